@@ -1,0 +1,77 @@
+#include "Bundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#ifndef TF_BUNDLE_VERSION
+#define TF_BUNDLE_VERSION "3.0.0"
+#endif
+#ifndef TF_SOURCE_RESOURCES
+#define TF_SOURCE_RESOURCES ""
+#endif
+
+namespace platform {
+
+Bundle& Bundle::mainBundle()
+{
+    static Bundle bundle;
+    return bundle;
+}
+
+Bundle::Bundle()
+{
+    m_info.insert(CFBundleIdentifierKey, QStringLiteral("com.zorvane.toonfold"));
+    m_info.insert(CFBundleShortVersionStringKey, QStringLiteral(TF_BUNDLE_VERSION));
+    m_info.insert(CFBundleVersionKey, QStringLiteral(TF_BUNDLE_VERSION));
+    m_info.insert(QStringLiteral("CFBundleName"), QStringLiteral("Toonfold"));
+}
+
+QString Bundle::resourcePath() const
+{
+    const QString env = qEnvironmentVariable("TF_RESOURCES_DIR");
+    if (!env.isEmpty())
+        return env;
+    if (QCoreApplication::instance()) {
+        const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/toonfold/Resources"));
+        if (QFileInfo(installed).isDir())
+            return QDir::cleanPath(installed);
+    }
+    return QStringLiteral(TF_SOURCE_RESOURCES);
+}
+
+QString Bundle::pathForResource(const QString& name, const QString& extension) const
+{
+    const QString file = extension.isEmpty() ? name : name + u'.' + extension;
+    const QString path = QDir(resourcePath()).filePath(file);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+QVariantMap Bundle::infoDictionary() const
+{
+    std::lock_guard guard(m_lock);
+    return m_info;
+}
+
+QVariant Bundle::objectForInfoDictionaryKey(const QString& key) const
+{
+    std::lock_guard guard(m_lock);
+    return m_info.value(key);
+}
+
+void Bundle::setInfoValue(const QString& key, const QVariant& value)
+{
+    std::lock_guard guard(m_lock);
+    if (value.isValid())
+        m_info.insert(key, value);
+    else
+        m_info.remove(key);
+}
+
+QString Bundle::localizedString(const QString& key, const QString& value, const QString&) const
+{
+    // No string tables are shipped yet: the key (or the given default) is the text.
+    return value.isEmpty() ? key : value;
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+// The application bundle: where its resources live and its information dictionary.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <mutex>
+
+namespace platform {
+
+inline const QString CFBundleIdentifierKey = QStringLiteral("CFBundleIdentifier");
+inline const QString CFBundleShortVersionStringKey = QStringLiteral("CFBundleShortVersionString");
+inline const QString CFBundleVersionKey = QStringLiteral("CFBundleVersion");
+
+class Bundle {
+public:
+    static Bundle& mainBundle();
+
+    // The folder of shipped resources: $TF_RESOURCES_DIR when set, else the
+    // Resources folder installed beside the program, else the source tree's.
+    QString resourcePath() const;
+    QString pathForResource(const QString& name, const QString& extension = {}) const;
+
+    QVariantMap infoDictionary() const;
+    QVariant objectForInfoDictionaryKey(const QString& key) const;
+    void setInfoValue(const QString& key, const QVariant& value);   // tests, start-up
+
+    // The localized text for a key of a string table; the key itself when the table
+    // has no entry.
+    QString localizedString(const QString& key, const QString& value = {}, const QString& table = {}) const;
+
+private:
+    Bundle();
+    mutable std::mutex m_lock;
+    QVariantMap m_info;
+};
+
+}  // namespace platform

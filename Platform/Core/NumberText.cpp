@@ -1,0 +1,136 @@
+#include "NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace platform::numbertext {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && isSpace(text[b]))
+        ++b;
+    while (e > b && isSpace(text[e - 1]))
+        --e;
+    return text.sliced(b, e - b);
+}
+
+// The C formats spell non-finite numbers this way; to_chars spells them the same,
+// but keep it explicit.
+std::optional<QByteArray> nonFinite(double value)
+{
+    if (std::isnan(value))
+        return QByteArray(std::signbit(value) ? "-nan" : "nan");
+    if (std::isinf(value))
+        return QByteArray(value < 0 ? "-inf" : "inf");
+    return std::nullopt;
+}
+
+}  // namespace
+
+QByteArray formatInt(std::int64_t value)
+{
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return QByteArray(buf, r.ptr - buf);
+}
+
+QByteArray formatUInt(std::uint64_t value)
+{
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return QByteArray(buf, r.ptr - buf);
+}
+
+QByteArray formatGeneral(double value, int precision)
+{
+    if (auto s = nonFinite(value))
+        return *s;
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision == 0 ? 1 : precision);
+    return QByteArray(buf, r.ptr - buf);
+}
+
+QByteArray formatFixed(double value, int precision)
+{
+    if (auto s = nonFinite(value))
+        return *s;
+    // Large magnitudes need up to 309 integral digits.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    return QByteArray(buf, r.ptr - buf);
+}
+
+std::optional<std::int64_t> parseInt(QByteArrayView text)
+{
+    QByteArrayView t = trimmed(text);
+    if (!t.isEmpty() && t[0] == '+')
+        t = t.sliced(1);
+    std::int64_t v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || t.isEmpty())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<std::uint64_t> parseUInt(QByteArrayView text)
+{
+    QByteArrayView t = trimmed(text);
+    if (!t.isEmpty() && t[0] == '+')
+        t = t.sliced(1);
+    std::uint64_t v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || t.isEmpty())
+        return std::nullopt;
+    return v;
+}
+
+double scanDouble(QByteArrayView text, qsizetype* consumed)
+{
+    qsizetype i = 0;
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // from_chars takes neither a leading '+' nor, for a '-', anything but the digits
+    // after it; read the magnitude and apply the sign ourselves.
+    double v = 0;
+    auto r = std::from_chars(text.data() + i, text.data() + text.size(), v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument || r.ptr == text.data() + i) {
+        if (consumed)
+            *consumed = 0;
+        return 0;
+    }
+    if (r.ec == std::errc::result_out_of_range) {
+        // Like strtod: overflow gives infinity, underflow zero.
+        const QByteArray digits(text.data() + i, r.ptr - (text.data() + i));
+        const bool huge = digits.contains('e') || digits.contains('E') ? !digits.contains("e-") && !digits.contains("E-") : true;
+        v = huge ? HUGE_VAL : 0.0;
+    }
+    if (consumed)
+        *consumed = (r.ptr - text.data());
+    return negative ? -v : v;
+}
+
+std::optional<double> parseDouble(QByteArrayView text)
+{
+    const QByteArrayView t = trimmed(text);
+    qsizetype used = 0;
+    const double v = scanDouble(t, &used);
+    if (used == 0 || used != t.size())
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace platform::numbertext

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Toonfold needs.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
+  libqt6opengl6-dev qt6-multimedia-dev
+  # drawing, pictures, colour, fonts
+  libcairo2-dev libpoppler-glib-dev liblcms2-dev libfontconfig-dev libfreetype-dev
+  libgif-dev libopenjp2-7-dev
+  # GL
+  libegl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
+  # formats and archives
+  libplist-dev libtinyxml2-dev libarchive-dev zlib1g-dev libminizip-dev libssl-dev libgs-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # peer tools used by tests
+  libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
+  libtiff-tools pngcheck ghostscript fonts-dejavu-core xvfb xauth locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages (${missing[*]}); run this script as root" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Tests compare number text under a comma-decimal locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [ "$(id -u)" -eq 0 ]; then
+    sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
+  fi
+fi

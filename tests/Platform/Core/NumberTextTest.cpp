@@ -1,0 +1,61 @@
+#include <Platform/Core/NumberText.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+using namespace platform::numbertext;
+
+QByteArray cFormat(const char* format, double value)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, value);
+    return QByteArray(buf);
+}
+
+// The helpers give the C formats' digits whatever the process locale says.
+TEST(NumberText, SameDigitsAsTheCFormatsUnderAnyLocale)
+{
+    const double values[] = {0, -0.0, 1, -1.5, 0.1, 1.0 / 3, 123456789.125, 1e-7, 6.02214076e23, 1e300, 255.5, 0.000123456789};
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        const bool haveLocale = std::setlocale(LC_ALL, locale) != nullptr;
+        if (!haveLocale)
+            ADD_FAILURE() << "locale " << locale << " is not installed";
+        for (double v : values) {
+            std::setlocale(LC_ALL, "C");
+            const QByteArray g = cFormat("%g", v), g9 = cFormat("%.9g", v), g17 = cFormat("%.17g", v), f = cFormat("%f", v);
+            std::setlocale(LC_ALL, locale);
+            EXPECT_EQ(formatGeneral(v), g);
+            EXPECT_EQ(formatGeneral(v, 9), g9);
+            EXPECT_EQ(formatGeneral(v, 17), g17);
+            EXPECT_EQ(formatFixed(v), f);
+            EXPECT_EQ(parseDouble(formatGeneral(v, 17)), v);
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(NumberText, Parsing)
+{
+    EXPECT_EQ(parseInt(QByteArrayView(" 42 ")), 42);
+    EXPECT_EQ(parseInt(QByteArrayView("+7")), 7);
+    EXPECT_EQ(parseInt(QByteArrayView("-9223372036854775808")), INT64_MIN);
+    EXPECT_FALSE(parseInt(QByteArrayView("4x")).has_value());
+    EXPECT_FALSE(parseInt(QByteArrayView("")).has_value());
+    EXPECT_FALSE(parseInt(QByteArrayView("99999999999999999999")).has_value());
+    EXPECT_EQ(parseDouble(QByteArrayView("-1.5e3")), -1500.0);
+    EXPECT_EQ(parseDouble(QByteArrayView("+.5")), 0.5);
+    EXPECT_FALSE(parseDouble(QByteArrayView("1,5")).has_value());
+    EXPECT_FALSE(parseDouble(QByteArrayView("abc")).has_value());
+    qsizetype used = 0;
+    EXPECT_EQ(scanDouble(QByteArrayView("  12.5 L 3"), &used), 12.5);
+    EXPECT_EQ(used, 6);
+    EXPECT_EQ(scanDouble(QByteArrayView("L"), &used), 0.0);
+    EXPECT_EQ(used, 0);
+    EXPECT_EQ(formatInt(-12), QByteArray("-12"));
+}
+
+}  // namespace
