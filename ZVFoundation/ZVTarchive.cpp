@@ -248,6 +248,26 @@ bool accessibleFolder(const QString& path, QByteArray* canonical)
     return true;
 }
 
+enum class Stop { None, AccessFailed, OpenFailed, EntryFailed, Cancelled };
+
+struct Outcome {
+    Stop stop = Stop::None;
+    int errorNumber = 0;
+    QString message;
+    bool createdDestination = false;
+    qint64 entries = 0;
+};
+
+// Where an operation gives up on a folder it cannot use.
+Outcome inaccessibleFolder(const QString& path, int errorNumber)
+{
+    ZV_WARN(QStringLiteral("Unable to access directory: '%1").arg(path));
+    Outcome outcome;
+    outcome.stop = Stop::AccessFailed;
+    outcome.errorNumber = errorNumber;
+    return outcome;
+}
+
 bool isSameOrBelow(const QByteArray& path, const QByteArray& root)
 {
     if (root == "/")
@@ -355,16 +375,6 @@ struct WriteRequest {
     const std::atomic<bool>* shouldContinue = nullptr;
 };
 
-enum class Stop { None, AccessFailed, OpenFailed, EntryFailed, Cancelled };
-
-struct Outcome {
-    Stop stop = Stop::None;
-    int errorNumber = 0;
-    QString message;
-    bool createdDestination = false;
-    qint64 entries = 0;
-};
-
 void takeLibraryError(Outcome& outcome, archive* a)
 {
     outcome.errorNumber = archive_errno(a);
@@ -468,28 +478,19 @@ EntryResult writeEntry(archive* a, const QByteArray& root, const SourceItem& ite
 // The loop is named so that the logging gate's debug filter can pick out its lines.
 Outcome write_archive(const WriteRequest& request)
 {
-    Outcome outcome;
     QByteArray root;
-    if (!accessibleFolder(request.sourcePath, &root)) {
-        outcome.errorNumber = errno;
-        ZV_WARN(QStringLiteral("Unable to access directory: '%1").arg(request.sourcePath));
-        outcome.stop = Stop::AccessFailed;
-        return outcome;
-    }
-
+    if (!accessibleFolder(request.sourcePath, &root))
+        return inaccessibleFolder(request.sourcePath, errno);
     std::vector<SourceItem> items;
     // A folder that can be entered but not listed would give an empty archive.
-    if (const int listError = listFolder(root, QByteArray(), request.composeNames, items)) {
-        outcome.errorNumber = listError;
-        ZV_WARN(QStringLiteral("Unable to access directory: '%1").arg(request.sourcePath));
-        outcome.stop = Stop::AccessFailed;
-        return outcome;
-    }
+    if (const int listError = listFolder(root, QByteArray(), request.composeNames, items))
+        return inaccessibleFolder(request.sourcePath, listError);
     if (request.includeFolder)
         dropExcludedFolders(items, request.includeFolder);
     if (request.sortEntries)
         sortItems(items);
 
+    Outcome outcome;
     ClientBlock block(request.destinationPath);
     ArchiveWriter writer(archive_write_new());
     archive_write_set_format_pax_restricted(writer.get());
@@ -700,16 +701,12 @@ bool copyData(archive* reader, archive* disk, archive** failed)
 // The loop is named so that the logging gate's debug filter can pick out its lines.
 Outcome read_archive(const ReadRequest& request)
 {
-    Outcome outcome;
     QByteArray root;
-    if (!accessibleFolder(request.destinationPath, &root)) {
-        outcome.errorNumber = errno;
-        ZV_WARN(QStringLiteral("Unable to access directory: '%1").arg(request.destinationPath));
-        outcome.stop = Stop::AccessFailed;
-        return outcome;
-    }
+    if (!accessibleFolder(request.destinationPath, &root))
+        return inaccessibleFolder(request.destinationPath, errno);
     const UTF8ThreadLocale utf8;
 
+    Outcome outcome;
     ClientBlock block(request.archivePath);
     block.buffer.reset(new char[kReadBlockSize]);
     ArchiveReader reader(archive_read_new());
@@ -765,14 +762,17 @@ Outcome read_archive(const ReadRequest& request)
             }
         } else {
             archive* failed = disk.get();
-            bool written = succeeded(archive_write_header(disk.get(), entry)) &&
-                           copyData(reader.get(), disk.get(), &failed);
+            const bool created = succeeded(archive_write_header(disk.get(), entry));
+            bool written = created && copyData(reader.get(), disk.get(), &failed);
             // Finishing applies what the header asked for, even after a short entry.
             if (!succeeded(archive_write_finish_entry(disk.get())) && written) {
                 written = false;
                 failed = disk.get();
             }
             if (!written) {
+                // A file cut short must not pass for the whole one.
+                if (created && archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry))
+                    ::unlink(archive_entry_pathname(entry));
                 damaged(name, failed);
                 break;
             }
@@ -795,6 +795,12 @@ platform::Error fileError(qint32 code, const QString& path, int systemError, con
     return ZVFileIOError::fileIOError(code, path, message);
 }
 
+// A failure the library reported, as a file error for `path`.
+platform::Error libraryError(const Outcome& outcome, const QString& path)
+{
+    return fileError(outcome.errorNumber, path, outcome.errorNumber, outcome.message);
+}
+
 // ---- Main thread ------------------------------------------------------------------
 
 void performOnMainThread(const std::function<void()>& work, bool wait)
@@ -805,6 +811,16 @@ void performOnMainThread(const std::function<void()>& work, bool wait)
         return;
     }
     QMetaObject::invokeMethod(application, work, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+// Hands one message to the archiver's delegate of the moment, on the main thread.
+void tellDelegate(const std::shared_ptr<ZVTarchive>& archiver, std::function<void(ZVTarchiveDelegate*)> message,
+                  bool wait)
+{
+    performOnMainThread([archiver, message = std::move(message)] {
+        if (ZVTarchiveDelegate* delegate = archiver->delegate())
+            message(delegate);
+    }, wait);
 }
 
 QStringList folderContents(const QString& path)
@@ -853,7 +869,7 @@ bool ZVTarchive::archivePath(const QString& path, const QString& toPath, ZVTarch
         platform::setError(error, fileError(ZVFileIOErrorAccessFolder, path, outcome.errorNumber));
         return false;
     case Stop::OpenFailed:
-        platform::setError(error, fileError(outcome.errorNumber, toPath, outcome.errorNumber, outcome.message));
+        platform::setError(error, libraryError(outcome, toPath));
         return false;
     default:
         break;
@@ -862,7 +878,7 @@ bool ZVTarchive::archivePath(const QString& path, const QString& toPath, ZVTarch
     if (answers)
         (progressDelegate->*progressSelector)(nullptr, 1.0);
     if (outcome.stop != Stop::None) {
-        platform::setError(error, fileError(outcome.errorNumber, toPath, outcome.errorNumber, outcome.message));
+        platform::setError(error, libraryError(outcome, toPath));
         return false;
     }
     platform::setError(error, platform::Error());
@@ -892,7 +908,7 @@ bool ZVTarchive::unarchivePath(const QString& path, const QString& toPath, ZVTar
     const bool accepted = progressDelegate &&
                           progressDelegate->unarchiveShouldContinueWithUnexpectedlyShortFileFromPath(nullptr, path);
     platform::setError(error, accepted ? platform::Error()
-                                       : fileError(outcome.errorNumber, path, outcome.errorNumber, outcome.message));
+                                       : libraryError(outcome, path));
     return accepted;
 }
 
@@ -924,10 +940,7 @@ void ZVTarchive::_archivePath(const QString& fromPath, const QString& toPath)
 {
     std::shared_ptr<ZVTarchive> self = shared_from_this();
     const auto tell = [self](std::function<void(ZVTarchiveDelegate*)> message, bool wait) {
-        performOnMainThread([self, message] {
-            if (ZVTarchiveDelegate* delegate = self->delegate())
-                message(delegate);
-        }, wait);
+        tellDelegate(self, std::move(message), wait);
     };
 
     WriteRequest request;
@@ -973,10 +986,7 @@ void ZVTarchive::_unarchivePath(const QString& fromPath, const QString& toPath, 
 {
     std::shared_ptr<ZVTarchive> self = shared_from_this();
     const auto tell = [self](std::function<void(ZVTarchiveDelegate*)> message, bool wait) {
-        performOnMainThread([self, message] {
-            if (ZVTarchiveDelegate* delegate = self->delegate())
-                message(delegate);
-        }, wait);
+        tellDelegate(self, std::move(message), wait);
     };
     const QStringList before = folderContents(toPath);
 

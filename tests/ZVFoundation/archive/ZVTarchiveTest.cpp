@@ -328,6 +328,8 @@ TEST_F(TarchiveTest, DamagedTailIsPutToTheDelegate)
         }
         EXPECT_EQ(readFile(out.filePath(QStringLiteral("a.bin"))), randomBytes(5000, 4));
         EXPECT_EQ(readFile(out.filePath(QStringLiteral("b.bin"))), randomBytes(5000, 5));
+        // The damaged entry leaves nothing that could pass for the whole file.
+        EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("c.bin"))));
     }
 }
 
