@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 using platform::Point;
@@ -51,6 +52,13 @@ Point closestOnSegment(Point p, Point a, Point b)
         return a;
     const double u = std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / len2, 0.0, 1.0);
     return lerp(a, b, u);
+}
+
+bool triangleContains(Point a, Point b, Point c, Point p)
+{
+    const auto side = [](Point u, Point v, Point w) { return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x); };
+    const double s1 = side(a, b, p), s2 = side(b, c, p), s3 = side(c, a, p);
+    return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
 }
 
 double distanceToSegment(Point p, Point a, Point b)
@@ -377,20 +385,23 @@ bool ZVBezier::pointIsCloserThan(Point p, float distance) const
     if (_straight)
         return limit > squaredDistanceF(p, closestOnSegment(p, q[0], q[3]));
     if (limit > 0) {
-        const Point edges[4][2] = {{q[0], q[3]}, {q[0], q[1]}, {q[1], q[2]}, {q[2], q[3]}};
+        // The curve lies inside the convex hull of its four points, so a point outside
+        // the hull and farther than the limit from it cannot be closer to the curve.
+        // The hull, not the control polygon p0-p1-p2-p3: a concave or crossed polygon
+        // leaves parts of the curve outside itself.
         bool inside = false;
-        for (const auto& e : edges) {
-            const bool aboveA = e[0].y > p.y, aboveB = e[1].y > p.y;
-            if (aboveA != aboveB) {
-                const double x = e[0].x + (p.y - e[0].y) * (e[1].x - e[0].x) / (e[1].y - e[0].y);
-                if (x > p.x)
-                    inside = !inside;
-            }
+        for (int skip = 0; skip < 4 && !inside; ++skip) {
+            Point t[3];
+            for (int i = 0, k = 0; i < 4; ++i)
+                if (i != skip)
+                    t[k++] = q[i];
+            inside = triangleContains(t[0], t[1], t[2], p);
         }
         if (!inside) {
-            float nearest = squaredDistanceF(p, closestOnSegment(p, edges[0][0], edges[0][1]));
-            for (int i = 1; i < 4; ++i)
-                nearest = std::min(nearest, squaredDistanceF(p, closestOnSegment(p, edges[i][0], edges[i][1])));
+            float nearest = std::numeric_limits<float>::max();
+            for (int i = 0; i < 4; ++i)
+                for (int j = i + 1; j < 4; ++j)
+                    nearest = std::min(nearest, squaredDistanceF(p, closestOnSegment(p, q[i], q[j])));
             if (nearest > limit)
                 return false;
         }

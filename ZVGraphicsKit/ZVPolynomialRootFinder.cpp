@@ -41,7 +41,7 @@ void quad(double a, double b1, double c, double& sr, double& si, double& lr, dou
         d = std::sqrt(std::fabs(e)) * std::fabs(b);
     } else {
         e = c < 0 ? -a : a;
-        e = b * (e / std::fabs(c)) - a;
+        e = b * (b / std::fabs(c)) - e;
         d = std::sqrt(std::fabs(e)) * std::sqrt(std::fabs(c));
     }
     if (e >= 0) {
