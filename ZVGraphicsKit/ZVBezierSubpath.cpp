@@ -134,7 +134,7 @@ void ZVBezierSubpath::addBezier(const std::shared_ptr<ZVBezier>& bezier)
     if (bezier->fastArcLength() == 0)
         return;
     if (!_beziers.empty() && farApart(bezier->from(), _beziers.back()->to(), kJoinTolerance)) {
-        auto joined = bezier->copy();
+        auto joined = std::make_shared<ZVBezier>(*bezier);
         joined->setFrom(_beziers.back()->to());
         _beziers.push_back(joined);
     } else {
@@ -177,11 +177,20 @@ void ZVBezierSubpath::addIntersectionForParameter(float param, const std::shared
     addIntersection(ZVBezierSubpathIntersection::pathIntersectionWithParameter(param, otherParam, other));
 }
 
-void ZVBezierSubpath::sortIntersections()
+namespace {
+
+void sortByParam(std::vector<ZVBezierSubpath::IntersectionRef>& records)
 {
-    std::stable_sort(_intersections.begin(), _intersections.end(), [](const IntersectionRef& a, const IntersectionRef& b) {
+    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
         return a->compareWithIntersection(*b) == ZVBezierSubpathIntersection::Order::Ascending;
     });
+}
+
+}  // namespace
+
+void ZVBezierSubpath::sortIntersections()
+{
+    sortByParam(_intersections);
     _intersectionsSorted = true;
 }
 
@@ -337,14 +346,14 @@ bool ZVBezierSubpath::pointIsCloserThan(Point p, float distance) const
                        [&](const auto& bezier) { return bezier->pointIsCloserThan(p, distance); });
 }
 
-QString ZVBezierSubpath::description()
+QString ZVBezierSubpath::description() const
 {
-    if (!_intersectionsSorted)
-        sortIntersections();
+    std::vector<IntersectionRef> sorted = _intersections;
+    sortByParam(sorted);
     QStringList beziers, records;
     for (const auto& bezier : _beziers)
         beziers << bezier->description();
-    for (const auto& record : _intersections)
+    for (const auto& record : sorted)
         records << record->description();
     return QString::asprintf("<ZVBezierSubpath: %p>", static_cast<const void*>(this)) + QStringLiteral(" beziers:")
            + listDescription(beziers) + QStringLiteral(" intersections:") + listDescription(records);

@@ -11,6 +11,7 @@
 #include "ZVBezierSubpathIntersection.h"
 
 #include <Platform/Core/Geometry.h>
+#include <Platform/Core/Object.h>
 
 #include <QString>
 
@@ -19,12 +20,13 @@
 #include <optional>
 #include <vector>
 
-class ZVBezierSubpath {
+class ZVBezierSubpath : public platform::Object {
 public:
     using Point = platform::Point;
     using IntersectionRef = std::shared_ptr<ZVBezierSubpathIntersection>;
 
     ZVBezierSubpath() = default;
+    ZVBezierSubpath(const ZVBezierSubpath& other) = default;
     // Takes the segments as they are (no filtering or snapping).
     explicit ZVBezierSubpath(const ZVBezierArray& beziers);
     static std::shared_ptr<ZVBezierSubpath> bezierSubpathWithBezierArray(const ZVBezierArray& beziers);
@@ -72,7 +74,8 @@ public:
     Point closestPoint(Point p, float* distance = nullptr) const;
     bool pointIsCloserThan(Point p, float distance) const;
 
-    QString description();
+    // Lists the records in param order.
+    QString description() const override;
     void resetCache();
 
 private:

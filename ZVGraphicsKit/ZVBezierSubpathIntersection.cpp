@@ -26,9 +26,11 @@ ZVBezierSubpathIntersection::compareWithIntersection(const ZVBezierSubpathInters
     return Order::Same;
 }
 
-bool ZVBezierSubpathIntersection::isEqual(const ZVBezierSubpathIntersection& other) const
+bool ZVBezierSubpathIntersection::isEqual(const platform::Object& object) const
 {
-    return _param == other._param && _otherParam == other._otherParam && _otherIdentity == other._otherIdentity;
+    const auto* other = dynamic_cast<const ZVBezierSubpathIntersection*>(&object);
+    return other && _param == other->_param && _otherParam == other->_otherParam
+           && _otherIdentity == other->_otherIdentity;
 }
 
 std::size_t ZVBezierSubpathIntersection::hash() const

@@ -4,6 +4,8 @@
 // that holds the record, the parameter on the other one, and a traversal mark for
 // the walk that merges outlines. The other subpath is linked weakly.
 
+#include <Platform/Core/Object.h>
+
 #include <QString>
 
 #include <cstddef>
@@ -11,7 +13,7 @@
 
 class ZVBezierSubpath;
 
-class ZVBezierSubpathIntersection {
+class ZVBezierSubpathIntersection : public platform::Object {
 public:
     enum class Order { Ascending, Same, Descending };
 
@@ -31,9 +33,9 @@ public:
     // By param: Ascending when this record's param is the smaller.
     Order compareWithIntersection(const ZVBezierSubpathIntersection& other) const;
     // Equal when both parameters are exactly equal and the other subpath is the same.
-    bool isEqual(const ZVBezierSubpathIntersection& other) const;
-    std::size_t hash() const;
-    QString description() const;
+    bool isEqual(const platform::Object& other) const override;
+    std::size_t hash() const override;
+    QString description() const override;
 
 private:
     float _param;

@@ -405,7 +405,7 @@ TEST(ZVBezier, ArcLengthTableFollowsTheRequests)
     EXPECT_EQ(b.pointAtArcLength(s, nullptr, nullptr), adaptive);
     // A copy does not carry the table: it starts over with the adaptive one.
     b.pointAtArcLength(s, nullptr, &t);
-    EXPECT_EQ(b.copy()->pointAtArcLength(s, nullptr, nullptr), adaptive);
+    EXPECT_EQ(platform::copyOf(b)->pointAtArcLength(s, nullptr, nullptr), adaptive);
 }
 
 TEST(ZVBezier, CopyAndReversalKeepTheCaches)
@@ -420,11 +420,11 @@ TEST(ZVBezier, CopyAndReversalKeepTheCaches)
     EXPECT_EQ(reversed->to(), Point(0, 0));
     EXPECT_EQ(reversed->arcLength(), length);
     EXPECT_EQ(reversed->bounds(), bounds);
-    const auto copy = b.copy();
+    const auto copy = platform::copyOf(b);
     EXPECT_EQ(copy->arcLength(), length);
     EXPECT_EQ(copy->bounds(), bounds);
     EXPECT_FALSE(copy->isStraight());
-    EXPECT_TRUE(ZVBezier::bezierWithStraightLineFrom(Point(0, 0), Point(1, 1))->copy()->isStraight());
+    EXPECT_TRUE(platform::copyOf(*ZVBezier::bezierWithStraightLineFrom(Point(0, 0), Point(1, 1)))->isStraight());
 }
 
 TEST(ZVBezier, IntermediateScaleAndDescription)
