@@ -3,7 +3,7 @@
 # archiver and with bsdtar, and prints each one's best time and the throughput ratio
 # (bsdtar's time over ours: 1.0 is as fast as bsdtar, higher is faster).
 #
-#   bench/tarchive_vs_bsdtar.sh <build>/bench/tarchive_bench [megabytes] [runs]
+#   bench/tarchive_vs_bsdtar.sh <build>/bench/ZVFoundation/archive/tarchive_bench [megabytes] [runs]
 set -euo pipefail
 tool=${1:?usage: $0 <path to tarchive_bench> [megabytes] [runs]}
 megabytes=${2:-500}
