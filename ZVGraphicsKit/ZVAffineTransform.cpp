@@ -152,7 +152,7 @@ Rect ZVAffineTransform::transformRect(const Rect& r) const
 
 std::shared_ptr<ZVBezierPath> ZVAffineTransform::transformBezierPath(const ZVBezierPath& path) const
 {
-    std::shared_ptr<ZVBezierPath> result = path.copy();
+    std::shared_ptr<ZVBezierPath> result = platform::copyOf(path);
     result->transformUsingAffineTransform(*this);
     return result;
 }

@@ -223,21 +223,26 @@ std::shared_ptr<ZVBezierPath> ZVBezierPath::bezierPath()
     return std::make_shared<ZVBezierPath>();
 }
 
-std::shared_ptr<ZVBezierPath> ZVBezierPath::copy() const
+ZVBezierPath::ZVBezierPath(const ZVBezierPath& other)
+    : platform::Object(other),
+      _currentPoint(other._currentPoint),
+      _lineWidth(other._lineWidth),
+      _lineCapStyle(other._lineCapStyle),
+      _lineJoinStyle(other._lineJoinStyle),
+      _windingRule(other._windingRule),
+      _miterLimit(other._miterLimit),
+      _dashes(other._dashes),
+      _phase(other._phase),
+      _flatness(other._flatness),
+      _cachedBounds(other._cachedBounds)
 {
-    auto result = std::make_shared<ZVBezierPath>();
-    result->_elements.reserve(_elements.capacity());
-    result->_elements = _elements;
-    result->_currentPoint = _currentPoint;
-    result->_lineWidth = _lineWidth;
-    result->_lineCapStyle = _lineCapStyle;
-    result->_lineJoinStyle = _lineJoinStyle;
-    result->_windingRule = _windingRule;
-    result->_miterLimit = _miterLimit;
-    result->_dashes = _dashes;
-    result->_phase = _phase;
-    result->_flatness = _flatness;
-    return result;
+    _elements.reserve(other._elements.capacity());
+    _elements = other._elements;
+}
+
+std::shared_ptr<platform::Object> ZVBezierPath::copy() const
+{
+    return std::make_shared<ZVBezierPath>(*this);
 }
 
 void ZVBezierPath::setLineDash(const double* pattern, std::uint64_t count, double phase)

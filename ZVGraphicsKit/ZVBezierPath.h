@@ -5,11 +5,14 @@
 // the elements drops: the platform path built from the elements and the tight bounds.
 // Line attributes are not geometry and leave the caches alone.
 //
-// A path has no lock: one thread at a time. Even queries fill the caches.
+// A path has no lock: one thread at a time. Even queries fill the caches. Paths are
+// shared by reference (std::shared_ptr, made with bezierPath() or std::make_shared);
+// copy() (or platform::copyOf) makes an independent one.
 
 #include "ZVAffineTransform.h"
 
 #include <Platform/Core/Geometry.h>
+#include <Platform/Core/Object.h>
 
 #include <QString>
 
@@ -35,16 +38,15 @@ struct ZVBezierPathElementStruct {
     platform::Point points[3];
 };
 
-class ZVBezierPath {
+class ZVBezierPath : public platform::Object {
 public:
     ZVBezierPath() = default;
-    ZVBezierPath(const ZVBezierPath&) = delete;
-    ZVBezierPath& operator=(const ZVBezierPath&) = delete;
-    virtual ~ZVBezierPath() = default;
+    // The same elements (and capacity), line attributes, dash, flatness and current point.
+    ZVBezierPath(const ZVBezierPath& other);
+    ~ZVBezierPath() override = default;
 
     static std::shared_ptr<ZVBezierPath> bezierPath();
-    // A new path with the same elements, line attributes, dash, flatness and current point.
-    virtual std::shared_ptr<ZVBezierPath> copy() const;
+    std::shared_ptr<platform::Object> copy() const override;
 
     // Line attributes. Cap: 0 butt, 1 round, 2 square. Join: 0 miter, 1 round, 2 bevel.
     // Winding rule: 0 non-zero, 1 even-odd.
@@ -123,7 +125,8 @@ public:
     std::shared_ptr<ZVBezierPath> bezierPathByReversingPath() const;
     // The same elements as a Qt path (a close becomes closeSubpath); attributes stay behind.
     QPainterPath nativeBezierPath() const;
-    QString description() const;
+    // "()" until the first element, else one line per element.
+    QString description() const override;
 
 private:
     void addElement(std::uint64_t type, platform::Point p0, platform::Point p1 = {}, platform::Point p2 = {});

@@ -87,7 +87,7 @@ TEST_F(PathTextTest, WriterSpellsEveryElementWithSixDecimals)
     EXPECT_EQ(NSStringFromZVBezierPath(*curve),
               QStringLiteral("M -0.500000 2.000000 C 1.000000 2.000000 3.250000 -4.000000 5.000000 6.000000 "));
 
-    EXPECT_EQ(NSStringFromZVBezierPath(ZVBezierPath()), QString());
+    EXPECT_EQ(NSStringFromZVBezierPath(*ZVBezierPath::bezierPath()), QString());
 
     // The decimal point stays a point under a comma-decimal locale.
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);

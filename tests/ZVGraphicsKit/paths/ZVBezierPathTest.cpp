@@ -25,21 +25,21 @@ using namespace pathtest;
 
 TEST(ZVBezierPath, NewPath)
 {
-    ZVBezierPath path;
-    EXPECT_TRUE(path.isEmpty());
-    EXPECT_EQ(path.elementCount(), 0u);
-    EXPECT_EQ(path.bounds(), Rect(0, 0, 0, 0));
-    EXPECT_EQ(path.controlPointBounds(), Rect(0, 0, 0, 0));
-    EXPECT_EQ(path.currentPoint(), Point(0, 0));
-    EXPECT_EQ(path.description(), QStringLiteral("()"));
-    EXPECT_EQ(path.lineWidth(), 1.0);
-    EXPECT_EQ(path.miterLimit(), 10.0);
-    EXPECT_EQ(path.lineCapStyle(), 0);
-    EXPECT_EQ(path.lineJoinStyle(), 0);
-    EXPECT_EQ(path.windingRule(), 0);
-    EXPECT_EQ(path.flatness(), 0.0);
+    auto path = ZVBezierPath::bezierPath();
+    EXPECT_TRUE(path->isEmpty());
+    EXPECT_EQ(path->elementCount(), 0u);
+    EXPECT_EQ(path->bounds(), Rect(0, 0, 0, 0));
+    EXPECT_EQ(path->controlPointBounds(), Rect(0, 0, 0, 0));
+    EXPECT_EQ(path->currentPoint(), Point(0, 0));
+    EXPECT_EQ(path->description(), QStringLiteral("()"));
+    EXPECT_EQ(path->lineWidth(), 1.0);
+    EXPECT_EQ(path->miterLimit(), 10.0);
+    EXPECT_EQ(path->lineCapStyle(), 0);
+    EXPECT_EQ(path->lineJoinStyle(), 0);
+    EXPECT_EQ(path->windingRule(), 0);
+    EXPECT_EQ(path->flatness(), 0.0);
     std::uint64_t count = 99;
-    path.getLineDash(nullptr, &count, nullptr);
+    path->getLineDash(nullptr, &count, nullptr);
     EXPECT_EQ(count, 0u);
 }
 
@@ -105,7 +105,7 @@ TEST(ZVBezierPath, AppendingTakesTheOtherCurrentPoint)
     EXPECT_EQ(path->currentPoint(), Point(7, 9));
     EXPECT_EQ(path->bounds(), Rect(0, 0, 6, 8));
 
-    path->appendBezierPath(ZVBezierPath());   // empty: nothing changes
+    path->appendBezierPath(*ZVBezierPath::bezierPath());   // empty: nothing changes
     EXPECT_EQ(path->currentPoint(), Point(7, 9));
     EXPECT_EQ(path->elementCount(), 5u);
 
@@ -126,22 +126,22 @@ TEST(ZVBezierPath, AppendingTakesTheOtherCurrentPoint)
 
 TEST(ZVBezierPath, DashPattern)
 {
-    ZVBezierPath path;
+    auto path = ZVBezierPath::bezierPath();
     const double pattern[] = {4, 2, 1};
-    path.setLineDash(pattern, 3, 1.5);
+    path->setLineDash(pattern, 3, 1.5);
     double got[3] = {};
     std::uint64_t count = 0;
     double phase = 0;
-    path.getLineDash(got, &count, &phase);
+    path->getLineDash(got, &count, &phase);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(phase, 1.5);
     EXPECT_EQ(got[0], 4);
     EXPECT_EQ(got[2], 1);
 
     // Count 0 removes the pattern (and keeps the phase); nothing is read from the array.
-    path.setLineDash(nullptr, 0, 9);
+    path->setLineDash(nullptr, 0, 9);
     double untouched[1] = {-1};
-    path.getLineDash(untouched, &count, &phase);
+    path->getLineDash(untouched, &count, &phase);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(phase, 1.5);
     EXPECT_EQ(untouched[0], -1);
@@ -160,7 +160,7 @@ TEST(ZVBezierPath, CopyIsIndependentAndComplete)
     const double pattern[] = {3, 1};
     path->setLineDash(pattern, 2, 0.5);
 
-    auto copy = path->copy();
+    auto copy = platform::copyOf(*path);
     expectElements(*copy, {M(1, 1), L(5, 1), L(5, 5), M(7, 7)});
     EXPECT_EQ(copy->lineWidth(), 3);
     EXPECT_EQ(copy->lineCapStyle(), 1);
@@ -243,7 +243,7 @@ TEST(ZVBezierPath, Reversal)
         auto reversed = build(k.in)->bezierPathByReversingPath();
         expectElements(*reversed, k.out);
     }
-    EXPECT_TRUE(ZVBezierPath().bezierPathByReversingPath()->isEmpty());
+    EXPECT_TRUE(ZVBezierPath::bezierPath()->bezierPathByReversingPath()->isEmpty());
 
     // Reversing twice gives the outline back.
     auto path = build({M(0, 0), L(10, 0), C(c1, c2, d), Z(0, 0)});
@@ -334,29 +334,29 @@ TEST(ZVBezierPath, ArcsHaveThePlatformLayout)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // On a new path: a move to the current point (0, 0), a line to the arc's start.
-        ZVBezierPath path;
-        path.appendBezierPathWithArcWithCenter(Point(0, 0), 10, c.start, c.end, c.clockwise);
-        ASSERT_EQ(path.elementCount(), 2 + c.curves) << describe(path);
+        auto path = ZVBezierPath::bezierPath();
+        path->appendBezierPathWithArcWithCenter(Point(0, 0), 10, c.start, c.end, c.clockwise);
+        ASSERT_EQ(path->elementCount(), 2 + c.curves) << describe(*path);
         Point p[3];
-        EXPECT_EQ(path.elementAtIndex(0, p), ZVMoveToBezierPathElement);
+        EXPECT_EQ(path->elementAtIndex(0, p), ZVMoveToBezierPathElement);
         EXPECT_EQ(p[0], Point(0, 0));
-        EXPECT_EQ(path.elementAtIndex(1, p), ZVLineToBezierPathElement);
+        EXPECT_EQ(path->elementAtIndex(1, p), ZVLineToBezierPathElement);
         EXPECT_NEAR(p[0].x, c.arcStart.x, 1e-5);
         EXPECT_NEAR(p[0].y, c.arcStart.y, 1e-5);
-        for (std::size_t i = 2; i < path.elementCount(); ++i)
-            EXPECT_EQ(path.elementAtIndex(i), ZVCurveToBezierPathElement);
-        EXPECT_NEAR(path.currentPoint().x, c.arcEnd.x, 1e-5);
-        EXPECT_NEAR(path.currentPoint().y, c.arcEnd.y, 1e-5);
-        expectOnCircle(path, Point(0, 0), 10);
+        for (std::size_t i = 2; i < path->elementCount(); ++i)
+            EXPECT_EQ(path->elementAtIndex(i), ZVCurveToBezierPathElement);
+        EXPECT_NEAR(path->currentPoint().x, c.arcEnd.x, 1e-5);
+        EXPECT_NEAR(path->currentPoint().y, c.arcEnd.y, 1e-5);
+        expectOnCircle(*path, Point(0, 0), 10);
     }
 
     // Clockwise runs the other way round: the short clockwise arc passes through 45°.
-    ZVBezierPath cw;
-    cw.moveToPoint(Point(0, 10));
-    cw.appendBezierPathWithArcWithCenter(Point(0, 0), 10, 90, 0, true);
-    ASSERT_EQ(cw.elementCount(), 3u);
+    auto cw = ZVBezierPath::bezierPath();
+    cw->moveToPoint(Point(0, 10));
+    cw->appendBezierPathWithArcWithCenter(Point(0, 0), 10, 90, 0, true);
+    ASSERT_EQ(cw->elementCount(), 3u);
     Point p[3];
-    cw.elementAtIndex(2, p);
+    cw->elementAtIndex(2, p);
     const Point mid = ZVPointOnBezierCurve(Point(0, 10), p[0], p[1], p[2], 0.5);
     EXPECT_GT(mid.x, 0);
     EXPECT_GT(mid.y, 0);
@@ -370,9 +370,9 @@ TEST(ZVBezierPath, ArcsHaveThePlatformLayout)
     EXPECT_NEAR(p[0].x, 10, 1e-12);
 
     // A huge sweep is bounded.
-    ZVBezierPath spin;
-    spin.appendBezierPathWithArcWithCenter(Point(0, 0), 10, 0, 1e9);
-    EXPECT_LE(spin.elementCount(), 2u + 8u);
+    auto spin = ZVBezierPath::bezierPath();
+    spin->appendBezierPathWithArcWithCenter(Point(0, 0), 10, 0, 1e9);
+    EXPECT_LE(spin->elementCount(), 2u + 8u);
 }
 
 TEST(ZVBezierPath, ArcFromPointIsTangentToBothLines)
