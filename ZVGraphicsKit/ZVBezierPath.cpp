@@ -3,6 +3,7 @@
 #include "ZVGeometry.h"
 
 #include <Platform/Core/NumberText.h>
+#include <ZVFoundation/ZVLog.h>
 
 #include <QPainterPath>
 #include <QRawFont>
@@ -275,6 +276,7 @@ void ZVBezierPath::addElement(std::uint64_t type, Point p0, Point p1, Point p2)
 
 void ZVBezierPath::elementsChanged()
 {
+    _cachedPath.reset();
     _cachedBounds = Rect::null();
 }
 
@@ -756,4 +758,239 @@ QString ZVBezierPath::description() const
     }
     text += QLatin1Char(')');
     return text;
+}
+
+// ---------------------------------------------------------------------------------
+// The platform path. Everything that knows the drawing library's path and context
+// types is below.
+
+struct ZVBezierPath::PlatformPath {
+    std::vector<cairo_path_data_t> data;
+    cairo_path_t path{};
+};
+
+namespace {
+
+void appendPathData(std::vector<cairo_path_data_t>& data, cairo_path_data_type_t type, std::initializer_list<Point> points)
+{
+    cairo_path_data_t header;
+    header.header.type = type;
+    header.header.length = int(points.size()) + 1;
+    data.push_back(header);
+    for (Point p : points) {
+        cairo_path_data_t point;
+        point.point.x = p.x;
+        point.point.y = p.y;
+        data.push_back(point);
+    }
+}
+
+// One context per thread for point tests; it never draws.
+cairo_t* scratchContext()
+{
+    struct Scratch {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t* context = cairo_create(surface);
+        ~Scratch()
+        {
+            cairo_destroy(context);
+            cairo_surface_destroy(surface);
+        }
+    };
+    thread_local Scratch scratch;
+    return scratch.context;
+}
+
+cairo_fill_rule_t fillRule(std::int32_t windingRule)
+{
+    return windingRule == 1 ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+}
+
+cairo_line_cap_t lineCap(std::int32_t style)
+{
+    switch (style) {
+    case 1: return CAIRO_LINE_CAP_ROUND;
+    case 2: return CAIRO_LINE_CAP_SQUARE;
+    default: return CAIRO_LINE_CAP_BUTT;
+    }
+}
+
+cairo_line_join_t lineJoin(std::int32_t style)
+{
+    switch (style) {
+    case 1: return CAIRO_LINE_JOIN_ROUND;
+    case 2: return CAIRO_LINE_JOIN_BEVEL;
+    default: return CAIRO_LINE_JOIN_MITER;
+    }
+}
+
+// A negative, non-finite or all-zero pattern would put the context into a lasting
+// error state, and every later drawing into it would be lost.
+bool usableDash(const std::vector<double>& dashes)
+{
+    double sum = 0;
+    for (double d : dashes) {
+        if (!std::isfinite(d) || d < 0)
+            return false;
+        sum += d;
+    }
+    return sum > 0 && std::isfinite(sum);
+}
+
+}  // namespace
+
+std::shared_ptr<const ZVBezierPath::PlatformPath> ZVBezierPath::newQuartzPath() const
+{
+    if (isEmpty())
+        return nullptr;
+    auto platformPath = std::make_shared<PlatformPath>();
+    std::vector<cairo_path_data_t>& data = platformPath->data;
+    data.reserve(_elements.size() * 4);
+    for (const ZVBezierPathElementStruct& e : _elements) {
+        switch (e.type) {
+        case ZVMoveToBezierPathElement:
+            if (isFinitePoint(e.points[0]))
+                appendPathData(data, CAIRO_PATH_MOVE_TO, {e.points[0]});
+            else
+                ZV_WARN(QStringLiteral("Skipping ZVBezierPath invalid moveTo"));
+            break;
+        case ZVLineToBezierPathElement:
+            if (isFinitePoint(e.points[0]))
+                appendPathData(data, CAIRO_PATH_LINE_TO, {e.points[0]});
+            else
+                ZV_WARN(QStringLiteral("Skipping ZVBezierPath invalid lineTo"));
+            break;
+        case ZVCurveToBezierPathElement:
+            if (std::all_of(e.points, e.points + 3, isFinitePoint))
+                appendPathData(data, CAIRO_PATH_CURVE_TO, {e.points[0], e.points[1], e.points[2]});
+            else
+                ZV_WARN(QStringLiteral("Skipping ZVBezierPath invalid curveTo"));
+            break;
+        case ZVClosePathBezierPathElement:
+            appendPathData(data, CAIRO_PATH_CLOSE_PATH, {});
+            break;
+        default:
+            break;
+        }
+    }
+    platformPath->path.status = CAIRO_STATUS_SUCCESS;
+    platformPath->path.data = data.data();
+    platformPath->path.num_data = int(data.size());
+    return platformPath;
+}
+
+const cairo_path_t* ZVBezierPath::quartzPath() const
+{
+    if (!_cachedPath)
+        _cachedPath = newQuartzPath();
+    return _cachedPath ? &_cachedPath->path : nullptr;
+}
+
+std::shared_ptr<ZVBezierPath> ZVBezierPath::bezierPathWithCGPath(const cairo_path_t* path)
+{
+    auto result = bezierPath();
+    if (!path || path->status != CAIRO_STATUS_SUCCESS)
+        return result;
+    std::vector<PlatformElement> elements;
+    for (int i = 0; i < path->num_data; i += std::max(1, path->data[i].header.length)) {
+        const cairo_path_data_t* d = &path->data[i];
+        const int length = d->header.length;
+        auto point = [&](int k) { return k < length && i + k < path->num_data ? Point(d[k].point.x, d[k].point.y) : Point(); };
+        switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            elements.push_back({PlatformElementKind::Move, {point(1), {}, {}}});
+            break;
+        case CAIRO_PATH_LINE_TO:
+            elements.push_back({PlatformElementKind::Line, {point(1), {}, {}}});
+            break;
+        case CAIRO_PATH_CURVE_TO:
+            elements.push_back({PlatformElementKind::Cubic, {point(1), point(2), point(3)}});
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            elements.push_back({PlatformElementKind::Close, {}});
+            break;
+        }
+    }
+    appendPlatformElements(*result, elements, std::nullopt);
+    return result;
+}
+
+bool ZVBezierPath::containsPoint(Point p) const
+{
+    const cairo_path_t* path = quartzPath();
+    if (!path)
+        return false;
+    cairo_t* context = scratchContext();
+    cairo_new_path(context);
+    cairo_append_path(context, path);
+    cairo_set_fill_rule(context, fillRule(_windingRule));
+    const bool inside = cairo_in_fill(context, p.x, p.y);
+    cairo_new_path(context);
+    return inside;
+}
+
+void ZVBezierPath::drawInContext(cairo_t* context, bool filling) const
+{
+    const cairo_path_t* path = quartzPath();
+    if (!path || !context)
+        return;
+    cairo_save(context);
+    cairo_new_path(context);
+    cairo_set_line_width(context, _lineWidth);
+    cairo_set_line_join(context, lineJoin(_lineJoinStyle));
+    cairo_set_line_cap(context, lineCap(_lineCapStyle));
+    cairo_set_miter_limit(context, _miterLimit);
+    if (!_dashes.empty()) {
+        if (usableDash(_dashes))
+            cairo_set_dash(context, _dashes.data(), int(_dashes.size()), _phase);
+        else
+            ZV_WARN(QStringLiteral("Ignoring ZVBezierPath dash pattern with a negative, infinite or zero length"));
+    }
+    cairo_append_path(context, path);
+    if (filling) {
+        cairo_set_fill_rule(context, fillRule(_windingRule));
+        cairo_fill(context);
+    } else {
+        cairo_stroke(context);
+    }
+    cairo_restore(context);
+    cairo_new_path(context);
+    cairo_move_to(context, 0, 0);
+    cairo_close_path(context);
+}
+
+void ZVBezierPath::stroke(cairo_t* context) const
+{
+    drawInContext(context, false);
+}
+
+void ZVBezierPath::fill(cairo_t* context) const
+{
+    drawInContext(context, true);
+}
+
+void ZVBezierPath::addClip(cairo_t* context) const
+{
+    const cairo_path_t* path = quartzPath();
+    if (!path || !context)
+        return;
+    cairo_new_path(context);
+    cairo_append_path(context, path);
+    const cairo_fill_rule_t previous = cairo_get_fill_rule(context);
+    cairo_set_fill_rule(context, fillRule(_windingRule));
+    cairo_clip(context);
+    cairo_set_fill_rule(context, previous);
+}
+
+void ZVBezierPath::setClip(cairo_t* context) const
+{
+    addClip(context);
+}
+
+void ZVBezierPath::strokeLineFromPoint(Point from, Point to, cairo_t* context)
+{
+    auto line = bezierPath();
+    line->moveToPoint(from);
+    line->lineToPoint(to);
+    line->stroke(context);
 }

@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -108,6 +110,9 @@ public:
     // Both control points of each corner sit on the corner.
     static std::shared_ptr<ZVBezierPath> bezierPathWithRoundedRect(const platform::Rect& rect, float xRadius,
                                                                    float yRadius);
+    // A path with the platform path's elements (a move or line onto the current point
+    // is skipped once the path has elements).
+    static std::shared_ptr<ZVBezierPath> bezierPathWithCGPath(const cairo_path_t* path);
 
     // Queries.
     bool isEmpty() const { return _elements.empty(); }
@@ -121,6 +126,12 @@ public:
     platform::Rect bounds() const;
     // Box of every point, control points included; zero for an empty path.
     platform::Rect controlPointBounds() const;
+    // Inside the filled area by the path's winding rule; false for an empty path.
+    bool containsPoint(platform::Point p) const;
+    // The platform path of the elements, built on first use and kept until the elements
+    // change; the path keeps ownership. Elements with a non-finite coordinate are left
+    // out (with a warning). Null for an empty path.
+    const cairo_path_t* quartzPath() const;
     // Every subpath reversed, with default line attributes.
     std::shared_ptr<ZVBezierPath> bezierPathByReversingPath() const;
     // The same elements as a Qt path (a close becomes closeSubpath); attributes stay behind.
@@ -128,11 +139,26 @@ public:
     // "()" until the first element, else one line per element.
     QString description() const override;
 
+    // Drawing into a context; nothing happens for an empty path. Stroke and fill set the
+    // line attributes inside a saved state and leave a closed move to (0, 0) as the
+    // context's path. The clip is intersected with the path by its winding rule, without
+    // saving the state (addClip and setClip are the same).
+    void stroke(cairo_t* context) const;
+    void fill(cairo_t* context) const;
+    void addClip(cairo_t* context) const;
+    void setClip(cairo_t* context) const;
+    // Strokes the line with the default attributes.
+    static void strokeLineFromPoint(platform::Point from, platform::Point to, cairo_t* context);
+
 private:
+    struct PlatformPath;
+
     void addElement(std::uint64_t type, platform::Point p0, platform::Point p1 = {}, platform::Point p2 = {});
     void elementsChanged();
     const ZVBezierPathElementStruct& checkedElement(std::uint64_t index) const;
     platform::Rect recalcBounds() const;
+    std::shared_ptr<const PlatformPath> newQuartzPath() const;
+    void drawInContext(cairo_t* context, bool filling) const;
 
     std::vector<ZVBezierPathElementStruct> _elements;
     platform::Point _currentPoint;
@@ -144,5 +170,6 @@ private:
     std::vector<double> _dashes;
     double _phase = 0;
     double _flatness = 0;
+    mutable std::shared_ptr<const PlatformPath> _cachedPath;
     mutable platform::Rect _cachedBounds = platform::Rect::null();
 };
