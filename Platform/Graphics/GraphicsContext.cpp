@@ -74,7 +74,10 @@ enum Fault : unsigned {
     FaultLargeShadow = 1u << 12,
 };
 
-thread_local std::vector<GraphicsContext*> t_currentStack;
+// The calling thread's current contexts. A plain pointer, made on the first push and
+// freed when the stack empties, so that a context destroyed late in the thread's (or
+// the process's) life never meets a destroyed stack.
+thread_local std::vector<GraphicsContext*>* t_currentStack = nullptr;
 
 std::mutex g_glyphDrawerMutex;
 std::shared_ptr<const GlyphRunDrawer> g_glyphDrawer;
@@ -230,10 +233,12 @@ GraphicsContext::~GraphicsContext()
 {
     // A context that dies while current reads as "no context" afterwards rather than
     // leaving a dangling pointer on the stack.
-    for (GraphicsContext*& entry : t_currentStack) {
-        if (entry == this) {
-            entry = nullptr;
-            --m_currentCount;
+    if (t_currentStack) {
+        for (GraphicsContext*& entry : *t_currentStack) {
+            if (entry == this) {
+                entry = nullptr;
+                --m_currentCount;
+            }
         }
     }
     if (m_currentCount.load() > 0)
@@ -289,25 +294,31 @@ void GraphicsContext::warnOnce(unsigned fault, const char* message) const
 
 GraphicsContext* GraphicsContext::current()
 {
-    return t_currentStack.empty() ? nullptr : t_currentStack.back();
+    return t_currentStack ? t_currentStack->back() : nullptr;
 }
 
 void GraphicsContext::pushCurrent(GraphicsContext* context)
 {
-    t_currentStack.push_back(context);
+    if (!t_currentStack)
+        t_currentStack = new std::vector<GraphicsContext*>;
+    t_currentStack->push_back(context);
     if (context)
         ++context->m_currentCount;
 }
 
 void GraphicsContext::popCurrent()
 {
-    if (t_currentStack.empty()) {
+    if (!t_currentStack) {
         systemLog(QStringLiteral("GraphicsContext: pop of the current context without a push"));
         return;
     }
-    if (GraphicsContext* context = t_currentStack.back())
+    if (GraphicsContext* context = t_currentStack->back())
         --context->m_currentCount;
-    t_currentStack.pop_back();
+    t_currentStack->pop_back();
+    if (t_currentStack->empty()) {
+        delete t_currentStack;
+        t_currentStack = nullptr;
+    }
 }
 
 // ---- State
@@ -536,6 +547,11 @@ void GraphicsContext::renderContent(const Operation& operation)
         return;
     }
 
+    // Groups take the size of the clip; limited to where the content can paint they
+    // stay small for small drawings on large targets.
+    cairo_save(m_cr);
+    if (!operation.deviceExtents.isNull())
+        clipToDeviceRect(operation.deviceExtents);
     pushGroup();
     operation.paint(m_cr, s.alpha);
     cairo_pattern_t* content = popGroup();
@@ -544,6 +560,7 @@ void GraphicsContext::renderContent(const Operation& operation)
         content = applyMasks(content, s.masks.size());
         composePlusDarker(content);
         cairo_pattern_destroy(content);
+        cairo_restore(m_cr);
         return;
     }
 
@@ -563,7 +580,21 @@ void GraphicsContext::renderContent(const Operation& operation)
     cairo_set_matrix(m_cr, &first.userToDevice);
     cairo_mask(m_cr, first.pattern);
     cairo_restore(m_cr);
+    cairo_restore(m_cr);
     cairo_pattern_destroy(content);
+}
+
+void GraphicsContext::clipToDeviceRect(const Rect& deviceRect)
+{
+    // One pixel more on every side keeps antialiased edges whole.
+    const Rect r = deviceRect.integral().insetBy(-1, -1);
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cr, &m);
+    cairo_identity_matrix(m_cr);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, r.minX(), r.minY(), r.width(), r.height());
+    cairo_clip(m_cr);
+    cairo_set_matrix(m_cr, &m);
 }
 
 cairo_pattern_t* GraphicsContext::applyMasks(cairo_pattern_t* content, std::size_t count)
@@ -639,15 +670,19 @@ void GraphicsContext::renderShadow(const Operation& operation)
     Rect maskExtents = Rect::null();
     if (shadow.blur <= 0) {
         // A sharp shadow stays vector: the content, moved, is the mask of the colour.
+        if (!operation.deviceExtents.isNull())
+            maskExtents = operation.deviceExtents.offsetBy(offset.width, offset.height);
+        cairo_save(m_cr);
+        if (!maskExtents.isNull())
+            clipToDeviceRect(maskExtents);
         cairo_identity_matrix(m_cr);
         cairo_push_group_with_content(m_cr, CAIRO_CONTENT_ALPHA);
         cairo_set_matrix(m_cr, &shiftedMatrix);
         cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
         operation.paint(m_cr, s.alpha);
         mask = cairo_pop_group(m_cr);
+        cairo_restore(m_cr);
         cairo_set_matrix(m_cr, &userMatrix);
-        if (!operation.deviceExtents.isNull())
-            maskExtents = operation.deviceExtents.offsetBy(offset.width, offset.height);
     } else {
         // A blurred one is rasterised: the content's alpha, moved, drawn into a mask of
         // the area that can show, then blurred.

@@ -209,6 +209,7 @@ private:
     void pushGroup();
     cairo_pattern_t* popGroup();
     Rect deviceClipExtents() const;
+    void clipToDeviceRect(const Rect& deviceRect);
     void beginLayer(const Rect* bounds);
 
     cairo_surface_t* m_surface = nullptr;
