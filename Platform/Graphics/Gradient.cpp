@@ -21,9 +21,7 @@ Gradient Gradient::axial(Point start, Point end, std::vector<ColorStop> stops, b
     g.m_type = Type::Axial;
     g.m_start = start;
     g.m_end = end;
-    for (const ColorStop& s : stops)
-        g.addColorStop(s.offset, s.color);
-    g.setExtends(extendStart, extendEnd);
+    g.setStopsAndExtends(stops, extendStart, extendEnd);
     return g;
 }
 
@@ -36,10 +34,15 @@ Gradient Gradient::radial(Point startCenter, double startRadius, Point endCenter
     g.m_end = endCenter;
     g.m_startRadius = startRadius;
     g.m_endRadius = endRadius;
-    for (const ColorStop& s : stops)
-        g.addColorStop(s.offset, s.color);
-    g.setExtends(extendStart, extendEnd);
+    g.setStopsAndExtends(stops, extendStart, extendEnd);
     return g;
+}
+
+void Gradient::setStopsAndExtends(const std::vector<ColorStop>& stops, bool extendStart, bool extendEnd)
+{
+    for (const ColorStop& s : stops)
+        addColorStop(s.offset, s.color);
+    setExtends(extendStart, extendEnd);
 }
 
 void Gradient::addColorStop(double offset, RGBAColor color)

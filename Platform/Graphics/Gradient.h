@@ -54,6 +54,7 @@ public:
 
 private:
     Gradient() = default;
+    void setStopsAndExtends(const std::vector<ColorStop>& stops, bool extendStart, bool extendEnd);
 
     Type m_type = Type::Axial;
     Point m_start;

@@ -143,25 +143,12 @@ void setSourceColor(cairo_t* cr, const RGBAColor& color, double alpha)
 // Keeps a picture's pixels alive for as long as cairo holds the surface made over them.
 const cairo_user_data_key_t kImageKey{};
 
-// A cairo surface over a picture's own memory where its layout allows, else over a
-// converted copy; null for a null picture.
-cairo_surface_t* surfaceForImage(const QImage& image)
+// A cairo surface over the memory of `picture`, which the surface keeps alive for as
+// long as cairo holds it; null when cairo refuses it.
+cairo_surface_t* surfaceOverPicture(const QImage& picture, cairo_format_t format)
 {
-    if (image.isNull())
-        return nullptr;
-    QImage source = image;
-    cairo_format_t format = CAIRO_FORMAT_ARGB32;
-    switch (image.format()) {
-    case QImage::Format_ARGB32_Premultiplied: break;
-    case QImage::Format_RGB32: format = CAIRO_FORMAT_RGB24; break;
-    default:
-        source = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                         : image.convertToFormat(QImage::Format_RGB32);
-        format = image.hasAlphaChannel() ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
-        break;
-    }
-    auto* keeper = new QImage(source);
-    // constBits: reading never detaches, so the memory is the caller's own.
+    auto* keeper = new QImage(picture);
+    // constBits: reading never detaches, so the memory is the picture's own.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<uchar*>(keeper->constBits()), format,
                                                                    keeper->width(), keeper->height(),
                                                                    int(keeper->bytesPerLine()));
@@ -174,30 +161,53 @@ cairo_surface_t* surfaceForImage(const QImage& image)
     return surface;
 }
 
+// A surface over a picture's own memory where its layout allows, else over a converted
+// copy; null for a null picture.
+cairo_surface_t* surfaceForImage(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    switch (image.format()) {
+    case QImage::Format_ARGB32_Premultiplied: return surfaceOverPicture(image, CAIRO_FORMAT_ARGB32);
+    case QImage::Format_RGB32: return surfaceOverPicture(image, CAIRO_FORMAT_RGB24);
+    default:
+        if (image.hasAlphaChannel())
+            return surfaceOverPicture(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), CAIRO_FORMAT_ARGB32);
+        return surfaceOverPicture(image.convertToFormat(QImage::Format_RGB32), CAIRO_FORMAT_RGB24);
+    }
+}
+
 // An A8 surface of a mask picture: its alpha, or for greyscale pictures without alpha
 // its grey level.
 cairo_surface_t* alphaSurfaceForMask(const QImage& mask)
 {
     if (mask.isNull())
         return nullptr;
-    QImage alpha;
     if (mask.format() == QImage::Format_Alpha8 || mask.format() == QImage::Format_Grayscale8)
-        alpha = mask;   // same layout as A8: used in place
-    else if (mask.hasAlphaChannel())
-        alpha = mask.convertToFormat(QImage::Format_Alpha8);
-    else
-        alpha = mask.convertToFormat(QImage::Format_Grayscale8);
-    auto* keeper = new QImage(alpha);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<uchar*>(keeper->constBits()),
-                                                                   CAIRO_FORMAT_A8, keeper->width(),
-                                                                   keeper->height(), int(keeper->bytesPerLine()));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        delete keeper;
-        return nullptr;
-    }
-    cairo_surface_set_user_data(surface, &kImageKey, keeper, [](void* p) { delete static_cast<QImage*>(p); });
-    return surface;
+        return surfaceOverPicture(mask, CAIRO_FORMAT_A8);   // same layout as A8: used in place
+    if (mask.hasAlphaChannel())
+        return surfaceOverPicture(mask.convertToFormat(QImage::Format_Alpha8), CAIRO_FORMAT_A8);
+    return surfaceOverPicture(mask.convertToFormat(QImage::Format_Grayscale8), CAIRO_FORMAT_A8);
+}
+
+// A path of one rectangle in device space, whatever cr's matrix.
+void addDeviceRect(cairo_t* cr, const Rect& r)
+{
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+    cairo_restore(cr);
+}
+
+// A pattern of a picture surface laid out by `matrix` (user → pixels).
+cairo_pattern_t* picturePattern(cairo_surface_t* surface, const cairo_matrix_t& matrix, cairo_filter_t filter,
+                                cairo_extend_t extend)
+{
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_filter(pattern, filter);
+    cairo_pattern_set_extend(pattern, extend);
+    return pattern;
 }
 
 // The pattern matrix that lays a picture of w × h pixels upright into `rect` of y-up
@@ -587,14 +597,9 @@ void GraphicsContext::renderContent(const Operation& operation)
 void GraphicsContext::clipToDeviceRect(const Rect& deviceRect)
 {
     // One pixel more on every side keeps antialiased edges whole.
-    const Rect r = deviceRect.integral().insetBy(-1, -1);
-    cairo_matrix_t m;
-    cairo_get_matrix(m_cr, &m);
-    cairo_identity_matrix(m_cr);
     cairo_new_path(m_cr);
-    cairo_rectangle(m_cr, r.minX(), r.minY(), r.width(), r.height());
+    addDeviceRect(m_cr, deviceRect.integral().insetBy(-1, -1));
     cairo_clip(m_cr);
-    cairo_set_matrix(m_cr, &m);
 }
 
 cairo_pattern_t* GraphicsContext::applyMasks(cairo_pattern_t* content, std::size_t count)
@@ -734,14 +739,8 @@ void GraphicsContext::renderShadow(const Operation& operation)
         cairo_mask(cr, mask);
         cairo_restore(cr);
     };
-    if (!maskExtents.isNull()) {
-        shadowOperation.shape = [maskExtents](cairo_t* cr) {
-            cairo_save(cr);
-            cairo_identity_matrix(cr);
-            cairo_rectangle(cr, maskExtents.minX(), maskExtents.minY(), maskExtents.width(), maskExtents.height());
-            cairo_restore(cr);
-        };
-    }
+    if (!maskExtents.isNull())
+        shadowOperation.shape = [maskExtents](cairo_t* cr) { addDeviceRect(cr, maskExtents); };
     shadowOperation.deviceExtents = maskExtents;
     renderContent(shadowOperation);
     cairo_pattern_destroy(mask);
@@ -749,15 +748,20 @@ void GraphicsContext::renderShadow(const Operation& operation)
 
 // ---- Paths
 
-void GraphicsContext::fillPath(const Path& path, FillRule rule)
+bool GraphicsContext::prepare(const Path& path)
 {
     if (path.isEmpty())
-        return;
+        return false;
     if (!path.isFinite()) {
         warnOnce(FaultNonFinitePath, "path with non-finite coordinates not drawn");
-        return;
+        return false;
     }
-    if (!prepare())
+    return prepare();
+}
+
+void GraphicsContext::fillPath(const Path& path, FillRule rule)
+{
+    if (!prepare(path))
         return;
     const RGBAColor color = state().fill;
     Operation operation;
@@ -778,13 +782,7 @@ void GraphicsContext::fillPath(const Path& path, FillRule rule)
 
 void GraphicsContext::strokePath(const Path& path)
 {
-    if (path.isEmpty())
-        return;
-    if (!path.isFinite()) {
-        warnOnce(FaultNonFinitePath, "path with non-finite coordinates not drawn");
-        return;
-    }
-    if (!prepare())
+    if (!prepare(path))
         return;
     const State& s = state();
     const StrokeStyle style = s.strokeStyle;
@@ -885,12 +883,10 @@ void GraphicsContext::clipToMask(const Rect& rect, const QImage& mask)
         cairo_surface_destroy(surface);
         return;
     }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    // Padded: the rect clip ends the mask, without faded edges.
+    cairo_pattern_t* pattern = picturePattern(surface, pictureMatrix(rect, mask.width(), mask.height()),
+                                              cairoFilter(state().interpolation), CAIRO_EXTEND_PAD);
     cairo_surface_destroy(surface);
-    const cairo_matrix_t m = pictureMatrix(rect, mask.width(), mask.height());
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_filter(pattern, cairoFilter(state().interpolation));
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);   // the rect clip ends it, without faded edges
     state().masks.push_back(std::make_shared<const MaskClip>(pattern, toCairo(userToDevice())));
 }
 
@@ -962,10 +958,7 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
     const cairo_filter_t filter = cairoFilter(state().interpolation);
     Operation operation;
     operation.paint = [&](cairo_t* cr, double alpha) {
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-        cairo_pattern_set_matrix(pattern, &m);
-        cairo_pattern_set_filter(pattern, filter);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_t* pattern = picturePattern(surface, m, filter, CAIRO_EXTEND_PAD);
         cairo_save(cr);
         cairo_set_source(cr, pattern);
         cairo_new_path(cr);
@@ -998,10 +991,7 @@ void GraphicsContext::drawTiledImage(const Rect& tile, const QImage& image)
     const cairo_filter_t filter = cairoFilter(state().interpolation);
     Operation operation;
     operation.paint = [&](cairo_t* cr, double alpha) {
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-        cairo_pattern_set_matrix(pattern, &m);
-        cairo_pattern_set_filter(pattern, filter);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_t* pattern = picturePattern(surface, m, filter, CAIRO_EXTEND_REPEAT);
         cairo_set_source(cr, pattern);
         cairo_paint_with_alpha(cr, alpha);
         cairo_pattern_destroy(pattern);
@@ -1144,12 +1134,7 @@ void GraphicsContext::endTransparencyLayer()
             cairo_paint_with_alpha(cr, alpha);
         };
         if (!extents.isEmpty()) {
-            operation.shape = [extents](cairo_t* cr) {
-                cairo_save(cr);
-                cairo_identity_matrix(cr);
-                cairo_rectangle(cr, extents.minX(), extents.minY(), extents.width(), extents.height());
-                cairo_restore(cr);
-            };
+            operation.shape = [extents](cairo_t* cr) { addDeviceRect(cr, extents); };
             operation.deviceExtents = extents;
         }
         render(operation);

@@ -201,6 +201,7 @@ private:
     const State& state() const;
     AffineTransform userToDevice() const;
     bool prepare();
+    bool prepare(const Path& path);   // also refuses empty and non-finite paths
     void render(const Operation& operation);
     void renderShadow(const Operation& operation);
     void renderContent(const Operation& operation);

@@ -280,32 +280,29 @@ void PathStroker::addJoin(Point at, Point inDir, Point outDir, bool corner, Path
 
 void PathStroker::addCap(Point at, Point dir, Path& out) const
 {
-    const double h = m_halfWidth;
     switch (m_style.cap) {
     case LineCap::Butt: break;
     case LineCap::Round: addCircle(at, out); break;
-    case LineCap::Square: {
-        const Point nrm = mul(leftNormal(dir), h);
-        const Point ext = mul(dir, h);
-        addPolygon({add(at, nrm), sub(at, nrm), add(sub(at, nrm), ext), add(add(at, nrm), ext)}, out);
-        break;
-    }
+    case LineCap::Square: addSquare(at, dir, 0, out); break;
     }
 }
 
 void PathStroker::addDot(Point at, Point dir, Path& out) const
 {
-    const double h = m_halfWidth;
     switch (m_style.cap) {
     case LineCap::Butt: break;
     case LineCap::Round: addCircle(at, out); break;
-    case LineCap::Square: {
-        const Point nrm = mul(leftNormal(dir), h);
-        const Point ext = mul(dir, h);
-        addPolygon({add(sub(at, ext), nrm), sub(sub(at, ext), nrm), sub(add(at, ext), nrm), add(add(at, ext), nrm)}, out);
-        break;
+    case LineCap::Square: addSquare(at, dir, m_halfWidth, out); break;
     }
-    }
+}
+
+void PathStroker::addSquare(Point at, Point dir, double back, Path& out) const
+{
+    // From `back` behind the point to half the width ahead of it, the width across.
+    const Point nrm = mul(leftNormal(dir), m_halfWidth);
+    const Point from = sub(at, mul(dir, back));
+    const Point to = add(at, mul(dir, m_halfWidth));
+    addPolygon({add(from, nrm), sub(from, nrm), sub(to, nrm), add(to, nrm)}, out);
 }
 
 void PathStroker::addCircle(Point at, Path& out) const

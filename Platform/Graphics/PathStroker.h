@@ -37,6 +37,7 @@ private:
     void addJoin(Point at, Point inDir, Point outDir, bool corner, Path& out) const;
     void addCap(Point at, Point dir, Path& out) const;
     void addDot(Point at, Point dir, Path& out) const;
+    void addSquare(Point at, Point dir, double back, Path& out) const;
     void addCircle(Point at, Path& out) const;
     static void addPolygon(std::initializer_list<Point> points, Path& out);
 

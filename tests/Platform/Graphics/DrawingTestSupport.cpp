@@ -38,6 +38,16 @@ Pixel premultiplied(double r, double g, double b, double a)
                                          << " " << expected.g << " " << expected.b << ") within " << tolerance;
 }
 
+LogCapture::LogCapture()
+{
+    m_old = platform::setSystemLogSink([this](const QString& line) { m_lines << line; });
+}
+
+LogCapture::~LogCapture()
+{
+    platform::setSystemLogSink(m_old);
+}
+
 std::unique_ptr<platform::BitmapContext> makeBitmap(int w, int h, double scale, bool flipped)
 {
     platform::Error error;

@@ -3,6 +3,7 @@
 // Helpers of the drawing tests: reading pixels of small bitmaps and running the PDF
 // peer tools.
 
+#include <Platform/Core/SystemLog.h>
 #include <Platform/Graphics/BitmapContext.h>
 
 #include <QByteArray>
@@ -20,6 +21,10 @@ struct Pixel {
     int a = 0, r = 0, g = 0, b = 0;
 };
 
+inline const Pixel kRed{255, 255, 0, 0};
+inline const Pixel kBlue{255, 0, 0, 255};
+inline const Pixel kClear{};
+
 // The pixel in column x of row `row` counted from the top of the bitmap.
 Pixel pixelAt(platform::BitmapContext& context, int x, int row);
 Pixel pixelAt(const QImage& image, int x, int row);
@@ -34,6 +39,18 @@ std::unique_ptr<platform::BitmapContext> makeBitmap(int w, int h, double scale =
 // Maps a rectangle given in the base space (device pixels, y up from the bottom) to
 // the context's current user space.
 platform::Rect baseRectToUser(const platform::GraphicsContext& context, const platform::Rect& base);
+
+// Collects the system log's lines (deliberate faults) instead of printing them.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    platform::SystemLogSink m_old;
+    QStringList m_lines;
+};
 
 // Runs a peer tool with an argument list; its standard output, or a failed assertion.
 ::testing::AssertionResult runTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,

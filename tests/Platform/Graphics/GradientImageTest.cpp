@@ -12,10 +12,6 @@ using namespace drawingtest;
 
 namespace {
 
-const Pixel kRed = premultiplied(1, 0, 0);
-const Pixel kBlue = premultiplied(0, 0, 1);
-const Pixel kClear{};
-
 Pixel pixelOf(const RGBAColor& c) { return premultiplied(c.r, c.g, c.b, c.a); }
 
 const std::vector<Gradient::ColorStop> kRedToBlue{{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}};

@@ -4,34 +4,12 @@
 #include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Graphics/GraphicsError.h>
 
-#include <Platform/Core/SystemLog.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace platform;
 using namespace drawingtest;
-
-namespace {
-
-const Pixel kRed = premultiplied(1, 0, 0);
-const Pixel kBlue = premultiplied(0, 0, 1);
-const Pixel kClear{};
-
-// Silences the diagnostics of deliberate faults and counts them.
-class LogCapture {
-public:
-    LogCapture() { m_old = setSystemLogSink([this](const QString& line) { m_lines << line; }); }
-    ~LogCapture() { setSystemLogSink(m_old); }
-    const QStringList& lines() const { return m_lines; }
-
-private:
-    SystemLogSink m_old;
-    QStringList m_lines;
-};
-
-}  // namespace
 
 // User space starts in points with y up (or y down when flipped); the scale turns
 // points into pixels; ctm() answers the map to the y-up pixel grid.

@@ -9,8 +9,6 @@ using namespace drawingtest;
 
 namespace {
 
-const Pixel kClear{};
-
 // Two overlapping 50 %-red squares: x 0..20 and 10..30, y 0..10.
 void fillTwoSquares(GraphicsContext& context)
 {

@@ -5,8 +5,6 @@
 #include <Platform/Graphics/PDFDocument.h>
 #include <Platform/Graphics/RecordingContext.h>
 
-#include <Platform/Core/SystemLog.h>
-
 #include <QFile>
 #include <QRegularExpression>
 
@@ -16,10 +14,6 @@ using namespace platform;
 using namespace drawingtest;
 
 namespace {
-
-const Pixel kRed = premultiplied(1, 0, 0);
-const Pixel kBlue = premultiplied(0, 0, 1);
-const Pixel kClear{};
 
 // The rows pdfimages lists below its two header lines.
 int rasterImageCount(const QString& pdf)
@@ -54,17 +48,6 @@ std::unique_ptr<BitmapContext> render(const PDFDocument& document, int page = 0)
     bitmap->drawPDFPage(document, page, Rect(0, 0, size.width, size.height));
     return bitmap;
 }
-
-class LogCapture {
-public:
-    LogCapture() { m_old = setSystemLogSink([this](const QString& line) { m_lines << line; }); }
-    ~LogCapture() { setSystemLogSink(m_old); }
-    const QStringList& lines() const { return m_lines; }
-
-private:
-    SystemLogSink m_old;
-    QStringList m_lines;
-};
 
 }  // namespace
 
