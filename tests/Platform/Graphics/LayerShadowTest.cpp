@@ -88,25 +88,27 @@ TEST(Shadow, OffsetIsInBaseSpaceWhateverTheTransformation)
         bool flipped;
         double rotateDegrees;
         double extraScale;
+        double blur = 0;
     };
     const Case cases[] = {
         {"plain", 1, false, 0, 1},
         {"flipped", 1, true, 0, 1},
         {"scale 2 flipped", 2, true, 0, 1},
         {"turned and scaled", 1, false, 90, 3},
+        {"flipped and blurred", 1, true, 0, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto bitmap = makeBitmap(40, 40, c.scale, c.flipped);
         bitmap->rotateCTMByDegrees(c.rotateDegrees);
         bitmap->scaleCTM(c.extraScale, c.extraScale);
-        bitmap->setShadow(Shadow({6, 6}, 0, {0, 0, 1, 1}));
+        bitmap->setShadow(Shadow({6, 6}, c.blur, {0, 0, 1, 1}));
         bitmap->setFillColor({1, 0, 0, 1});
         // The square covers pixels 15..24 in both directions.
         bitmap->fillRect(baseRectToUser(*bitmap, Rect(15, 15, 10, 10)));
         EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 20, 20), premultiplied(1, 0, 0)));
         // Right of and above the square: the shadow; left of and below it: nothing.
-        EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 28, 12), premultiplied(0, 0, 1)));
+        EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 28, 12), premultiplied(0, 0, 1), c.blur > 0 ? 6 : 2));
         EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 12, 28), kClear));
         EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 28, 28), kClear));
     }
