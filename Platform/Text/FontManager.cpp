@@ -74,7 +74,7 @@ Font FontManager::convertFontToHaveTrait(const Font& font, FontTraitMask trait) 
     if (font.isNull())
         return font;
     FontTraitMask add = 0, required = 0;
-    traitRequest(trait, add, required);
+    traitRequest(trait, add, required);   // required: the bits the request fixes
     FontTraitMask wanted = (font.traits() | add) & ~(required & ~add);
     // Expanded and condensed exclude each other.
     if (add & CondensedFontMask)
@@ -87,7 +87,8 @@ Font FontManager::convertFontToHaveTrait(const Font& font, FontTraitMask trait) 
     if (required & BoldFontMask)
         weight = (wanted & BoldFontMask) ? BoldFontWeight : NormalFontWeight;
     const auto faces = FontDatabase::shared().facesOfFamily(font.familyName());
-    const FontFaceRef face = bestFace(faces, wanted, required, weight, font.face());
+    // Every other trait stays as it is: no face with exactly these traits, no change.
+    const FontFaceRef face = bestFace(faces, wanted, FaceTraitsMask, weight, font.face());
     return face ? Font::fontWithFace(face, font.pointSize()) : font;
 }
 
@@ -101,7 +102,7 @@ Font FontManager::convertFontToNotHaveTrait(const Font& font, FontTraitMask trai
     const FontTraitMask wanted = font.traits() & ~remove;
     const int weight = (remove & BoldFontMask) ? NormalFontWeight : font.weight();
     const auto faces = FontDatabase::shared().facesOfFamily(font.familyName());
-    const FontFaceRef face = bestFace(faces, wanted, remove, weight, font.face());
+    const FontFaceRef face = bestFace(faces, wanted, FaceTraitsMask, weight, font.face());
     return face ? Font::fontWithFace(face, font.pointSize()) : font;
 }
 

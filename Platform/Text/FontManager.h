@@ -32,9 +32,10 @@ public:
     // Ordered by weight, then traits, then name; empty for an unknown family.
     std::vector<FontFamilyMember> availableMembersOfFontFamily(const QString& family) const;
 
-    // Trait conversions: bold picks the family's bold face nearest weight 9, unbold the
-    // face nearest weight 5, italic and unitalic the face of the same weight; the
-    // width (condensed, expanded) and the other traits are kept where the family allows.
+    // Trait conversions give the face of the family whose traits are the font's with the
+    // one change: bold picks the bold face nearest weight 9, unbold the face nearest
+    // weight 5, italic and unitalic the face nearest the font's weight. Without such a
+    // face, the font itself.
     Font convertFontToHaveTrait(const Font& font, FontTraitMask trait) const;
     Font convertFontToNotHaveTrait(const Font& font, FontTraitMask trait) const;
     // The face of `family` nearest to the font's traits and weight.

@@ -13,15 +13,30 @@ namespace {
 
 QTextCharFormat formatOf(const ValueMap& attributes, const Font& defaultFont)
 {
-    QTextCharFormat format;
     const Font font = Font::fromValue(attributes.value(NSFontAttributeName));
+    QTextCharFormat format;
     format.setFont(font ? font.qfont() : defaultFont.qfont());
-    const Value kern = attributes.value(NSKernAttributeName);
-    if (kern.isNumber() && kern.toDouble() != 0) {
-        format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        format.setFontLetterSpacing(kern.toDouble());
-    }
     return format;
+}
+
+// Kerning widens each character after it. Qt's letter spacing is not used: it is lost
+// where the font's own kerning pairs apply.
+double kerningOf(const AttributedString& string, Range range)
+{
+    double total = 0;
+    for (std::uint64_t i = range.location; i < range.max();) {
+        Range run;
+        const double kern = string.attribute(NSKernAttributeName, i, &run, range).toDouble();
+        if (kern != 0) {
+            for (std::uint64_t j = run.location; j < run.max(); ++j) {
+                const QChar c = string.string().at(qsizetype(j));
+                if (!c.isLowSurrogate() && c != QChar::LineSeparator)
+                    total += kern;
+            }
+        }
+        i = run.max();
+    }
+    return total;
 }
 
 }  // namespace
@@ -63,7 +78,8 @@ Size drawingSize(const AttributedString& string)
         layout.endLayout();
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
-            width = std::max(width, line.naturalTextWidth());
+            const Range characters(paragraph.location + std::uint64_t(line.textStart()), std::uint64_t(line.textLength()));
+            width = std::max(width, line.naturalTextWidth() + kerningOf(string, characters));
             height += line.height();
         }
         position = paragraph.max();
