@@ -327,9 +327,13 @@ void setParagraphAttribute(AttributedString& string, QStringView key, const Valu
         return;
     std::uint64_t position = std::min(range.location, string.length() - 1);
     const std::int64_t last = safeMaxIndexInRange(string, Range(position, range.length));
+    // Whole style runs, but only within the paragraphs from the first through the last
+    // position: neighbouring paragraphs with an equal style are not touched.
+    const Range paragraphs = string.paragraphRangeForRange(Range(position, std::uint64_t(last) - position + 1));
     while (std::int64_t(position) <= last) {
         Range run;
-        const ParagraphStyle* held = ParagraphStyle::fromValue(string.attribute(platform::NSParagraphStyleAttributeName, position, &run));
+        const ParagraphStyle* held =
+            ParagraphStyle::fromValue(string.attribute(platform::NSParagraphStyleAttributeName, position, &run, paragraphs));
         ParagraphStyle style = held ? *held : ParagraphStyle::defaultParagraphStyle();
         if (!style.setValueForKey(value, key))
             ZV_WARN(QStringLiteral("paragraph styles have no attribute %1 for %2").arg(key.toString(), valueText(value)));
