@@ -241,34 +241,30 @@ void AttributedString::addAttribute(const QString& name, const Value& value, Ran
 
 void AttributedString::addAttributes(const ValueMap& attributes, Range range)
 {
-    checkRange(range);
-    beginEditing();
-    std::uint64_t position = range.location;
-    while (position < range.max()) {
-        Range run;
-        ValueMap merged = attributesAtIndex(position, &run);
-        const ValueMap before = merged;
+    editRuns(range, [&](ValueMap& map) {
         for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
-            merged.insert(it.key(), it.value());
-        const Range part = run.intersection(range);
-        if (merged != before)
-            setAttributes(merged, part);
-        position = part.max();
-    }
-    endEditing();
+            map.insert(it.key(), it.value());
+    });
 }
 
 void AttributedString::removeAttribute(const QString& name, Range range)
+{
+    editRuns(range, [&](ValueMap& map) { map.remove(name); });
+}
+
+void AttributedString::editRuns(Range range, const std::function<void(ValueMap&)>& edit)
 {
     checkRange(range);
     beginEditing();
     std::uint64_t position = range.location;
     while (position < range.max()) {
         Range run;
-        ValueMap attributes = attributesAtIndex(position, &run);
+        const ValueMap before = attributesAtIndex(position, &run);
+        ValueMap after = before;
+        edit(after);
         const Range part = run.intersection(range);
-        if (attributes.remove(name) > 0)
-            setAttributes(attributes, part);
+        if (after != before)
+            setAttributes(after, part);
         position = part.max();
     }
     endEditing();

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -106,6 +107,8 @@ private:
     std::size_t splitAt(std::uint64_t position);          // index of the run starting there
     void renumberFrom(std::size_t run);
     void mergeAround(std::size_t run);
+    // Applies `edit` to the attributes of each run in the range, through setAttributes.
+    void editRuns(Range range, const std::function<void(ValueMap&)>& edit);
 
     QString m_string;
     std::vector<Run> m_runs;
