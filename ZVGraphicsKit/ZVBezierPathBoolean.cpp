@@ -230,27 +230,6 @@ double project(const Segment& s, Point p, double guess)
     return t;
 }
 
-// Newton steps on A(t) − B(s) = 0 make a crossing exact on both segments.
-void refineCrossing(const Segment& a, double& t, const Segment& b, double& s)
-{
-    double bestT = t, bestS = s, best = distance(a.pointAt(t), b.pointAt(s));
-    for (int step = 0; step < 8 && best > 0; ++step) {
-        const Point f = a.pointAt(bestT) - b.pointAt(bestS);
-        const Point ja = a.derivativeAt(bestT), jb = b.derivativeAt(bestS);
-        const double det = -cross(ja, jb);
-        if (!(std::fabs(det) > 1e-12 * length(ja) * length(jb)))
-            break;
-        const double nt = bestT + cross(f, jb) / det, ns = bestS + cross(f, ja) / det;
-        if (!(nt > -0.01 && nt < 1.01 && ns > -0.01 && ns < 1.01))
-            break;
-        const double d = distance(a.pointAt(nt), b.pointAt(ns));
-        if (!(d < best))
-            break;
-        bestT = nt, bestS = ns, best = d;
-    }
-    t = std::clamp(bestT, 0.0, 1.0), s = std::clamp(bestS, 0.0, 1.0);
-}
-
 // Where along an overlap record the two curves come closest (sampled; the crossing's
 // refinement does the rest).
 void closestAlong(const Segment& a, const Segment& b, const IntersectionInfo& r, double& t, double& s)
@@ -446,7 +425,7 @@ void Graph::addPlace(const SegmentRef& r, double t, int node)
 void Graph::addMeeting(const SegmentRef& a, double t, const SegmentRef& b, double s, bool refine)
 {
     if (refine)
-        refineCrossing(segment(a), t, segment(b), s);
+        refineCrossing(segment(a).curve, t, segment(b).curve, s);
     t = std::clamp(t, 0.0, 1.0), s = std::clamp(s, 0.0, 1.0);
     // Records may reach a little beyond a segment's end, and a touch may leave a gap:
     // only where the outlines really meet is there a node.

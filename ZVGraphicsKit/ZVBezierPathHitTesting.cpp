@@ -81,6 +81,40 @@ bool curvedLineHit(const ZVBezierPath& path, Point point, Point start, Point end
             break;
         t = std::clamp(t - 0.75 * value / slope, 0.0, 1.0);
     }
+    if (best <= r * r)
+        return true;
+    // The search above heads for a zero of the distance and can settle beside the
+    // nearest stretch of the curve: look for the true minimum before answering no.
+    // Every local minimum among 17 samples is polished by Newton steps on f'.
+    const auto ddf = [&](double u) {
+        double v = 0;
+        for (int i = 0; i < 5; ++i)
+            v = v * u + k[i] * (6 - i) * (5 - i);
+        return v;
+    };
+    constexpr int samples = 16;
+    double values[samples + 1];
+    for (int i = 0; i <= samples; ++i)
+        values[i] = f(double(i) / samples);
+    for (int i = 0; i <= samples; ++i) {
+        if ((i > 0 && values[i - 1] < values[i]) || (i < samples && values[i + 1] < values[i]))
+            continue;
+        double u = double(i) / samples, value = values[i];
+        for (int step = 0; step < 8; ++step) {
+            const double slope = df(u), curvature = ddf(u);
+            if (!(curvature > 0))
+                break;
+            const double next = std::clamp(u - slope / curvature, 0.0, 1.0);
+            const double nextValue = f(next);
+            if (!(nextValue < value))
+                break;
+            u = next, value = nextValue;
+        }
+        if (value < best) {
+            best = value;
+            *parameter = float(u);
+        }
+    }
     return best <= r * r;
 }
 

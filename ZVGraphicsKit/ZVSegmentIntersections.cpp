@@ -295,6 +295,9 @@ std::size_t intersectMonotonic(CurvePair& pair, double s1, double l1, double s2,
             r.leftParameterSpan *= l1;
             r.rightParameter = s2 + l2 * r.rightParameter;
             r.rightParameterSpan *= l2;
+            // The flat piece stood in for its curve by its chord: put the crossing back
+            // on both curves.
+            refineCrossing(pair.first, r.leftParameter, pair.second, r.rightParameter);
             widenTangency(pair.first, pair.second, r);
         }
         // The pieces' own order is by left parameter already, but a widened record may
@@ -559,6 +562,26 @@ int intersectionsBetweenCurveAndCurve(const ZVParameterizedCurve& left, const ZV
         ZV_WARN(QStringLiteral("Curve intersection stopped after %1 subdivisions").arg(kMaxSubdivisions));
     records.insert(records.end(), found.begin(), found.end());
     return int(found.size());
+}
+
+void refineCrossing(const ZVParameterizedCurve& a, double& t, const ZVParameterizedCurve& b, double& s)
+{
+    double bestT = t, bestS = s, best = distance(a.pointAt(t), b.pointAt(s));
+    for (int step = 0; step < 8 && best > 0; ++step) {
+        const Point f = a.pointAt(bestT) - b.pointAt(bestS);
+        const Point ja = a.derivativeAt(bestT), jb = b.derivativeAt(bestS);
+        const double det = -cross(ja, jb);
+        if (!(std::fabs(det) > 1e-12 * length(ja) * length(jb)))
+            break;
+        const double nt = bestT + cross(f, jb) / det, ns = bestS + cross(f, ja) / det;
+        if (!(nt > -0.01 && nt < 1.01 && ns > -0.01 && ns < 1.01))
+            break;
+        const double d = distance(a.pointAt(nt), b.pointAt(ns));
+        if (!(d < best))
+            break;
+        bestT = nt, bestS = ns, best = d;
+    }
+    t = bestT, s = bestS;
 }
 
 int windingOfCurveAroundPoint(const ZVParameterizedCurve& curve, Point point, double tolerance, std::uint32_t* hits)

@@ -75,6 +75,10 @@ double doubleAreaOfCurve(const ZVParameterizedCurve& curve);
 int intersectionsBetweenSegments(const ZVParameterizedCurve& left, bool leftIsCurve, const ZVParameterizedCurve& right,
                                  bool rightIsCurve, std::vector<IntersectionInfo>& records);
 
+// Newton steps on A(t) − B(s) = 0: moves a crossing of two segments onto both of them
+// (parameters stay near [0, 1]); left as it is where the segments are tangent there.
+void refineCrossing(const ZVParameterizedCurve& a, double& t, const ZVParameterizedCurve& b, double& s);
+
 // Swaps the two sides of a record (for a pair computed the other way round).
 void exchangeIntersectionSides(IntersectionInfo& info);
 

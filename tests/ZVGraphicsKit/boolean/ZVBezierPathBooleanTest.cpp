@@ -121,3 +121,130 @@ INSTANTIATE_TEST_SUITE_P(Table, ZVBezierPathBooleanPairs, ::testing::ValuesIn(kP
                              std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                              return name;
                          });
+
+namespace {
+
+// The corners of each subpath in drawing order, turned to start at the smallest point.
+std::vector<std::vector<Point>> outlines(const ZVBezierPath& path)
+{
+    std::vector<std::vector<Point>> result;
+    for (std::uint64_t i = 0; i < path.elementCount(); ++i) {
+        Point p[3];
+        switch (path.elementAtIndex(i, p)) {
+        case ZVMoveToBezierPathElement: result.push_back({p[0]}); break;
+        case ZVLineToBezierPathElement: result.back().push_back(p[0]); break;
+        case ZVCurveToBezierPathElement: result.back().push_back(p[2]); break;
+        default: break;
+        }
+    }
+    for (auto& ring : result) {
+        if (ring.size() > 1 && ring.back() == ring.front())
+            ring.pop_back();
+        const auto smallest = std::min_element(ring.begin(), ring.end(), [](Point a, Point b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        std::rotate(ring.begin(), smallest, ring.end());
+    }
+    return result;
+}
+
+std::vector<std::vector<Point>> rings(std::initializer_list<std::vector<Point>> list) { return list; }
+
+}  // namespace
+
+TEST(ZVBezierPathBoolean, TheSquaresAndTheTriangle)
+{
+    // Both squares run clockwise; the results of difference and intersection run
+    // counter-clockwise, the union clockwise, each one closed subpath.
+    const auto a = square(0, 0, 10, 10), b = square(5, 5, 15, 15);
+    const auto intersection = bezierPathWithBooleanOperation(a, ZVBooleanOperationIntersection, b);
+    EXPECT_EQ(outlines(*intersection), rings({{{5, 5}, {10, 5}, {10, 10}, {5, 10}}}));
+    const auto difference = bezierPathWithBooleanOperation(a, ZVBooleanOperationDifference, b);
+    EXPECT_EQ(outlines(*difference), rings({{{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}}));
+    const auto unite = bezierPathWithBooleanOperation(a, ZVBooleanOperationUnion, b);
+    EXPECT_EQ(outlines(*unite), rings({{{0, 0}, {0, 10}, {5, 10}, {5, 15}, {15, 15}, {15, 5}, {10, 5}, {10, 0}}}));
+    for (const auto& result : {intersection, difference, unite})
+        EXPECT_EQ(result->windingRule(), 1);
+    EXPECT_FALSE(isClockwise(*intersection));
+    EXPECT_FALSE(isClockwise(*difference));
+    EXPECT_TRUE(isClockwise(*unite));
+    // A straight last edge is left to the close.
+    EXPECT_EQ(intersection->elementCount(), 5u);
+
+    // Crossings at corners, where two segments of each outline meet, are one corner each.
+    const auto diamond = polygon({{0, 0}, {10, 10}, {20, 0}, {10, -10}});
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(square(0, 0, 10, 10), ZVBooleanOperationIntersection, diamond)),
+              rings({{{0, 0}, {10, 0}, {10, 10}}}));
+    const auto triangle = polygon({{5, 5}, {10, 15}, {15, 5}});
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(triangle, ZVBooleanOperationIntersection, square(0, 0, 10, 10))),
+              rings({{{5, 5}, {10, 5}, {10, 10}, {7.5, 10}}}));
+    EXPECT_EQ(intersectionsWithPath(*a, *b), (std::vector<Point>{{5, 10}, {10, 5}}));
+    EXPECT_TRUE(intersectionsWithPath(*a, *square(20, 0, 30, 10)).empty());
+}
+
+// The faults the operation had: an intersection of fewer than two crossings answered
+// the smaller operand even when the two lay apart; an intersection kept only the last
+// chain; a difference without crossings was always empty; a union of nested operands
+// kept the inner one as a hole.
+TEST(ZVBezierPathBoolean, OperandsWithoutCrossingsOrWithSeveralRegions)
+{
+    const auto large = square(0, 0, 20, 20), small = square(5, 5, 10, 10), apart = square(30, 0, 35, 5);
+    // Apart, or touching at a corner or along a circle: the intersection is empty.
+    for (const auto& [name, a, b] :
+         {std::tuple{"apart", large, apart}, std::tuple{"corner", square(0, 0, 10, 10), square(10, 10, 20, 20)},
+          std::tuple{"circles", ellipse({0, 0}, 10, 10), ellipse({20, 0}, 10, 10)}}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(bezierPathWithBooleanOperation(a, ZVBooleanOperationIntersection, b)->isEmpty());
+    }
+    // Nested: the intersection is the inner operand itself; the difference the outer one
+    // with a hole; the union the outer one alone.
+    EXPECT_EQ(bezierPathWithBooleanOperation(large, ZVBooleanOperationIntersection, small), small);
+    EXPECT_EQ(bezierPathWithBooleanOperation(small, ZVBooleanOperationIntersection, large), small);
+    // Identical operands meet all along: a new path of the same outline.
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(large, ZVBooleanOperationIntersection, square(0, 0, 20, 20))),
+              rings({{{0, 0}, {20, 0}, {20, 20}, {0, 20}}}));
+    const auto holed = bezierPathWithBooleanOperation(large, ZVBooleanOperationDifference, small);
+    EXPECT_EQ(outlines(*holed), rings({{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{5, 5}, {5, 10}, {10, 10}, {10, 5}}}));
+    EXPECT_TRUE(bezierPathWithBooleanOperation(small, ZVBooleanOperationDifference, large)->isEmpty());
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(large, ZVBooleanOperationUnion, small)),
+              rings({{{0, 0}, {0, 20}, {20, 20}, {20, 0}}}));
+    // Apart: the difference is the first operand, the union both.
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(large, ZVBooleanOperationDifference, apart)),
+              rings({{{0, 0}, {20, 0}, {20, 20}, {0, 20}}}));
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(large, ZVBooleanOperationUnion, apart)).size(), 2u);
+    // A bar across both prongs of a U: two regions in the intersection, three pieces of
+    // the bar in the difference bar − U.
+    const auto u = polygon({{0, 0}, {0, 10}, {3, 10}, {3, 3}, {7, 3}, {7, 10}, {10, 10}, {10, 0}});
+    const auto bar = square(-2, 6, 12, 8);
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(u, ZVBooleanOperationIntersection, bar)),
+              rings({{{0, 6}, {3, 6}, {3, 8}, {0, 8}}, {{7, 6}, {10, 6}, {10, 8}, {7, 8}}}));
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(bar, ZVBooleanOperationDifference, u)).size(), 3u);
+}
+
+TEST(ZVBezierPathBoolean, EmptyAndUnknown)
+{
+    const auto a = square(0, 0, 10, 10), empty = ZVBezierPath::bezierPath();
+    // An intersection with an empty operand is a new empty path with the default rule.
+    for (const auto& result : {bezierPathWithBooleanOperation(a, ZVBooleanOperationIntersection, empty),
+                               bezierPathWithBooleanOperation(empty, ZVBooleanOperationIntersection, a),
+                               bezierPathWithBooleanOperation(nullptr, ZVBooleanOperationIntersection, a)}) {
+        EXPECT_TRUE(result->isEmpty());
+        EXPECT_NE(result, empty);
+        EXPECT_EQ(result->windingRule(), 0);
+    }
+    // The others keep the operand that is there (a difference runs counter-clockwise).
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(a, ZVBooleanOperationDifference, empty)),
+              outlines(*a->bezierPathByReversingPath()));
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(empty, ZVBooleanOperationUnion, a)), outlines(*a));
+    EXPECT_TRUE(bezierPathWithBooleanOperation(empty, ZVBooleanOperationDifference, a)->isEmpty());
+    // An unknown operation code gives an empty path with the even-odd rule.
+    const auto unknown = bezierPathWithBooleanOperation(a, 3, a);
+    EXPECT_TRUE(unknown->isEmpty());
+    EXPECT_EQ(unknown->windingRule(), 1);
+    // A path of nothing but moves, or of one point, is no outline.
+    auto moves = ZVBezierPath::bezierPath();
+    moves->moveToPoint(Point(1, 1));
+    moves->moveToPoint(Point(2, 2));
+    EXPECT_TRUE(bezierPathWithBooleanOperation(a, ZVBooleanOperationIntersection, moves)->isEmpty());
+    EXPECT_EQ(outlines(*bezierPathWithBooleanOperation(moves, ZVBooleanOperationUnion, a)), outlines(*a));
+}
