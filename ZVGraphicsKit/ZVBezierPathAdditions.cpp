@@ -6,12 +6,18 @@
 
 #include <Platform/Core/Object.h>
 #include <Platform/Core/Value.h>
+#include <Platform/Graphics/Path.h>
+#include <Platform/Graphics/StrokeStyle.h>
 #include <ZVFoundation/ZVLog.h>
 #include <ZVFoundation/ZVRandom.h>
 
+#include <cairo.h>
+
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <typeinfo>
+#include <vector>
 
 using platform::Point;
 using platform::Rect;
@@ -153,6 +159,83 @@ ZVAffineTransform scaling(double sx, double sy)
     ZVAffineTransform t;
     t.scaleXBy(sx, sy);
     return t;
+}
+
+// The drawing context's default flatness: how far the flattened curves of a stroke may
+// stray from the curves.
+constexpr double kStrokeFlatness = 0.1;
+
+// The path's platform path (non-finite elements left out) as the platform's path value.
+platform::Path platformPathOf(const cairo_path_t& path)
+{
+    platform::Path result;
+    for (int i = 0; i < path.num_data; i += std::max(1, path.data[i].header.length)) {
+        const cairo_path_data_t* d = &path.data[i];
+        auto point = [&](int k) { return Point(d[k].point.x, d[k].point.y); };
+        switch (d->header.type) {
+        case CAIRO_PATH_MOVE_TO: result.moveTo(point(1)); break;
+        case CAIRO_PATH_LINE_TO: result.lineTo(point(1)); break;
+        case CAIRO_PATH_CURVE_TO: result.curveTo(point(1), point(2), point(3)); break;
+        case CAIRO_PATH_CLOSE_PATH: result.closeSubpath(); break;
+        }
+    }
+    return result;
+}
+
+// A new path with the elements of a platform path value, through the exact converter.
+std::shared_ptr<ZVBezierPath> bezierPathOf(const platform::Path& path)
+{
+    std::vector<cairo_path_data_t> data;
+    data.reserve(path.elementCount() * 4);
+    auto add = [&](cairo_path_data_type_t type, std::initializer_list<Point> points) {
+        cairo_path_data_t header;
+        header.header.type = type;
+        header.header.length = int(points.size()) + 1;
+        data.push_back(header);
+        for (Point p : points) {
+            cairo_path_data_t point;
+            point.point.x = p.x;
+            point.point.y = p.y;
+            data.push_back(point);
+        }
+    };
+    for (const platform::Path::Element& e : path.elements()) {
+        switch (e.type) {
+        case platform::Path::ElementType::MoveTo: add(CAIRO_PATH_MOVE_TO, {e.points[0]}); break;
+        case platform::Path::ElementType::LineTo: add(CAIRO_PATH_LINE_TO, {e.points[0]}); break;
+        case platform::Path::ElementType::CurveTo:
+            add(CAIRO_PATH_CURVE_TO, {e.points[0], e.points[1], e.points[2]});
+            break;
+        case platform::Path::ElementType::Close: add(CAIRO_PATH_CLOSE_PATH, {}); break;
+        }
+    }
+    cairo_path_t cairoPath{CAIRO_STATUS_SUCCESS, data.data(), int(data.size())};
+    return ZVBezierPath::bezierPathWithCGPath(&cairoPath);
+}
+
+// The outline stroking the path covers, with the path's line attributes; nothing for
+// an empty path. The stroker keeps no state, so any thread may stroke at any time.
+std::optional<platform::Path> strokeOutline(const ZVBezierPath& path)
+{
+    const cairo_path_t* elements = path.quartzPath();
+    if (!elements)
+        return std::nullopt;
+    platform::StrokeStyle style;
+    // A hairline for widths of 0 or less (and for widths that are no number at all).
+    const float width = float(path.lineWidth());
+    style.lineWidth = width > 0 && std::isfinite(width) ? width : 0.01f;
+    // Numbers without a meaning stroke as butt caps and miter joins, as drawing does.
+    auto known = [](std::int32_t style) { return style >= 0 && style <= 2 ? style : 0; };
+    style.join = platform::LineJoin(known(path.lineJoinStyle()));
+    style.cap = platform::LineCap(known(path.lineCapStyle()));
+    style.miterLimit = path.miterLimit();
+    std::uint64_t count = 0;
+    path.getLineDash(nullptr, &count, &style.dashPhase);
+    if (count > 0) {
+        style.dash.resize(count);
+        path.getLineDash(style.dash.data(), nullptr, nullptr);
+    }
+    return platformPathOf(*elements).strokedOutline(style, kStrokeFlatness);
 }
 
 }  // namespace
@@ -668,6 +751,20 @@ std::shared_ptr<ZVBezierPath> bezierPathWithSmartShapeRect(const Rect& rect, con
 
 // ---------------------------------------------------------------------------------
 // Whole-path services
+
+Rect strokedBounds(const ZVBezierPath& path)
+{
+    const std::optional<platform::Path> outline = strokeOutline(path);
+    if (!outline || outline->isEmpty())
+        return Rect(0, 0, 0, 0);
+    return outline->boundingBox();
+}
+
+std::shared_ptr<ZVBezierPath> strokedPath(const ZVBezierPath& path)
+{
+    const std::optional<platform::Path> outline = strokeOutline(path);
+    return outline ? bezierPathOf(*outline) : nullptr;
+}
 
 float area(const ZVBezierPath& path)
 {

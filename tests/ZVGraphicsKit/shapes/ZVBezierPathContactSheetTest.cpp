@@ -21,7 +21,24 @@ using namespace shapetest;
 struct SheetEntry {
     std::string name;
     std::function<std::shared_ptr<ZVBezierPath>(const Rect&)> make;
+    // A stroked outline is only filled: its pieces overlap.
+    bool strokedOutline = false;
 };
+
+// The fillable outline of the shape stroked with the given attributes.
+std::function<std::shared_ptr<ZVBezierPath>(const Rect&)> strokeOf(
+    std::function<std::shared_ptr<ZVBezierPath>(const Rect&)> make, double width, std::int32_t cap, std::int32_t join,
+    std::vector<double> dash = {})
+{
+    return [=](const Rect& f) {
+        auto path = make(f.insetBy(width, width));
+        path->setLineWidth(width);
+        path->setLineCapStyle(cap);
+        path->setLineJoinStyle(join);
+        path->setLineDash(dash.data(), dash.size(), 0);
+        return strokedPath(*path);
+    };
+}
 
 std::vector<SheetEntry> sheetEntries()
 {
@@ -43,6 +60,26 @@ std::vector<SheetEntry> sheetEntries()
         {"rough oval 12", [](const Rect& f) { return bezierPathWithRoughOvalInRect(f, 12); }},
         {"bulging rect 30", [](const Rect& f) { return bezierPathWithBulgingRect(f, 30); }},
         {"scroll radius 40", [](const Rect& f) { return bezierPathWithScrollRect(f, 40); }},
+        {"stroked star, round joins", strokeOf([](const Rect& f) { return bezierPathWithStarInRect(f, 40, 5); }, 8, 0, 1),
+         true},
+        {"stroked arrow, miter joins", strokeOf([](const Rect& f) { return bezierPathWithArrowInRect(f, Size(40, 20)); },
+                                                6, 0, 0),
+         true},
+        {"stroked zigzag, square caps",
+         strokeOf(
+             [](const Rect& f) {
+                 auto zigzag = ZVBezierPath::bezierPath();
+                 zigzag->moveToPoint(Point(f.minX(), f.minY()));
+                 zigzag->lineToPoint(Point(f.minX() + f.width() / 3, f.maxY()));
+                 zigzag->lineToPoint(Point(f.minX() + 2 * f.width() / 3, f.minY()));
+                 zigzag->curveToPoint(Point(f.maxX(), f.maxY()), Point(f.maxX(), f.minY()), Point(f.maxX(), f.midY()));
+                 return zigzag;
+             },
+             10, 2, 2),
+         true},
+        {"stroked dashed oval, round caps",
+         strokeOf([](const Rect& f) { return ZVBezierPath::bezierPathWithOvalInRect(f); }, 6, 1, 0, {14, 8}), true},
+        {"stroked cloud", strokeOf([](const Rect& f) { return bezierPathWithCloudInRect(f, 6); }, 4, 0, 1), true},
     };
     entries.insert(entries.end(), more.begin(), more.end());
     return entries;
@@ -89,6 +126,8 @@ void drawCell(cairo_t* cr, const SheetEntry& entry, int column, int row)
     if (!path->isEmpty()) {
         cairo_set_source_rgba(cr, 0.45, 0.65, 0.95, 0.6);
         path->fill(cr);
+    }
+    if (!path->isEmpty() && !entry.strokedOutline) {
         cairo_set_source_rgb(cr, 0.05, 0.15, 0.45);
         path->stroke(cr);
 
@@ -105,7 +144,8 @@ void drawCell(cairo_t* cr, const SheetEntry& entry, int column, int row)
     }
     cairo_restore(cr);
 
-    const std::string label = entry.name + (path->isEmpty() ? "" : area(*path) > 0 ? "  (cw)" : "  (ccw)");
+    const std::string turn = path->isEmpty() || entry.strokedOutline ? "" : area(*path) > 0 ? "  (cw)" : "  (ccw)";
+    const std::string label = entry.name + turn;
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 12);

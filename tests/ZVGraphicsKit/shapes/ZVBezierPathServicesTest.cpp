@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -135,3 +136,129 @@ TEST(IsEqual, ComparesClassElementsAndPointsWithinTheTolerance)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------
+// Stroked outline
+
+namespace stroke {
+
+struct Style {
+    Style(double w, std::int32_t c = 0, std::int32_t j = 0, std::vector<double> d = {}, double p = 0)
+        : width(w), cap(c), join(j), dash(std::move(d)), phase(p)
+    {
+    }
+    double width;
+    std::int32_t cap, join;
+    std::vector<double> dash;
+    double phase;
+};
+
+std::shared_ptr<ZVBezierPath> styled(std::shared_ptr<ZVBezierPath> path, const Style& style)
+{
+    path->setLineWidth(style.width);
+    path->setLineCapStyle(style.cap);
+    path->setLineJoinStyle(style.join);
+    path->setLineDash(style.dash.data(), style.dash.size(), style.phase);
+    return path;
+}
+
+}  // namespace stroke
+
+TEST(StrokedBounds, FollowWidthCapsJoinsAndDash)
+{
+    using stroke::Style;
+    const double miterTip = 10 + std::sqrt(2.0);   // width 2 over a right angle
+    struct Case {
+        const char* name;
+        std::shared_ptr<ZVBezierPath> path;
+        Style style;
+        Rect expected;
+        double tolerance;
+    };
+    auto line = [] { return build({M(0, 0), L(10, 0)}); };
+    auto vee = [] { return build({M(0, 0), L(10, 10), L(20, 0)}); };
+    const Case cases[] = {
+        {"butt caps", line(), {2}, Rect(0, -1, 10, 2), 0},
+        {"square caps", line(), {2, 2}, Rect(-1, -1, 12, 2), 0},
+        {"round caps", line(), {2, 1}, Rect(-1, -1, 12, 2), 0.01},
+        {"width 0 is a hairline", line(), {0}, Rect(0, -0.005, 10, 0.01), 1e-6},
+        {"negative width is a hairline", line(), {-3}, Rect(0, -0.005, 10, 0.01), 1e-6},
+        {"width without a number is a hairline", line(), {std::nan("")}, Rect(0, -0.005, 10, 0.01), 1e-6},
+        {"miter join", vee(), {2, 0, 0}, Rect(-0.7071, -0.7071, 21.4142, miterTip + 0.7071), 1e-3},
+        {"bevel join", vee(), {2, 0, 2}, Rect(-0.7071, -0.7071, 21.4142, 10.7071 + 0.7071), 1e-3},
+        {"round join", vee(), {2, 0, 1}, Rect(-0.7071, -0.7071, 21.4142, 11 + 0.7071), 0.01},
+        {"dashes", line(), {2, 0, 0, {2, 3}}, Rect(0, -1, 7, 2), 1e-9},
+        {"dash phase", line(), {2, 0, 0, {2, 3}, 3}, Rect(2, -1, 7, 2), 1e-9},   // gap, 2 on, 3 off, 2 on
+        {"unknown cap numbers are butt", line(), {2, 7}, Rect(0, -1, 10, 2), 0},
+    };
+    for (const Case& c : cases) {
+        auto path = stroke::styled(c.path, c.style);
+        const Rect bounds = strokedBounds(*path);
+        EXPECT_TRUE(ZVEqualRects(c.tolerance, bounds, c.expected)) << c.name << ": " << ::testing::PrintToString(bounds);
+    }
+}
+
+TEST(StrokedBounds, ZeroWhenTheStrokeCoversNothing)
+{
+    EXPECT_EQ(strokedBounds(*ZVBezierPath::bezierPath()), Rect(0, 0, 0, 0));
+    EXPECT_EQ(strokedBounds(*build({M(4, 5)})), Rect(0, 0, 0, 0));
+}
+
+TEST(StrokedPath, IsTheFillableOutlineOfTheStroke)
+{
+    EXPECT_EQ(strokedPath(*ZVBezierPath::bezierPath()), nullptr);
+    auto lone = strokedPath(*build({M(4, 5)}));
+    ASSERT_NE(lone, nullptr);
+    EXPECT_TRUE(lone->isEmpty());
+
+    auto square = ZVBezierPath::bezierPathWithRect(Rect(0, 0, 40, 40));
+    square->setLineWidth(4);
+    square->setLineJoinStyle(1);
+    square->setLineDash(std::vector<double>{5, 5}.data(), 2, 0);
+    auto outline = strokedPath(*square);
+    ASSERT_NE(outline, nullptr);
+    // Default attributes, whatever the stroked path had.
+    EXPECT_EQ(outline->lineWidth(), 1.0);
+    EXPECT_EQ(outline->lineJoinStyle(), 0);
+    EXPECT_EQ(outline->windingRule(), 0);
+    std::uint64_t dashes = 9;
+    outline->getLineDash(nullptr, &dashes, nullptr);
+    EXPECT_EQ(dashes, 0u);
+    EXPECT_TRUE(ZVEqualRects(1e-9, outline->bounds(), strokedBounds(*square)));
+
+    struct Probe {
+        Point p;
+        bool covered;
+    };
+    const Probe probes[] = {
+        {{2.5, -1.9}, true},    // in the first dash, within half the width of the edge
+        {{2.5, -2.1}, false},   // beyond it
+        {{7.5, 0}, false},      // in the first gap
+        {{12.5, 1.9}, true},    // the second dash, inside the edge
+        {{20, 20}, false},      // the square's inside is not the stroke
+    };
+    for (const Probe& probe : probes)
+        EXPECT_EQ(outline->containsPoint(probe.p), probe.covered) << ::testing::PrintToString(probe.p);
+}
+
+TEST(StrokedPath, SameOutlineOnThreadsAtOnce)
+{
+    auto star = bezierPathWithStarInRect(Rect(0, 0, 200, 120), 40, 7);
+    star->setLineWidth(6);
+    star->setLineJoinStyle(1);
+    const auto reference = strokedPath(*star);
+    const Rect referenceBounds = strokedBounds(*star);
+    std::atomic<int> mismatches{0};
+    auto worker = [&] {
+        // Each thread strokes its own copy: a path is for one thread at a time.
+        auto mine = platform::copyOf(*star);
+        for (int i = 0; i < 50; ++i) {
+            if (!isEqual(*reference, strokedPath(*mine).get(), 0) || strokedBounds(*mine) != referenceBounds)
+                ++mismatches;
+        }
+    };
+    std::thread a(worker), b(worker);
+    a.join();
+    b.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
