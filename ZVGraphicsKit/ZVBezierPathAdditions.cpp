@@ -92,12 +92,19 @@ double radians(float degrees)
     return float(double(degrees) * M_PI / 180);
 }
 
-// The inner rect of the star, cog and burst: R inset by offset percent of each half size.
-Rect innerRect(const Rect& r, float offset)
+// The sizes of the two ellipses of the star, cog and burst: the frame's, and the frame's
+// inset by offset percent of each half size.
+struct Levels {
+    Size outer;
+    Size inner;
+};
+
+Levels starLevels(const Rect& r, float offset)
 {
     const float dx = float(r.width() / 2 * percentage(offset) / 100);
     const float dy = float(r.height() / 2 * percentage(offset) / 100);
-    return r.insetBy(dx, dy);
+    const Rect inner = r.insetBy(dx, dy);
+    return {Size(r.width(), r.height()), Size(inner.width(), inner.height())};
 }
 
 // The point at `degrees` on the ellipse of size `s` round the centre of `r`: 0 is the
@@ -116,7 +123,8 @@ Point tooth(const Rect& r, Size s, float degrees, float m)
                  r.midY() + s.height / 2 * (m * std::sin(theta) - std::cos(theta)));
 }
 
-void appendPolygon(ZVBezierPath& path, std::initializer_list<Point> points)
+// A closed subpath through the points.
+void appendPolygon(ZVBezierPath& path, const std::vector<Point>& points)
 {
     bool first = true;
     for (Point p : points) {
@@ -182,35 +190,31 @@ platform::Path platformPathOf(const cairo_path_t& path)
     return result;
 }
 
-// A new path with the elements of a platform path value, through the exact converter.
-std::shared_ptr<ZVBezierPath> bezierPathOf(const platform::Path& path)
+// A new path with the elements of a platform path value. As with every conversion into
+// a path, a move or line onto the current point of a path that has elements is left out.
+std::shared_ptr<ZVBezierPath> bezierPathOf(const platform::Path& outline)
 {
-    std::vector<cairo_path_data_t> data;
-    data.reserve(path.elementCount() * 4);
-    auto add = [&](cairo_path_data_type_t type, std::initializer_list<Point> points) {
-        cairo_path_data_t header;
-        header.header.type = type;
-        header.header.length = int(points.size()) + 1;
-        data.push_back(header);
-        for (Point p : points) {
-            cairo_path_data_t point;
-            point.point.x = p.x;
-            point.point.y = p.y;
-            data.push_back(point);
-        }
-    };
-    for (const platform::Path::Element& e : path.elements()) {
+    auto path = ZVBezierPath::bezierPath();
+    auto onCurrent = [&](Point p) { return !path->isEmpty() && p == path->currentPoint(); };
+    for (const platform::Path::Element& e : outline.elements()) {
         switch (e.type) {
-        case platform::Path::ElementType::MoveTo: add(CAIRO_PATH_MOVE_TO, {e.points[0]}); break;
-        case platform::Path::ElementType::LineTo: add(CAIRO_PATH_LINE_TO, {e.points[0]}); break;
-        case platform::Path::ElementType::CurveTo:
-            add(CAIRO_PATH_CURVE_TO, {e.points[0], e.points[1], e.points[2]});
+        case platform::Path::ElementType::MoveTo:
+            if (!onCurrent(e.points[0]))
+                path->moveToPoint(e.points[0]);
             break;
-        case platform::Path::ElementType::Close: add(CAIRO_PATH_CLOSE_PATH, {}); break;
+        case platform::Path::ElementType::LineTo:
+            if (!onCurrent(e.points[0]))
+                path->lineToPoint(e.points[0]);
+            break;
+        case platform::Path::ElementType::CurveTo:
+            path->curveToPoint(e.points[2], e.points[0], e.points[1]);
+            break;
+        case platform::Path::ElementType::Close:
+            path->closePath();
+            break;
         }
     }
-    cairo_path_t cairoPath{CAIRO_STATUS_SUCCESS, data.data(), int(data.size())};
-    return ZVBezierPath::bezierPathWithCGPath(&cairoPath);
+    return path;
 }
 
 // The outline stroking the path covers, with the path's line attributes; nothing for
@@ -504,15 +508,13 @@ std::shared_ptr<ZVBezierPath> bezierPathWithPolygonInRect(const Rect& rect, std:
 void appendBezierPathWithStarInRect(ZVBezierPath& path, const Rect& rect, float offset, std::int32_t count)
 {
     count = limitedCount(count, "star");
-    const Size outer(rect.width(), rect.height());
-    const Rect innerRectangle = innerRect(rect, offset);
-    const Size inner(innerRectangle.width(), innerRectangle.height());
+    const Levels levels = starLevels(rect, offset);
     const float step = 360.0f / float(2 * count);
     float angle = 0;
     path.moveToPoint(Point(rect.midX(), rect.minY()));
     for (std::int32_t i = 1; i < 2 * count; ++i) {
         angle += step;
-        path.lineToPoint(vertex(rect, i % 2 == 0 ? outer : inner, angle));
+        path.lineToPoint(vertex(rect, i % 2 == 0 ? levels.outer : levels.inner, angle));
     }
     path.closePath();
 }
@@ -528,25 +530,18 @@ void appendBezierPathWithCogInRect(ZVBezierPath& path, const Rect& rect, float o
     count = limitedCount(count, "cog");
     if (count < 1)
         return;
-    const Size outer(rect.width(), rect.height());
-    const Rect innerRectangle = innerRect(rect, offset);
-    const Size inner(innerRectangle.width(), innerRectangle.height());
+    const Levels levels = starLevels(rect, offset);
     const float step = 360.0f / float(2 * count);
     const float m = 1.0f / float(count);
-    bool first = true;
+    std::vector<Point> points;
+    points.reserve(4 * std::size_t(count));
     for (std::int32_t k = 0; k < 2 * count; ++k) {
         const float angle = float(k + 2) * step;
-        const Size s = k % 2 == 0 ? outer : inner;
-        for (float side : {-m, m}) {
-            const Point p = tooth(rect, s, angle, side);
-            if (first)
-                path.moveToPoint(p);
-            else
-                path.lineToPoint(p);
-            first = false;
-        }
+        const Size s = k % 2 == 0 ? levels.outer : levels.inner;
+        points.push_back(tooth(rect, s, angle, -m));
+        points.push_back(tooth(rect, s, angle, m));
     }
-    path.closePath();
+    appendPolygon(path, points);
 }
 
 std::shared_ptr<ZVBezierPath> bezierPathWithCogInRect(const Rect& rect, float offset, std::int32_t count)
@@ -583,9 +578,7 @@ std::shared_ptr<ZVBezierPath> bezierPathWithCloudInRect(const Rect& rect, std::i
 void appendBezierPathWithExclaimInRect(ZVBezierPath& path, const Rect& rect, float offset, std::int32_t count)
 {
     count = limitedCount(count, "exclaim");
-    const Size outer(rect.width(), rect.height());
-    const Rect innerRectangle = innerRect(rect, offset);
-    const Size inner(innerRectangle.width(), innerRectangle.height());
+    const Levels levels = starLevels(rect, offset);
     ZVRandom::srand(kExclaimSeed);
     const float step = 360.0f / float(2 * count);
     float angle = 0;
@@ -594,7 +587,7 @@ void appendBezierPathWithExclaimInRect(ZVBezierPath& path, const Rect& rect, flo
         angle += step;
         const float k = ZVRandom::randomFloatFrom(0.9f, 1.1f);
         angle += ZVRandom::randomFloatFrom(-2, 2);   // the jitter stays in the running angle
-        const Size s = i % 2 == 0 ? outer : inner;
+        const Size s = i % 2 == 0 ? levels.outer : levels.inner;
         path.lineToPoint(vertex(rect, Size(s.width * k, s.height * k), angle));
     }
     path.closePath();

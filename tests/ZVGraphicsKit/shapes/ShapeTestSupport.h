@@ -58,7 +58,10 @@ inline const std::vector<StockShape>& stockShapes()
          Turn::CounterClockwise, 0, w * h - 4 * r * r},
         {"rounded rect", [](const Rect& f) { return bezierPathWithRoundedRect(f, 10); }, Turn::CounterClockwise, 0,
          w * h - (4 - pi) * r * r},
-        {"bulging rect", [](const Rect& f) { return bezierPathWithBulgingRect(f, 10); }, Turn::CounterClockwise, 0, {}},
+        // Corners (90, 10) … (10, 50) of the frame moved to the origin, controls on the
+        // frame a quarter in: Green's theorem on the four cubics gives 4520.
+        {"bulging rect", [](const Rect& f) { return bezierPathWithBulgingRect(f, 10); }, Turn::CounterClockwise, 0,
+         4520},
         {"scroll", [](const Rect& f) { return bezierPathWithScrollRect(f, 20); }, Turn::Clockwise, 0, {}},
         {"scroll for clipping", [](const Rect& f) { return bezierPathWithScrollRect(f, 20, true); }, Turn::Clockwise, 0,
          {}},
@@ -86,8 +89,12 @@ inline const std::vector<StockShape>& stockShapes()
         // Outer radius 1, inner 0.6: n·R·r·sin(π/n).
         {"star", [](const Rect& f) { return bezierPathWithStarInRect(f, 40, 5); }, Turn::CounterClockwise, 0,
          5 * 0.6 * std::sin(pi / 5) * ellipse},
+        // On the unit circle, teeth s·Rθ(∓m, −1) with m = 1/n, s = 1 and 0.6 by turns, Δ = 36°:
+        // twice the area is Σ 2m·s² + Σ s·s'·((1 − m²)·sin Δ − 2m·cos Δ).
         {"cog", [](const Rect& f) { return bezierPathWithCogInRect(f, 40, 5); }, Turn::CounterClockwise,
-         std::sqrt(1 + 1.0 / 25) - 1, {}},
+         std::sqrt(1 + 1.0 / 25) - 1,
+         ellipse / 2 *
+             (0.4 * (5 + 5 * 0.36) + 10 * 0.6 * ((1 - 0.04) * std::sin(pi / 5) - 0.4 * std::cos(pi / 5)))},
         {"cloud", [](const Rect& f) { return bezierPathWithCloudInRect(f, 5); }, Turn::CounterClockwise, 0, {}},
         {"exclaim", [](const Rect& f) { return bezierPathWithExclaimInRect(f, 40, 5); }, Turn::CounterClockwise, 0.1,
          {}},

@@ -348,6 +348,7 @@ TEST(Shapes, ExclaimSpikesJitterAroundTheStar)
     ASSERT_EQ(burst->elementCount(), 2u * 6 + 1);
     Point p[3];
     double previous = 0;
+    double largestJitter = 0;
     for (std::uint64_t i = 1; i < 12; ++i) {
         ASSERT_EQ(burst->elementAtIndex(i, p), ZVLineToBezierPathElement);
         // Inner points on 60 % of the ellipse, outer ones on all of it, each ±10 %.
@@ -358,8 +359,10 @@ TEST(Shapes, ExclaimSpikesJitterAroundTheStar)
         // Steps of 30 degrees, each turned by at most 2 more.
         const double angle = ellipseAngle(frame, p[0]);
         EXPECT_NEAR(turnBetween(previous, angle), 30, 2 + 1e-4) << i;
+        largestJitter = std::max(largestJitter, std::abs(turnBetween(previous, angle) - 30));
         previous = angle;
     }
+    EXPECT_GT(largestJitter, 0.1);   // the generator is used
 }
 
 TEST(Shapes, SecondExclaimIsCurvedSpikesFromTheMaxXSide)
