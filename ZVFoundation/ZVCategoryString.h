@@ -1,0 +1,13 @@
+#pragma once
+
+// Text resources that may be stored enciphered (see ZVCategoryData.h).
+
+#include <QString>
+#include <QStringConverter>
+
+#include <optional>
+
+// The text of the file at `path`, deciphered first when it is a container, decoded in
+// `encoding`; nothing when the file cannot be read or its bytes are not valid in the
+// encoding. An empty file gives an empty text.
+std::optional<QString> ZVMetaData(const QString& path, QStringConverter::Encoding encoding);
