@@ -23,7 +23,7 @@ packages=(
   lib2geom-dev libgsl-dev libdouble-conversion-dev
   # peer tools used by tests
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
-  libtiff-tools pngcheck ghostscript fonts-dejavu-core xvfb xauth locales
+  libtiff-tools pngcheck ghostscript fonts-dejavu-core xvfb xauth locales openssl
 )
 
 missing=()

@@ -1,0 +1,24 @@
+#include "ZVDebugState.h"
+
+#include <ZVFoundation/ZVDebugObjectKeyPathFilter.h>
+
+namespace {
+const char kAssociatedKind = 0;
+}
+
+ZVDebugState& ZVDebugState::shared()
+{
+    static ZVDebugState state;
+    return state;
+}
+
+void ZVDebugState::watchAssociated(platform::Object& object)
+{
+    if (object.hasDeathCallback(&kAssociatedKind))
+        return;
+    object.addDeathCallback(&kAssociatedKind, [](platform::ObjectIdentity identity) {
+        ZVDebugState& state = ZVDebugState::shared();
+        std::lock_guard guard(state.lock);
+        state.associated.remove(identity);
+    });
+}
