@@ -49,6 +49,17 @@ struct CipherState {
     std::mutex lock;
     QByteArray key;   // null: the configured or built-in key
     QByteArray iv;    // null: the key
+
+    void set(QByteArray CipherState::*field, const QByteArray& data)
+    {
+        std::lock_guard guard(lock);
+        this->*field = data.isNull() ? QByteArray() : toBlock(data);
+    }
+    QByteArray get(QByteArray CipherState::*field)
+    {
+        std::lock_guard guard(lock);
+        return this->*field;
+    }
 };
 
 CipherState& cipherState()
@@ -128,38 +139,24 @@ bool decipherContainer(const QByteArray& container, QByteArray* plain)
 
 void ZVSetMetaData(const QByteArray& data)
 {
-    CipherState& state = cipherState();
-    std::lock_guard guard(state.lock);
-    state.key = data.isNull() ? QByteArray() : toBlock(data);
+    cipherState().set(&CipherState::key, data);
 }
 
 void ZVSetMetaDataUTF8(const QByteArray& data)
 {
-    CipherState& state = cipherState();
-    std::lock_guard guard(state.lock);
-    state.iv = data.isNull() ? QByteArray() : toBlock(data);
+    cipherState().set(&CipherState::iv, data);
 }
 
 QByteArray ZVGetMetaData()
 {
-    CipherState& state = cipherState();
-    {
-        std::lock_guard guard(state.lock);
-        if (!state.key.isNull())
-            return state.key;
-    }
-    return defaultKey();
+    const QByteArray key = cipherState().get(&CipherState::key);
+    return key.isNull() ? defaultKey() : key;
 }
 
 QByteArray ZVGetMetaDataUTF8()
 {
-    CipherState& state = cipherState();
-    {
-        std::lock_guard guard(state.lock);
-        if (!state.iv.isNull())
-            return state.iv;
-    }
-    return ZVGetMetaData();
+    const QByteArray iv = cipherState().get(&CipherState::iv);
+    return iv.isNull() ? ZVGetMetaData() : iv;
 }
 
 bool ZVHasMetaData(const QByteArray& data)
