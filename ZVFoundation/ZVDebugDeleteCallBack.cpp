@@ -1,6 +1,6 @@
 #include "ZVDebugDeleteCallBack.h"
 
-#include <ZVFoundation/ZVDebug.h>
+#include <ZVFoundation/NSObject+ZVDebug.h>
 #include <ZVFoundation/ZVDebugState.h>
 
 #include <execinfo.h>
@@ -35,8 +35,8 @@ ZVDebugDeleteCallBack::ZVDebugDeleteCallBack(platform::Object& object, const QSt
     : m_object(object.identity())
 {
     if (!description.isNull())
-        zvdebug_addDescription(object, description);
-    zvSetDebug_stack(object, callStackSymbols());
+        ZVDebug::zvdebug_addDescription(object, description);
+    ZVDebug::zvSetDebug_stack(object, callStackSymbols());
     ZVDebugState& state = ZVDebugState::shared();
     std::lock_guard guard(state.lock);
     state.spied.push_back({m_object, object.weak_from_this(), {}});

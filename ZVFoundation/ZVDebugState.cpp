@@ -2,6 +2,8 @@
 
 #include <ZVFoundation/ZVDebugObjectKeyPathFilter.h>
 
+#include <cstdio>
+
 namespace {
 const char kAssociatedKind = 0;
 }
@@ -21,4 +23,10 @@ void ZVDebugState::watchAssociated(platform::Object& object)
         std::lock_guard guard(state.lock);
         state.associated.remove(identity);
     });
+}
+
+void ZVDebugState::print(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
 }

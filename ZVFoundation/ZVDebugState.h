@@ -8,6 +8,8 @@
 // when this lock is taken, never the other way round. So nothing adds or removes a
 // death callback while holding this lock.
 
+#include <ZVFoundation/ZVDebug.h>
+
 #include <Platform/Core/Object.h>
 #include <Platform/Core/Value.h>
 
@@ -44,4 +46,21 @@ struct ZVDebugState {
     // Makes sure the object's associated values are dropped at its death. Call without
     // holding the lock.
     void watchAssociated(platform::Object& object);
+
+    // Runs `work` under the lock with automatic tracking switched off, and restores the
+    // previous answer afterwards.
+    template <class F>
+    void withTrackingOff(F&& work);
+
+    // Writes the text to standard output in UTF-8.
+    static void print(const QString& text);
 };
+
+template <class F>
+void ZVDebugState::withTrackingOff(F&& work)
+{
+    std::lock_guard guard(lock);
+    const bool previous = ZVDebugEnable(false);
+    work();
+    ZVDebugEnable(previous);
+}

@@ -1,4 +1,5 @@
-#include <ZVFoundation/RVTimerExtensions.h>
+#include <ZVFoundation/NSObject+ZVDebug.h>
+#include <ZVFoundation/NSTimer+RVTimerExtensions.h>
 #include <ZVFoundation/ZVAwakeFromNibDebug.h>
 #include <ZVFoundation/ZVDebug.h>
 #include <ZVFoundation/ZVDebugObjectKeyPathFilter.h>
@@ -26,6 +27,7 @@
 
 namespace {
 
+using namespace ZVDebug;
 using platform::Value;
 
 class Sprite : public platform::Object {
@@ -262,11 +264,11 @@ TEST_F(DiagnosticsTest, ResumedTimerFiresAtOnceThenKeepsItsInterval)
             loop.quit();
     });
     timer.start();
-    pause(timer);
+    RVTimerExtensions::pause(timer);
     EXPECT_FALSE(timer.isActive());
     clock.start();
-    resume(timer);
-    resume(timer);   // twice before it fires: still one immediate firing
+    RVTimerExtensions::resume(timer);
+    RVTimerExtensions::resume(timer);   // twice before it fires: still one immediate firing
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
     loop.exec();
 

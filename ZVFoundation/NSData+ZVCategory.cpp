@@ -1,4 +1,4 @@
-#include "ZVCategoryData.h"
+#include "NSData+ZVCategory.h"
 
 #include <ZVFoundation/ZVLog.h>
 
@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+
+namespace ZVCategory {
 
 namespace {
 
@@ -195,3 +197,5 @@ std::optional<QByteArray> ZVMetaDataContentsOfFile(const QString& path)
         return std::nullopt;
     return plain;
 }
+
+}  // namespace ZVCategory

@@ -1,5 +1,6 @@
-#include <ZVFoundation/ZVCategoryData.h>
-#include <ZVFoundation/ZVCategoryString.h>
+#include <ZVFoundation/NSData+ZVCategory.h>
+#include <ZVFoundation/NSDictionary+ZVCategory.h>
+#include <ZVFoundation/NSString+ZVCategory.h>
 
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/UserDefaults.h>
@@ -13,6 +14,9 @@
 
 namespace {
 
+using namespace ZVCategory;
+using platform::Value;
+
 // Every case starts from the default key: nothing set, no setting.
 class ResourceCipherTest : public ::testing::Test {
 protected:
@@ -24,7 +28,7 @@ protected:
         ZVSetMetaData(QByteArray());
         ZVSetMetaDataUTF8(QByteArray());
         platform::UserDefaults::standard().removeObject(ZVResourceKeyDefaultsKey);
-        platform::Bundle::mainBundle().setInfoValue(ZVResourceKeyDefaultsKey, QVariant());
+        platform::Bundle::mainBundle().setInfoValue(ZVResourceKeyDefaultsKey, Value());
     }
 
     QString write(const QString& name, const QByteArray& bytes)
@@ -80,6 +84,34 @@ TEST_F(ResourceCipherTest, OpensslContainerReadsBackAsDataAndText)
     const QString path = write(QStringLiteral("Gloom.filter"), container);
     EXPECT_EQ(ZVMetaDataContentsOfFile(path), kPlist);
     EXPECT_EQ(ZVMetaData(path, QStringConverter::Utf8), QString::fromUtf8(kPlist));
+    const Value plist = ZVMetaData(path);
+    ASSERT_EQ(plist.kind(), Value::Kind::Map);
+    EXPECT_EQ(plist.toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Gloom \u00e9"));
+    EXPECT_EQ(plist.toMap().value(QStringLiteral("passes")), Value(3));
+}
+
+TEST_F(ResourceCipherTest, DictionaryReaderTakesEitherFormatAndAnyTopLevelType)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("plistutil"));
+    ASSERT_FALSE(tool.isEmpty());
+    const QString xml = write(QStringLiteral("list.plist"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                             "<plist version=\"1.0\"><array><string>blur</string>"
+                                                             "<real>2.5</real></array></plist>\n");
+    const QString binary = dir.filePath(QStringLiteral("list.bplist"));
+    ASSERT_EQ(QProcess::execute(tool, {QStringLiteral("-i"), xml, QStringLiteral("-o"), binary, QStringLiteral("-f"), QStringLiteral("bin")}), 0);
+    QFile binaryFile(binary);
+    ASSERT_TRUE(binaryFile.open(QIODevice::ReadOnly));
+    const QByteArray binaryBytes = binaryFile.readAll();
+    ASSERT_TRUE(binaryBytes.startsWith("bplist"));
+
+    const Value expected(platform::ValueList{Value("blur"), Value(2.5)});
+    EXPECT_EQ(ZVMetaData(xml), expected);
+    EXPECT_EQ(ZVMetaData(binary), expected);
+    EXPECT_EQ(ZVMetaData(write(QStringLiteral("list.zvrx"), ZVMetaDataUTF8(binaryBytes))), expected);
+
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("zvrx"), QByteArray("not a property list"), ZVMetaDataUTF8("not a property list")})
+        EXPECT_TRUE(ZVMetaData(write(QStringLiteral("bad"), bytes)).isNil()) << bytes.constData();
+    EXPECT_TRUE(ZVMetaData(dir.filePath(QStringLiteral("missing"))).isNil());
 }
 
 TEST_F(ResourceCipherTest, FilesWithoutTheMarkerPassThrough)
@@ -124,6 +156,7 @@ TEST_F(ResourceCipherTest, DamagedContainersFailCleanly)
         const QString path = write(QStringLiteral("damaged"), c.bytes);
         EXPECT_FALSE(ZVMetaDataContentsOfFile(path).has_value()) << c.name;
         EXPECT_FALSE(ZVMetaData(path, QStringConverter::Latin1).has_value()) << c.name;
+        EXPECT_TRUE(ZVMetaData(path).isNil()) << c.name;
     }
 }
 
@@ -174,7 +207,7 @@ TEST_F(ResourceCipherTest, KeySettingReplacesTheBuiltInKey)
     const QByteArray userKey = QByteArray::fromHex("00112233445566778899aabbccddeeff");
     const QByteArray bundleKey = QByteArray::fromHex("ffeeddccbbaa99887766554433221100");
 
-    platform::Bundle::mainBundle().setInfoValue(ZVResourceKeyDefaultsKey, QString::fromLatin1(bundleKey.toHex()));
+    platform::Bundle::mainBundle().setInfoValue(ZVResourceKeyDefaultsKey, Value(QString::fromLatin1(bundleKey.toHex())));
     EXPECT_EQ(ZVGetMetaData(), bundleKey);
     platform::UserDefaults::standard().setString(ZVResourceKeyDefaultsKey, QString::fromLatin1(userKey.toHex().toUpper()));
     EXPECT_EQ(ZVGetMetaData(), userKey) << "the user default comes before the bundle";
@@ -186,7 +219,7 @@ TEST_F(ResourceCipherTest, KeySettingReplacesTheBuiltInKey)
     EXPECT_EQ(ZVMetaData(QByteArray("zvrx") + cipherText), kPlist);
 
     // Malformed settings fall back to the built-in key.
-    platform::Bundle::mainBundle().setInfoValue(ZVResourceKeyDefaultsKey, QVariant());
+    platform::Bundle::mainBundle().setInfoValue(ZVResourceKeyDefaultsKey, Value());
     for (const char* text : {"0011", "00112233445566778899aabbccddeeffAA", "zz112233445566778899aabbccddeeff"}) {
         platform::UserDefaults::standard().setString(ZVResourceKeyDefaultsKey, QString::fromLatin1(text));
         EXPECT_EQ(ZVGetMetaData(), builtIn) << text;

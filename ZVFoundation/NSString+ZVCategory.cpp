@@ -1,8 +1,10 @@
-#include "ZVCategoryString.h"
+#include "NSString+ZVCategory.h"
 
-#include <ZVFoundation/ZVCategoryData.h>
+#include <ZVFoundation/NSData+ZVCategory.h>
 
 #include <QStringDecoder>
+
+namespace ZVCategory {
 
 std::optional<QString> ZVMetaData(const QString& path, QStringConverter::Encoding encoding)
 {
@@ -15,3 +17,5 @@ std::optional<QString> ZVMetaData(const QString& path, QStringConverter::Encodin
         return std::nullopt;
     return text;
 }
+
+}  // namespace ZVCategory

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+namespace ZVCategory {
+
 // The setting that replaces the built-in key.
 inline const QString ZVResourceKeyDefaultsKey = QStringLiteral("ZVResourceKey");
 
@@ -46,3 +48,5 @@ QByteArray ZVMetaDataUTF8(const QByteArray& data);
 // be read or is a container that does not decipher.
 // The resource readers stand on it.
 std::optional<QByteArray> ZVMetaDataContentsOfFile(const QString& path);
+
+}  // namespace ZVCategory

@@ -1,4 +1,4 @@
-#include "RVTimerExtensions.h"
+#include "NSTimer+RVTimerExtensions.h"
 
 #include <QVariant>
 
@@ -6,6 +6,8 @@ namespace {
 // The interval to go back to after the immediate firing of a resumed timer.
 constexpr char kResumedInterval[] = "zvResumedInterval";
 }
+
+namespace RVTimerExtensions {
 
 void pause(QTimer& timer)
 {
@@ -28,3 +30,5 @@ void resume(QTimer& timer)
     }
     timer.start(0);
 }
+
+}  // namespace RVTimerExtensions
