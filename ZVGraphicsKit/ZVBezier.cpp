@@ -146,24 +146,12 @@ ZVBezier::ZVBezier(Point from, Point tanFrom, Point tanTo, Point to) : _point{fr
     straightnessTest();
 }
 
-ZVBezier::ZVBezier(const ZVBezier& other) : ZVBezier(other._point.data())
+ZVBezier::ZVBezier(const ZVBezier& other) : platform::Object(other), _point(other._point)
 {
+    straightnessTest();
     _straight = other._straight;
     _cachedLength = other._cachedLength;
     _cachedBounds = other._cachedBounds;
-}
-
-ZVBezier& ZVBezier::operator=(const ZVBezier& other)
-{
-    if (this != &other) {
-        freeTable();
-        _point = other._point;
-        straightnessTest();
-        _straight = other._straight;
-        _cachedLength = other._cachedLength;
-        _cachedBounds = other._cachedBounds;
-    }
-    return *this;
 }
 
 std::shared_ptr<ZVBezier> ZVBezier::bezier() { return std::make_shared<ZVBezier>(); }
@@ -182,7 +170,7 @@ std::shared_ptr<ZVBezier> ZVBezier::bezierWithStraightLineFrom(Point from, Point
     return result;
 }
 
-std::shared_ptr<ZVBezier> ZVBezier::copy() const { return std::make_shared<ZVBezier>(*this); }
+std::shared_ptr<platform::Object> ZVBezier::copy() const { return std::make_shared<ZVBezier>(*this); }
 
 void ZVBezier::straightnessTest()
 {
@@ -522,7 +510,7 @@ void ZVBezier::bendParam(double t, Point p)
 
 std::shared_ptr<ZVBezier> ZVBezier::bezierByBendingParam(double t, Point p) const
 {
-    auto result = copy();
+    auto result = std::make_shared<ZVBezier>(*this);
     result->bendParam(t, p);
     return result;
 }

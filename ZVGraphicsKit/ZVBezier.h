@@ -9,9 +9,10 @@
 // A segment caches its arc length, its tight bounds and an arc-length table; every
 // change of a point drops them. Reading operations fill the caches, so a segment is
 // used by one thread at a time. Segments are shared by reference
-// (std::shared_ptr); copy() makes an independent one.
+// (std::shared_ptr); copy() (or platform::copyOf) makes an independent one.
 
 #include <Platform/Core/Geometry.h>
+#include <Platform/Core/Object.h>
 
 #include <QString>
 
@@ -23,7 +24,7 @@
 class ZVAffineTransform;
 class ZVBezierPath;
 
-class ZVBezier {
+class ZVBezier : public platform::Object {
 public:
     using Point = platform::Point;
 
@@ -35,14 +36,13 @@ public:
     // A copy keeps the points, the straight flag, the cached length and the cached
     // bounds, but not the arc-length table.
     ZVBezier(const ZVBezier& other);
-    ZVBezier& operator=(const ZVBezier& other);
-    ~ZVBezier() = default;
+    ~ZVBezier() override = default;
 
     static std::shared_ptr<ZVBezier> bezier();
     static std::shared_ptr<ZVBezier> bezierWithPoints(const Point* points);
     static std::shared_ptr<ZVBezier> bezierWithPointFrom(Point from, Point tanFrom, Point tanTo, Point to);
     static std::shared_ptr<ZVBezier> bezierWithStraightLineFrom(Point from, Point to);
-    std::shared_ptr<ZVBezier> copy() const;
+    std::shared_ptr<platform::Object> copy() const override;
 
     void setPointFrom(Point from, Point tanFrom, Point tanTo, Point to);
     void setToStraightLineFrom(Point from, Point to);
@@ -59,7 +59,7 @@ public:
     // The four stored points in order; valid while the segment lives.
     const Point* points() const { return _point.data(); }
 
-    QString description() const;
+    QString description() const override;
 
     // B(t); t is not clamped.
     Point pointForParameter(float t) const;

@@ -1,7 +1,7 @@
 #include "ZVPolynomialRootFinder.h"
 
+#include <array>
 #include <cmath>
-#include <vector>
 
 // A faithful transcription of TOMS 493. The published routine keeps its work arrays
 // and scalars in a common block; here they live in one Solver per call, so callers on
@@ -73,17 +73,16 @@ void quadsd(int nn, double u, double v, const double* p, double* q, double& a, d
     }
 }
 
+// Room for the coefficients of the largest degree accepted.
+constexpr int kCapacity = ZVPolynomialMaxDegree + 1;
+using Coefficients = std::array<double, kCapacity>;
+
 struct Solver {
-    std::vector<double> p, qp, k, qk, svk;
+    Coefficients p{}, qp{}, k{}, qk{}, svk{};
     double sr = 0, si = 0, u = 0, v = 0;
     double a = 0, b = 0, c = 0, d = 0, a1 = 0, a3 = 0, a7 = 0, e = 0, f = 0, g = 0, h = 0;
     double szr = 0, szi = 0, lzr = 0, lzi = 0;
     int n = 0, nn = 0;
-
-    explicit Solver(int degree)
-        : p(degree + 1), qp(degree + 1), k(degree + 1), qk(degree + 1), svk(degree + 1)
-    {
-    }
 
     // Scalars for the next K polynomial and the new quadratic; the result is the
     // normalisation type: 1 divided by c, 2 divided by d, 3 quadratic almost a factor.
@@ -392,7 +391,7 @@ int rpoly(const double* op, int degree, double* zeror, double* zeroi)
     if (n > ZVPolynomialMaxDegree)
         return -1;
 
-    Solver s(n);
+    Solver s;
     s.n = n;
     s.nn = n + 1;
     for (int i = 0; i < s.nn; ++i)
@@ -404,8 +403,7 @@ int rpoly(const double* op, int degree, double* zeror, double* zeroi)
     const double cosr = -0.069756474;
     const double sinr = 0.99756405;
 
-    std::vector<double> temp(n + 1);
-    std::vector<double> pt(n + 1);
+    Coefficients temp{}, pt{};
 
     for (;;) {
         if (s.n <= 2) {

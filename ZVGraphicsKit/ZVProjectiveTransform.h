@@ -5,11 +5,12 @@
 // y' = (d x + e y + f) / (g x + h y + 1).
 
 #include <Platform/Core/Geometry.h>
+#include <Platform/Core/Object.h>
 
 #include <array>
 #include <memory>
 
-class ZVProjectiveTransform {
+class ZVProjectiveTransform : public platform::Object {
 public:
     using Point = platform::Point;
     using Corners = std::array<Point, 4>;

@@ -17,8 +17,11 @@ Object::Object() noexcept = default;
 
 Object::Object(const Object&) noexcept : std::enable_shared_from_this<Object>() {}
 
+void destroyObservationInfo(ObservationInfo* info);   // KeyValueObserving.cpp
+
 Object::~Object()
 {
+    destroyObservationInfo(m_observation.exchange(nullptr));
     Extra* extra = m_extra.exchange(nullptr);
     if (!extra)
         return;

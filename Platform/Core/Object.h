@@ -5,8 +5,10 @@
 // hands out shared_from_this() for observers and object values).
 
 #include <Platform/Core/ClassInfo.h>
+#include <Platform/Core/KeyValueObserving.h>
 
 #include <QString>
+#include <QStringView>
 
 #include <atomic>
 #include <cstdint>
@@ -64,6 +66,48 @@ public:
     bool hasDeathCallback(const void* kind) const;
     void removeDeathCallback(const void* kind);
 
+    // Key-value coding. A key names a property of the class's table; a key path is keys
+    // joined by "." (see KeyValueCoding.h for paths through lists and maps).
+    Value valueForKey(QStringView key) const;
+    void setValueForKey(const Value& value, QStringView key);
+    Value valueForKeyPath(QStringView keyPath) const;
+    void setValueForKeyPath(const Value& value, QStringView keyPath);
+    // Hooks for keys the class has no property for (and for writes of read-only
+    // properties); the root raises UndefinedKeyError. An override that stores a value
+    // announces its key itself (changeValueForKey).
+    virtual Value valueForUndefinedKey(QStringView key) const;
+    virtual void setValueForUndefinedKey(const Value& value, QStringView key);
+    // Nil (or the null placeholder) written to a scalar property; the root raises
+    // KeyValueCodingError.
+    virtual void setNilValueForKey(QStringView key);
+
+    // Key-value observation. The observer is held weakly and must be owned by a
+    // shared_ptr; it is told through its observeValueForKeyPath. Each registration is
+    // one entry: registering twice gives two notifications per change. Removal takes the
+    // most recent matching entry; removing one that does not exist does nothing.
+    void addObserver(Object* observer, QStringView keyPath, KeyValueObservingOptions options, const void* context);
+    void removeObserver(const Object* observer, QStringView keyPath);
+    void removeObserver(const Object* observer, QStringView keyPath, const void* context);
+    virtual void observeValueForKeyPath(QStringView keyPath, Object* object, const KeyValueChange& change, const void* context);
+
+    // The announcements around a change. Setters do not announce by themselves: every
+    // observable setter goes through changeValueForKey (or changeValuesForKey for a
+    // to-many property), which brackets the store with this virtual pair. Classes may
+    // extend them (and call the base); nested pairs for one key are allowed.
+    virtual void willChangeValueForKey(QStringView key);
+    virtual void didChangeValueForKey(QStringView key);
+    virtual void willChange(KeyValueChangeKind kind, const IndexList& indexes, QStringView key);
+    virtual void didChange(KeyValueChangeKind kind, const IndexList& indexes, QStringView key);
+
+    // The observable store: will, store(), did (also when store() throws).
+    template <class F>
+    void changeValueForKey(QStringView key, F&& store);
+    template <class F>
+    void changeValuesForKey(KeyValueChangeKind kind, const IndexList& indexes, QStringView key, F&& store);
+
+    // The observation record (null while nobody observes the object).
+    ObservationInfo* observationInfo() const { return m_observation.load(std::memory_order_acquire); }
+
 protected:
     // A copy is a new object: it has no death callbacks and no observers.
     Object(const Object&) noexcept;
@@ -72,8 +116,39 @@ private:
     struct Extra;
     Extra& extra() const;
 
+    ObservationInfo& makeObservationInfo();
+    void notifyWill(QStringView key, KeyValueChangeKind kind, const IndexList* indexes);
+    void notifyDid(QStringView key, KeyValueChangeKind kind, const IndexList* indexes);
+
     mutable std::atomic<Extra*> m_extra{nullptr};
+    std::atomic<ObservationInfo*> m_observation{nullptr};
 };
+
+template <class F>
+void Object::changeValueForKey(QStringView key, F&& store)
+{
+    willChangeValueForKey(key);
+    try {
+        std::forward<F>(store)();
+    } catch (...) {
+        didChangeValueForKey(key);
+        throw;
+    }
+    didChangeValueForKey(key);
+}
+
+template <class F>
+void Object::changeValuesForKey(KeyValueChangeKind kind, const IndexList& indexes, QStringView key, F&& store)
+{
+    willChange(kind, indexes, key);
+    try {
+        std::forward<F>(store)();
+    } catch (...) {
+        didChange(kind, indexes, key);
+        throw;
+    }
+    didChange(kind, indexes, key);
+}
 
 // copy() of an object, as its static type. A class that forgot to override copy()
 // would hand back an object of its superclass: that programming error raises here.

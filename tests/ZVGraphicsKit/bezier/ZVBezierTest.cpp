@@ -251,6 +251,13 @@ TEST(ZVBezier, DistanceTestAgreesWithSampling)
         }
     }
     EXPECT_GT(decided, 1000);
+    // A concave control polygon: the point lies outside it and far from its edges,
+    // but the curve bulges towards it past the polygon's notch.
+    const ZVBezier concave(Point(86.8104, 77.49), Point(51.9882, 44.8121), Point(25.7955, 41.4902), Point(95.1336, 16.5501));
+    const Point above(44.3106, 91.4947);
+    EXPECT_NEAR(bruteDistance(concave, above), 38.377, 1e-3);
+    EXPECT_TRUE(concave.pointIsCloserThan(above, 39.0f));
+    EXPECT_FALSE(concave.pointIsCloserThan(above, 38.0f));
     const ZVBezier line = *ZVBezier::bezierWithStraightLineFrom(Point(0, 0), Point(10, 0));
     EXPECT_TRUE(line.pointIsCloserThan(Point(5, 1), 1.01f));
     EXPECT_FALSE(line.pointIsCloserThan(Point(5, 1), 1.0f));   // strictly closer
@@ -286,8 +293,6 @@ TEST(ZVBezier, HorizontalLineCrossings)
         EXPECT_EQ(int(hits->size()), changes) << "case " << k;
         for (const Point& h : *hits) {
             EXPECT_EQ(h.y, double(y));
-            double t = 0;
-            bruteDistance(b, h, &t);
             EXPECT_LT(bruteDistance(b, h), 0.05);
         }
     }
@@ -405,7 +410,7 @@ TEST(ZVBezier, ArcLengthTableFollowsTheRequests)
     EXPECT_EQ(b.pointAtArcLength(s, nullptr, nullptr), adaptive);
     // A copy does not carry the table: it starts over with the adaptive one.
     b.pointAtArcLength(s, nullptr, &t);
-    EXPECT_EQ(b.copy()->pointAtArcLength(s, nullptr, nullptr), adaptive);
+    EXPECT_EQ(platform::copyOf(b)->pointAtArcLength(s, nullptr, nullptr), adaptive);
 }
 
 TEST(ZVBezier, CopyAndReversalKeepTheCaches)
@@ -420,11 +425,11 @@ TEST(ZVBezier, CopyAndReversalKeepTheCaches)
     EXPECT_EQ(reversed->to(), Point(0, 0));
     EXPECT_EQ(reversed->arcLength(), length);
     EXPECT_EQ(reversed->bounds(), bounds);
-    const auto copy = b.copy();
+    const auto copy = platform::copyOf(b);
     EXPECT_EQ(copy->arcLength(), length);
     EXPECT_EQ(copy->bounds(), bounds);
     EXPECT_FALSE(copy->isStraight());
-    EXPECT_TRUE(ZVBezier::bezierWithStraightLineFrom(Point(0, 0), Point(1, 1))->copy()->isStraight());
+    EXPECT_TRUE(platform::copyOf(*ZVBezier::bezierWithStraightLineFrom(Point(0, 0), Point(1, 1)))->isStraight());
 }
 
 TEST(ZVBezier, IntermediateScaleAndDescription)

@@ -91,7 +91,7 @@ TEST(ZVCubicBezierIntersection, AgreesWithLib2geomOnRandomPairs)
     std::mt19937 generator(20240611u);
     const auto coordinate = [&] { return double(generator()) / double(UINT32_MAX) * 100.0; };
     const double endMargin = 1e-4, positionTolerance = 1e-3;
-    int pairs = 0, crossings = 0;
+    int crossings = 0;
     for (int trial = 0; trial < 400; ++trial) {
         Curve a, b;
         for (Curve* c : {&a, &b})
@@ -131,10 +131,8 @@ TEST(ZVCubicBezierIntersection, AgreesWithLib2geomOnRandomPairs)
                            && std::hypot(b.px(tb) - b.px(eb), b.py(tb) - b.py(eb)) < positionTolerance;
             EXPECT_TRUE(matched) << "lib2geom crossing at " << ea << ", " << eb;
         }
-        ++pairs;
         crossings += int(expected.size());
     }
-    EXPECT_EQ(pairs, 400);
     // The sample is meaningful only when it holds many crossings.
     EXPECT_GT(crossings, 200);
 }
