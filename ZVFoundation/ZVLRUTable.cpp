@@ -2,6 +2,8 @@
 
 #include <ZVFoundation/ZVLog.h>
 
+#include <Platform/Core/KeyValueCoding.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -36,7 +38,19 @@ ZVLRUTable::~ZVLRUTable() = default;
 
 const platform::ClassInfo& ZVLRUTable::staticClassInfo()
 {
-    static const platform::ClassInfo info = platform::ClassBuilder<ZVLRUTable, platform::Object>("ZVLRUTable").build();
+    // "delegate" is written by key-value coding when a weak back-reference to the delegate
+    // is cleared; a delegate that is an object reads as that object.
+    static const platform::ClassInfo info =
+        platform::ClassBuilder<ZVLRUTable, platform::Object>("ZVLRUTable")
+            .property(
+                "delegate", [](const ZVLRUTable& table) { return platform::Value(std::dynamic_pointer_cast<platform::Object>(table.delegate())); },
+                [](ZVLRUTable& table, const platform::Value& value) {
+                    auto delegate = std::dynamic_pointer_cast<ZVLRUTableDelegate>(value.toObject());
+                    if (!delegate && !value.isNilOrNull())
+                        throw platform::KeyValueCodingError("an LRU table's delegate must be a ZVLRUTableDelegate");
+                    table.setDelegate(delegate);
+                })
+            .build();
     return info;
 }
 
@@ -166,8 +180,10 @@ std::shared_ptr<ZVLRUTableDelegate> ZVLRUTable::delegate() const
 
 void ZVLRUTable::setDelegate(std::weak_ptr<ZVLRUTableDelegate> delegate)
 {
-    std::lock_guard guard(m_lock);
-    m_delegate = std::move(delegate);
+    changeValueForKey(u"delegate", [&] {
+        std::lock_guard guard(m_lock);
+        m_delegate = std::move(delegate);
+    });
 }
 
 void ZVLRUTable::touch(Map::iterator entry)
