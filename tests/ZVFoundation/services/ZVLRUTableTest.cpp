@@ -1,5 +1,8 @@
 #include <ZVFoundation/ZVLRUTable.h>
 #include <ZVFoundation/ZVObjectIdentityKey.h>
+#include <ZVFoundation/ZVReferrerCenter.h>
+
+#include <Platform/Core/KeyValueCoding.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,8 @@ inline void PrintTo(const QString& s, std::ostream* os)
 namespace {
 
 using platform::Value;
+
+class Thing : public platform::Object {};
 
 // Records what the table tells it; optional hooks run inside the messages.
 class Recorder : public ZVLRUTableDelegate {
@@ -200,6 +205,23 @@ TEST(ZVLRUTable, DelegateIsNotRetained)
     EXPECT_EQ(sortedKeys(*table), QStringList({"b"}));
 }
 
+TEST(ZVLRUTable, DelegateIsClearedThroughTheBackReferenceRegistry)
+{
+    // As the comic view does: the table refers to the view under "delegate".
+    class View : public platform::Object, public ZVLRUTableDelegate {};
+    auto table = ZVLRUTable::LRUTableWithCapacity(2);
+    auto view = std::make_shared<View>();
+    table->setValueForKey(Value(view), u"delegate");
+    EXPECT_EQ(table->delegate(), view);
+    EXPECT_EQ(table->valueForKey(u"delegate"), Value(view));
+    ZVReferrerCenter::defaultCenter().addReferrer(table.get(), view.get(), QStringLiteral("delegate"));
+    EXPECT_THROW(table->setValueForKey(Value(std::make_shared<Thing>()), u"delegate"), platform::KeyValueCodingError);
+
+    view.reset();
+    EXPECT_EQ(table->delegate(), nullptr);
+    EXPECT_TRUE(table->valueForKey(u"delegate").isNil());
+}
+
 TEST(ZVLRUTable, RefusesNilKeysAndObjects)
 {
     Fixture f(2);
@@ -265,8 +287,6 @@ TEST(ZVLRUTable, AgreesWithAListModel)
     EXPECT_EQ(f.recorder->events, expected);
     EXPECT_EQ(f.table->count(), model.size());
 }
-
-class Thing : public platform::Object {};
 
 TEST(ZVLRUTable, IdentityKeyOfADeadObjectNeverMatchesANewObjectAtItsAddress)
 {

@@ -34,6 +34,14 @@ private:
 
 class Sender : public Object {};
 
+// A centre, one listener "l" writing into `log`, and senders 1 and 2 (0 stands for none).
+struct Stage {
+    NotificationCenter center;
+    QStringList log;
+    std::shared_ptr<Sender> senders[3] = {nullptr, std::make_shared<Sender>(), std::make_shared<Sender>()};
+    std::shared_ptr<Listener> listener = std::make_shared<Listener>(QStringLiteral("l"), &log);
+};
+
 TEST(NotificationCenter, DeliversByNameAndSender)
 {
     struct Case {
@@ -57,10 +65,8 @@ TEST(NotificationCenter, DeliversByNameAndSender)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NotificationCenter center;
-        QStringList log;
-        std::shared_ptr<Sender> senders[] = {nullptr, std::make_shared<Sender>(), std::make_shared<Sender>()};
-        auto listener = std::make_shared<Listener>(QStringLiteral("l"), &log);
+        Stage stage;
+        auto& [center, log, senders, listener] = stage;
         center.addObserver(listener.get(), &Listener::heard, c.observedName, senders[c.observedSender].get());
         center.postNotificationName(c.postedName, senders[c.postedSender]);
         EXPECT_EQ(log.size(), c.delivered ? 1 : 0);
@@ -108,10 +114,8 @@ TEST(NotificationCenter, RemovalByNameAndSender)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NotificationCenter center;
-        QStringList log;
-        std::shared_ptr<Sender> senders[] = {nullptr, std::make_shared<Sender>(), std::make_shared<Sender>()};
-        auto listener = std::make_shared<Listener>(QStringLiteral("l"), &log);
+        Stage stage;
+        auto& [center, log, senders, listener] = stage;
         center.addObserver(listener.get(), &Listener::heard, QStringLiteral("A"), senders[1].get());
         center.addObserver(listener.get(), &Listener::heard, QStringLiteral("A"), senders[2].get());
         center.addObserver(listener.get(), &Listener::heard, QStringLiteral("B"), senders[1].get());
