@@ -113,15 +113,17 @@ void ZVLRUTable::removeObjectForKey(const platform::Value& key)
 
 void ZVLRUTable::clear()
 {
+    // Let go once the lock is given up: the keys' and objects' destructors may use the table.
     Map oldTable;
+    std::vector<platform::Value> oldList;
     std::lock_guard guard(m_lock);
     if (auto delegate = m_delegate.lock()) {
         for (const platform::Value& object : allValues())
             delegate->lruTable(*this, object);
     }
     oldTable.swap(m_table);
+    oldList.swap(m_lruTable);
     m_table.reserve(std::min(m_capacity, kMaxSizeHint));
-    m_lruTable.clear();
 }
 
 std::uint64_t ZVLRUTable::count() const

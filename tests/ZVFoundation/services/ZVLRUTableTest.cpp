@@ -222,6 +222,37 @@ TEST(ZVLRUTable, DelegateIsClearedThroughTheBackReferenceRegistry)
     EXPECT_TRUE(table->valueForKey(u"delegate").isNil());
 }
 
+TEST(ZVLRUTable, ObjectsThatLeaveMayUseTheTableFromTheirDestructors)
+{
+    // A layer whose destruction stores a note in the table it left.
+    class Layer : public platform::Object {
+    public:
+        explicit Layer(std::weak_ptr<ZVLRUTable> table) : m_table(std::move(table)) {}
+        ~Layer() override
+        {
+            if (auto table = m_table.lock())
+                table->setObject(Value("note"), Value("left"));
+        }
+        std::weak_ptr<ZVLRUTable> m_table;
+    };
+    const std::pair<const char*, std::function<void(ZVLRUTable&)>> ways[] = {
+        {"eviction", [](ZVLRUTable& t) { put(t, "x"); put(t, "y"); }},
+        {"removal", [](ZVLRUTable& t) { t.removeObjectForKey(Value("layer")); }},
+        {"replacement", [](ZVLRUTable& t) { put(t, "layer"); }},
+        {"clearing", [](ZVLRUTable& t) { t.clear(); }},
+        {"lower capacity", [](ZVLRUTable& t) { put(t, "x"); t.setCapacity(1); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        auto table = ZVLRUTable::LRUTableWithCapacity(2);
+        table->setObject(Value(std::make_shared<Layer>(table)), Value("layer"));
+        leave(*table);
+        EXPECT_EQ(table->objectForKey(Value("left")), Value("note"));
+        EXPECT_LE(table->count(), table->capacity());
+        EXPECT_EQ(std::uint64_t(table->allKeys().size()), table->count());
+    }
+}
+
 TEST(ZVLRUTable, RefusesNilKeysAndObjects)
 {
     Fixture f(2);
