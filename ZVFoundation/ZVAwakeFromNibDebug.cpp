@@ -1,5 +1,7 @@
 #include "ZVAwakeFromNibDebug.h"
 
+#include <ZVFoundation/ZVDeallocCallback.h>
+#include <ZVFoundation/ZVDeathTracker.h>
 #include <ZVFoundation/ZVLog.h>
 
 #include <QSet>
@@ -8,8 +10,19 @@
 
 namespace {
 
-// The death callback's kind: one tracker per object.
+// The association of the death sentinel: one per object.
 const char awakeFromNibTracker = 0;
+
+// The sentinel's tracker: the class's own objectDied.
+struct AwakeFromNibTracker final : ZVDeathTracker {
+    void objectDied(platform::ObjectIdentity deadObject) override { ZVAwakeFromNibDebug::objectDied(deadObject); }
+};
+
+AwakeFromNibTracker& tracker()
+{
+    static AwakeFromNibTracker shared;
+    return shared;
+}
 
 struct WokenObjects {
     std::mutex lock;   // objects die on worker threads too
@@ -41,7 +54,7 @@ void ZVAwakeFromNibDebug::trackAwakeFromNibForObject(platform::Object& object)
         woken().set.insert(key);
     }
     ZV_INFO(QStringLiteral("Registering awakeFromNib counter %1:%2").arg(address(key), object.className()));
-    object.addDeathCallback(&awakeFromNibTracker, [](platform::ObjectIdentity identity) { objectDied(identity); });
+    ZVDeallocCallback::setTracker(&tracker(), object, &awakeFromNibTracker);
 }
 
 platform::ObjectIdentity ZVAwakeFromNibDebug::keyForObject(const platform::Object& object)

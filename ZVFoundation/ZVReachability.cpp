@@ -1,6 +1,7 @@
 #include "ZVReachability.h"
 
 #include <ZVFoundation/ZVLog.h>
+#include <ZVFoundation/ZVNotificationCenter.h>
 
 #include <QAbstractEventDispatcher>
 #include <QHostAddress>
@@ -230,6 +231,8 @@ void ReachabilityCallback(ZVReachabilityFlags, ZVReachability* monitor)
 {
     if (!monitor)
         return;
+    ZVNotificationCenter::defaultCenter().postNotificationName(kNetworkReachabilityChangedNotification,
+                                                               monitor->weak_from_this().lock());
     ZV_INFO(QStringLiteral("Reachability changed to %1").arg(monitor->currentReachabilityStatus()));
 }
 

@@ -5,6 +5,7 @@
 #include <ZVFoundation/ZVDebugObjectKeyPathFilter.h>
 #include <ZVFoundation/ZVInvocationOperation.h>
 #include <ZVFoundation/ZVLog.h>
+#include <ZVFoundation/ZVNotificationCenter.h>
 #include <ZVFoundation/ZVOperationQueue.h>
 #include <ZVFoundation/ZVReachability.h>
 
@@ -214,6 +215,20 @@ TEST_F(DiagnosticsTest, ReachabilityOfThisHost)
         EXPECT_TRUE(monitor->startNotifier());
         monitor->stopNotifier();
     }
+
+    // A change of the flags is announced with the monitor as sender.
+    auto monitor = ZVReachability::reachabilityWithHostName(QStringLiteral("localhost"));
+    QList<std::shared_ptr<platform::Object>> senders;
+    auto token = ZVNotificationCenter::defaultCenter().addObserverForName(
+        kNetworkReachabilityChangedNotification, nullptr, nullptr, QStringLiteral("test"),
+        [&](const platform::Notification& n) { senders << n.object(); });
+    zvSetLoggingLevel(ZVLogLevelInfo);
+    monitor->flagsChanged(ZVReachabilityFlagReachable);
+    zvSetLoggingLevel(ZVLogLevelWarn);
+    ZVNotificationCenter::defaultCenter().removeObserver(token.get());
+    ASSERT_EQ(senders.size(), 1);
+    EXPECT_EQ(senders[0], monitor);
+    EXPECT_EQ(log.filter(QStringLiteral("Reachability changed to 1")).size(), 1);
 
     sockaddr_un unixAddress{};
     unixAddress.sun_family = AF_UNIX;
