@@ -32,4 +32,10 @@ std::optional<double> parseDouble(QByteArrayView text);
 // `consumed` to the characters used, 0 when there is no number.
 double scanDouble(QByteArrayView text, qsizetype* consumed);
 
+// Reads a decimal integer at the start of `text` the way strtoll and strtoull do
+// (leading white space, optional sign, digits), saturating at the type's limits;
+// strtoull's '-' negates modulo 2^64. `consumed` as for scanDouble.
+std::int64_t scanInt(QByteArrayView text, qsizetype* consumed = nullptr);
+std::uint64_t scanUInt(QByteArrayView text, qsizetype* consumed = nullptr);
+
 }  // namespace platform::numbertext
