@@ -18,6 +18,9 @@ packages=(
   libplist-dev libtinyxml2-dev libarchive-dev zlib1g-dev libminizip-dev libssl-dev libgs-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # lib2geom: oracle for the cubic intersection tests and benchmark (its CMake package
+  # names gsl and double-conversion without depending on their -dev packages)
+  lib2geom-dev libgsl-dev libdouble-conversion-dev
   # peer tools used by tests
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
   libtiff-tools pngcheck ghostscript fonts-dejavu-core xvfb xauth locales
