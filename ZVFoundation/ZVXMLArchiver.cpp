@@ -12,9 +12,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <tinyxml2.h>
-
+#include <cerrno>
 #include <mutex>
+#include <stdexcept>
 
 using platform::Value;
 namespace numbertext = platform::numbertext;
@@ -37,28 +37,79 @@ Registry& registry()
     return r;
 }
 
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
 // Bytes that may stand in a URL unescaped (RFC 2396): letters, digits, the marks and
 // the reserved characters. Every other byte is written as "%XX".
-constexpr bool isURLCharacter(unsigned char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    for (char m : "-_.!~*'();/?:@&=+$,") {
-        if (m && c == static_cast<unsigned char>(m))
-            return true;
+struct URLCharacters {
+    bool allowed[256] = {};
+    constexpr URLCharacters()
+    {
+        for (int c = 'a'; c <= 'z'; ++c)
+            allowed[c] = allowed[c - 'a' + 'A'] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            allowed[c] = true;
+        for (const char* m = "-_.!~*'();/?:@&=+$,"; *m; ++m)
+            allowed[static_cast<unsigned char>(*m)] = true;
     }
-    return false;
+};
+constexpr URLCharacters urlCharacters;
+
+// Written into an attribute, the two URL characters that XML reserves take their
+// entities.
+template <bool InAttribute>
+void appendPercentEscaped(ZVXMLTextBuffer& out, unsigned char c)
+{
+    if (!urlCharacters.allowed[c]) {
+        const char escape[] = {'%', hexDigits[c >> 4], hexDigits[c & 15]};
+        out.append(escape, sizeof escape);
+    } else if (InAttribute && c == '&') {
+        out.append("&amp;", 5);
+    } else if (InAttribute && c == '\'') {
+        out.append("&apos;", 6);
+    } else {
+        out.append(char(c));
+    }
 }
 
-// Appends an attribute value or text with the XML escapes; control characters become
-// character references so that the parser's attribute normalisation keeps them.
-void appendEscaped(QByteArray& out, const char* text)
+// The string's UTF-8 bytes, percent-escaped, without a UTF-8 copy of it.
+template <bool InAttribute>
+void appendPercentEscaped(ZVXMLTextBuffer& out, QStringView string)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const char* run = text;
-    for (const char* p = text; *p; ++p) {
+    const qsizetype n = string.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t u = string[i].unicode();
+        if (u < 0x80) {
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(u));
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < n && string[i + 1].isLowSurrogate())
+            u = QChar::surrogateToUcs4(char16_t(u), string[++i].unicode());
+        else if (QChar::isSurrogate(u))
+            u = 0xFFFD;   // a lone surrogate has no UTF-8 form
+        if (u < 0x800) {
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0xC0 | (u >> 6)));
+        } else if (u < 0x10000) {
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0xE0 | (u >> 12)));
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F)));
+        } else {
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0xF0 | (u >> 18)));
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F)));
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F)));
+        }
+        appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0x80 | (u & 0x3F)));
+    }
+}
+
+// An attribute value with the XML escapes; control characters become character
+// references, so that the parser's attribute normalisation keeps them.
+void appendEscaped(ZVXMLTextBuffer& out, QByteArrayView text)
+{
+    const char* run = text.data();
+    const char* end = text.data() + text.size();
+    for (const char* p = run; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        const char* entity = nullptr;
+        const char* entity;
         switch (c) {
         case '&': entity = "&amp;"; break;
         case '<': entity = "&lt;"; break;
@@ -68,88 +119,38 @@ void appendEscaped(QByteArray& out, const char* text)
         default:
             if (c >= 0x20)
                 continue;
+            entity = nullptr;
         }
-        out.append(run, p - run);
+        out.append(run, std::size_t(p - run));
         run = p + 1;
         if (entity) {
             out.append(entity);
         } else {
-            const char ref[] = {'&', '#', 'x', hex[c >> 4], hex[c & 15], ';'};
+            const char ref[] = {'&', '#', 'x', hexDigits[c >> 4], hexDigits[c & 15], ';'};
             out.append(ref, sizeof ref);
         }
     }
-    out.append(run);
+    out.append(run, size_t(end - run));
 }
 
-// The byte form of the format: no indentation, no line breaks, empty elements in the
-// short form, attributes in the order they were set. False when the tree nests deeper
-// than the reader's parser accepts.
-bool appendNode(QByteArray& out, const tinyxml2::XMLNode* node, int depth)
+// A name from code (a key or class name): ASCII goes straight in.
+void appendName(ZVXMLTextBuffer& out, QStringView name)
 {
-    if (const tinyxml2::XMLText* text = node->ToText()) {
-        if (text->CData()) {
-            out.append("<![CDATA[");
-            out.append(text->Value());
-            out.append("]]>");
-        } else {
-            appendEscaped(out, text->Value());
+    const std::size_t start = out.size();
+    for (QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            out.truncate(start);
+            const QByteArray bytes = name.toUtf8();
+            out.append(bytes.constData(), std::size_t(bytes.size()));
+            return;
         }
-        return true;
+        out.append(char(c.unicode()));
     }
-    const tinyxml2::XMLElement* element = node->ToElement();
-    if (!element)
-        return true;   // the writer makes elements and text only
-    if (depth > zvxml::MaximumElementDepth)
-        return false;
-    out.append('<');
-    out.append(element->Name());
-    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-        out.append(' ');
-        out.append(a->Name());
-        out.append("=\"");
-        appendEscaped(out, a->Value());
-        out.append('"');
-    }
-    const tinyxml2::XMLNode* child = element->FirstChild();
-    if (!child) {
-        out.append("/>");
-        return true;
-    }
-    out.append('>');
-    for (; child; child = child->NextSibling()) {
-        if (!appendNode(out, child, depth + 1))
-            return false;
-    }
-    out.append("</");
-    out.append(element->Name());
-    out.append('>');
-    return true;
 }
 
-// Makes a new element current for the values written inside it.
-class Descent {
-public:
-    Descent(tinyxml2::XMLNode*& current, int& depth, tinyxml2::XMLNode* element)
-        : m_current(current), m_depth(depth), m_previous(current)
-    {
-        m_current = element;
-        ++m_depth;
-    }
-    ~Descent()
-    {
-        m_current = m_previous;
-        --m_depth;
-    }
-
-private:
-    tinyxml2::XMLNode*& m_current;
-    int& m_depth;
-    tinyxml2::XMLNode* m_previous;
-};
-
-QByteArray utf8(const QString& s)
+void append(ZVXMLTextBuffer& out, QByteArrayView bytes)
 {
-    return s.toUtf8();
+    out.append(bytes.data(), std::size_t(bytes.size()));
 }
 
 QString processName()
@@ -167,7 +168,7 @@ ZVXMLArchiver::ZVXMLArchiver(const QString& customNamespacePrefix, const QString
     : m_customNSPrefix(customNamespacePrefix), m_customNSURL(customNamespaceURL)
 {
     if (!m_customNSPrefix.isEmpty())
-        m_keyPrefix = utf8(m_customNSPrefix) + ':';
+        m_keyPrefix = m_customNSPrefix.toUtf8() + ':';
 }
 
 ZVXMLArchiver::~ZVXMLArchiver() = default;
@@ -234,56 +235,94 @@ bool ZVXMLArchiver::archiveRootObject(const Value& root, const QString& path, pl
     return archiveRootObject(root, path, prefix, url, error);
 }
 
-void ZVXMLArchiver::encodeNumber(const QByteArray& text, char type, tinyxml2::XMLNode* element)
-{
-    tinyxml2::XMLElement* number = element->GetDocument()->NewElement(zvxml::NumberElement);
-    number->SetAttribute(zvxml::NumberAttribute, text.constData());
-    const char code[] = {type, 0};
-    number->SetAttribute(zvxml::TypeAttribute, code);
-    element->InsertEndChild(number);
-}
-
 QByteArray ZVXMLArchiver::percentEscapedString(QStringView string)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray bytes = string.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (isURLCharacter(c)) {
-            out.append(ch);
-        } else {
-            const char escape[] = {'%', hex[c >> 4], hex[c & 15]};
-            out.append(escape, sizeof escape);
-        }
+    ZVXMLTextBuffer out;
+    appendPercentEscaped<false>(out, string);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// --- Elements
+
+void ZVXMLArchiver::sealStartTag()
+{
+    if (!m_startTagOpen)
+        return;
+    if (m_open.size() == 1)
+        addDocumentAttributes();
+    m_out.append('>');
+    m_startTagOpen = false;
+}
+
+void ZVXMLArchiver::openElement(QByteArrayView name)
+{
+    sealStartTag();
+    m_out.append('<');
+    m_open.push_back(Open{m_out.size(), size_t(name.size())});
+    append(m_out, name);
+    m_startTagOpen = true;
+    m_deepest = std::max(m_deepest, int(m_open.size()));
+}
+
+void ZVXMLArchiver::addAttribute(QByteArrayView name, QByteArrayView value)
+{
+    if (!m_startTagOpen)
+        throw std::logic_error("an attribute must come before the element's content");
+    m_out.append(' ');
+    append(m_out, name);
+    m_out.append("=\"", 2);
+    appendEscaped(m_out, value);
+    m_out.append('"');
+}
+
+void ZVXMLArchiver::addRealAttribute(QByteArrayView name, double value)
+{
+    char text[numbertext::FormatBufferSize];
+    addAttribute(name, QByteArrayView(text, numbertext::formatGeneral(text, value)));
+}
+
+void ZVXMLArchiver::addIntegerAttribute(QByteArrayView name, std::int64_t value)
+{
+    char text[numbertext::FormatBufferSize];
+    addAttribute(name, QByteArrayView(text, numbertext::formatInt(text, value)));
+}
+
+void ZVXMLArchiver::addCData(QByteArrayView text)
+{
+    sealStartTag();
+    m_out.append("<![CDATA[");
+    append(m_out, text);
+    m_out.append("]]>");
+}
+
+void ZVXMLArchiver::closeElement()
+{
+    if (m_open.empty())
+        throw std::logic_error("no element is open");
+    const Open open = m_open.back();
+    if (m_startTagOpen) {
+        if (m_open.size() == 1)
+            addDocumentAttributes();
+        m_out.append("/>", 2);
+        m_startTagOpen = false;
+    } else {
+        m_out.append("</", 2);
+        m_out.appendCopyOf(open.nameAt, open.nameLength);
+        m_out.append('>');
     }
-    return out;
+    m_open.pop_back();
 }
 
-// --- The tree
-
-tinyxml2::XMLNode* ZVXMLArchiver::setElement(tinyxml2::XMLNode* node)
+void ZVXMLArchiver::encodeNumber(QByteArrayView text, char type)
 {
-    tinyxml2::XMLNode* previous = m_element;
-    m_element = node;
-    m_depth = 0;
-    for (const tinyxml2::XMLNode* n = node; n && n->ToElement(); n = n->Parent())
-        ++m_depth;
-    return previous;
+    openElement(zvxml::NumberElement);
+    addAttribute(zvxml::NumberAttribute, text);
+    const char code[] = {type};
+    addAttribute(zvxml::TypeAttribute, QByteArrayView(code, 1));
+    closeElement();
 }
 
-tinyxml2::XMLElement* ZVXMLArchiver::newElement(const char* name)
-{
-    return m_document->NewElement(name);
-}
-
-tinyxml2::XMLElement* ZVXMLArchiver::appendElement(const char* name)
-{
-    tinyxml2::XMLElement* e = newElement(name);
-    m_element->InsertEndChild(e);
-    return e;
-}
+// --- Names
 
 QByteArray ZVXMLArchiver::addCustomNamespacePrefix(QStringView key) const
 {
@@ -292,53 +331,59 @@ QByteArray ZVXMLArchiver::addCustomNamespacePrefix(QStringView key) const
     return m_keyPrefix + key.toUtf8();
 }
 
-QString ZVXMLArchiver::classElementName(const Value& object) const
+void ZVXMLArchiver::appendKeyName(QStringView key)
 {
-    switch (object.kind()) {
-    case Value::Kind::Nil: return QString();
-    case Value::Kind::Null: return QStringLiteral("NSNull");
-    case Value::Kind::Number: return QStringLiteral("NSNumber");
-    case Value::Kind::String: return QStringLiteral("NSString");
-    case Value::Kind::Data: return QStringLiteral("NSData");
-    case Value::Kind::Date: return QStringLiteral("NSDate");
-    case Value::Kind::Point:
-    case Value::Kind::Size:
-    case Value::Kind::Rect:
-    case Value::Kind::Range: return QStringLiteral("NSValue");
-    case Value::Kind::List: return QStringLiteral("NSArray");
-    case Value::Kind::Map: return QStringLiteral("NSDictionary");
-    case Value::Kind::Custom: return object.custom()->typeName();
-    case Value::Kind::Object: {
-        const QString& name = object.toObject()->className();
-        const QString registered = [&] {
-            Registry& r = registry();
-            std::lock_guard guard(r.lock);
-            return r.classNames.value(name);
-        }();
-        return registered.isEmpty() ? name : registered;
-    }
-    }
-    return QString();
+    if (!m_keyPrefix.isEmpty() && !key.startsWith(u"zv:"))
+        append(m_out, m_keyPrefix);
+    appendName(m_out, key);
 }
 
-bool ZVXMLArchiver::canEncodeObject(const Value& object) const
+const ZVXMLArchiver::ClassEntry& ZVXMLArchiver::classEntry(const Value& object)
 {
-    if (object.isNil())
-        return false;
+    // Each class is looked up in the registries once per write.
+    auto entryFor = [this](const QString& className, bool renamable) {
+        auto entry = std::make_unique<ClassEntry>();
+        Registry& r = registry();
+        std::lock_guard guard(r.lock);
+        const QString registered = renamable ? r.classNames.value(className) : QString();
+        entry->name = registered.isEmpty() ? className : registered;
+        entry->elementName = m_keyPrefix + entry->name.toUtf8();
+        entry->encoder = r.encoders.value(entry->name);
+        return entry;
+    };
+    if (object.isObject()) {
+        const platform::ClassInfo* cls = &object.toObject()->classInfo();
+        auto it = m_objectClasses.find(cls);
+        if (it == m_objectClasses.end())
+            it = m_objectClasses.emplace(cls, entryFor(cls->name(), true)).first;
+        return *it->second;
+    }
+    QString name;
     switch (object.kind()) {
+    case Value::Kind::Custom: name = object.custom()->typeName(); break;
+    case Value::Kind::Data: name = QStringLiteral("NSData"); break;
+    case Value::Kind::Date: name = QStringLiteral("NSDate"); break;
+    default: name = QStringLiteral("NSObject"); break;   // built-in kinds are written before this
+    }
+    auto it = m_valueClasses.constFind(name);
+    if (it == m_valueClasses.cend())
+        it = m_valueClasses.insert(name, std::shared_ptr<ClassEntry>(entryFor(name, false)));
+    return *it.value();
+}
+
+bool ZVXMLArchiver::canEncodeObject(const Value& object)
+{
+    switch (object.kind()) {
+    case Value::Kind::Nil:
     case Value::Kind::Data:
     case Value::Kind::Date:
         return false;   // platform values without an encoder
     case Value::Kind::Object:
     case Value::Kind::Custom: {
-        const QString name = classElementName(object);
-        if (name.isEmpty())
+        const ClassEntry& cls = classEntry(object);
+        if (cls.name.isEmpty())
             return false;
-        if (!name.startsWith(QLatin1String("NS")) || name == QLatin1String("NSIndexPath"))
-            return true;
-        Registry& r = registry();
-        std::lock_guard guard(r.lock);
-        return r.encoders.contains(name);
+        return cls.encoder || !cls.name.startsWith(QLatin1String("NS")) || cls.name == QLatin1String("NSIndexPath");
     }
     default:
         return true;   // a built-in encoder exists
@@ -347,70 +392,81 @@ bool ZVXMLArchiver::canEncodeObject(const Value& object) const
 
 // --- Keyed coding
 
-tinyxml2::XMLElement* ZVXMLArchiver::appendKeyElement(QStringView key)
+void ZVXMLArchiver::openKeyElement(QStringView key)
 {
-    return appendElement(addCustomNamespacePrefix(key).constData());
+    sealStartTag();
+    m_out.append('<');
+    const size_t at = m_out.size();
+    appendKeyName(key);
+    m_open.push_back(Open{at, m_out.size() - at});
+    m_startTagOpen = true;
+    m_deepest = std::max(m_deepest, int(m_open.size()));
 }
 
-void ZVXMLArchiver::encodeNumberForKey(const QByteArray& text, char type, QStringView key)
+void ZVXMLArchiver::encodeNumberForKey(QByteArrayView text, char type, QStringView key)
 {
-    encodeNumber(text, type, appendKeyElement(key));
+    openKeyElement(key);
+    encodeNumber(text, type);
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeObject(const Value& object, QStringView key)
 {
-    tinyxml2::XMLElement* keyElement = appendKeyElement(key);
-    if (object.isNil())
-        return;
-    Descent descent(m_element, m_depth, keyElement);
+    openKeyElement(key);
     encodeObject(object);
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeConditionalObject(const std::shared_ptr<platform::Object>& object, QStringView key)
 {
-    tinyxml2::XMLElement* keyElement = appendKeyElement(key);
-    if (!object)
-        return;
-    const auto it = m_encodedGenericObjects.find(object.get());
-    if (it == m_encodedGenericObjects.end())
-        return;
-    Descent descent(m_element, m_depth, keyElement);
-    appendObjectRef(it->second.oid);
+    openKeyElement(key);
+    if (object) {
+        const auto it = m_encodedGenericObjects.constFind(object.get());
+        if (it != m_encodedGenericObjects.cend())
+            appendObjectRef(it->oid);
+    }
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeBool(bool value, QStringView key)
 {
-    encodeNumberForKey(value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"), 'c', key);
+    encodeNumberForKey(value ? "1" : "0", 'c', key);
 }
 
 void ZVXMLArchiver::encodeInt(int value, QStringView key)
 {
-    encodeNumberForKey(numbertext::formatInt(value), 'i', key);
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatInt(text, value)), 'i', key);
 }
 
 void ZVXMLArchiver::encodeInt32(std::int32_t value, QStringView key)
 {
-    encodeNumberForKey(numbertext::formatInt(value), 'l', key);
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatInt(text, value)), 'l', key);
 }
 
 void ZVXMLArchiver::encodeInt64(std::int64_t value, QStringView key)
 {
-    encodeNumberForKey(numbertext::formatInt(value), 'q', key);
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatInt(text, value)), 'q', key);
 }
 
 void ZVXMLArchiver::encodeInteger(std::int64_t value, QStringView key)
 {
-    encodeNumberForKey(numbertext::formatInt(value), 'i', key);
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatInt(text, value)), 'i', key);
 }
 
 void ZVXMLArchiver::encodeFloat(float value, QStringView key)
 {
-    encodeNumberForKey(numbertext::formatGeneral(value, 9), 'f', key);
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatGeneral(text, value, 9)), 'f', key);
 }
 
 void ZVXMLArchiver::encodeDouble(double value, QStringView key)
 {
-    encodeNumberForKey(numbertext::formatGeneral(value, 17), 'd', key);
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatGeneral(text, value, 17)), 'd', key);
 }
 
 void ZVXMLArchiver::encodeBytes(const void*, std::size_t, QStringView)
@@ -419,44 +475,53 @@ void ZVXMLArchiver::encodeBytes(const void*, std::size_t, QStringView)
 
 void ZVXMLArchiver::encodePoint(platform::Point value, QStringView key)
 {
-    tinyxml2::XMLElement* e = newElement(zvxml::PointElement);
-    e->SetAttribute(zvxml::XAttribute, numbertext::formatGeneral(value.x).constData());
-    e->SetAttribute(zvxml::YAttribute, numbertext::formatGeneral(value.y).constData());
-    appendKeyElement(key)->InsertEndChild(e);
+    openKeyElement(key);
+    openElement(zvxml::PointElement);
+    addRealAttribute(zvxml::XAttribute, value.x);
+    addRealAttribute(zvxml::YAttribute, value.y);
+    closeElement();
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeSize(platform::Size value, QStringView key)
 {
-    tinyxml2::XMLElement* e = newElement(zvxml::SizeElement);
-    e->SetAttribute(zvxml::WAttribute, numbertext::formatGeneral(value.width).constData());
-    e->SetAttribute(zvxml::HAttribute, numbertext::formatGeneral(value.height).constData());
-    appendKeyElement(key)->InsertEndChild(e);
+    openKeyElement(key);
+    openElement(zvxml::SizeElement);
+    addRealAttribute(zvxml::WAttribute, value.width);
+    addRealAttribute(zvxml::HAttribute, value.height);
+    closeElement();
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeRect(const platform::Rect& value, QStringView key)
 {
-    tinyxml2::XMLElement* e = newElement(zvxml::RectElement);
-    e->SetAttribute(zvxml::XAttribute, numbertext::formatGeneral(value.origin.x).constData());
-    e->SetAttribute(zvxml::YAttribute, numbertext::formatGeneral(value.origin.y).constData());
-    e->SetAttribute(zvxml::WAttribute, numbertext::formatGeneral(value.size.width).constData());
-    e->SetAttribute(zvxml::HAttribute, numbertext::formatGeneral(value.size.height).constData());
-    appendKeyElement(key)->InsertEndChild(e);
+    openKeyElement(key);
+    openElement(zvxml::RectElement);
+    addRealAttribute(zvxml::XAttribute, value.origin.x);
+    addRealAttribute(zvxml::YAttribute, value.origin.y);
+    addRealAttribute(zvxml::WAttribute, value.size.width);
+    addRealAttribute(zvxml::HAttribute, value.size.height);
+    closeElement();
+    closeElement();
 }
 
 // --- Objects
 
 void ZVXMLArchiver::appendObjectRef(quint64 oid)
 {
-    appendElement(zvxml::ObjectRefElement)->SetAttribute(zvxml::OidAttribute, numbertext::formatUInt(oid).constData());
+    char text[numbertext::FormatBufferSize];
+    openElement(zvxml::ObjectRefElement);
+    addAttribute(zvxml::OidAttribute, QByteArrayView(text, numbertext::formatUInt(text, oid)));
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeObjectRef(const std::shared_ptr<platform::Object>& object)
 {
     if (!object)
         return;
-    const auto it = m_encodedGenericObjects.find(object.get());
-    if (it != m_encodedGenericObjects.end())
-        appendObjectRef(it->second.oid);
+    const auto it = m_encodedGenericObjects.constFind(object.get());
+    if (it != m_encodedGenericObjects.cend())
+        appendObjectRef(it->oid);
 }
 
 void ZVXMLArchiver::encodeObject(const Value& object)
@@ -464,16 +529,16 @@ void ZVXMLArchiver::encodeObject(const Value& object)
     if (object.isNil())
         return;
     if (object.isObject()) {
-        const auto it = m_encodedGenericObjects.find(object.toObject().get());
-        if (it != m_encodedGenericObjects.end()) {
-            appendObjectRef(it->second.oid);
+        const auto it = m_encodedGenericObjects.constFind(object.toObject().get());
+        if (it != m_encodedGenericObjects.cend()) {
+            appendObjectRef(it->oid);
             return;
         }
     }
     // The value's element goes one level below the current element. A graph deeper
-    // than a reader accepts is cut here (which also bounds the recursion); the file
-    // write then fails instead of producing a document nobody can read.
-    if (m_depth + 1 > zvxml::MaximumElementDepth) {
+    // than a reader accepts is cut here (which also bounds the recursion); writing the
+    // file then fails instead of producing a document that cannot be read back.
+    if (int(m_open.size()) >= zvxml::MaximumElementDepth) {
         if (!m_tooDeep)
             ZV_ERROR(QStringLiteral("object graph nests deeper than %1 elements").arg(zvxml::MaximumElementDepth));
         m_tooDeep = true;
@@ -493,132 +558,132 @@ void ZVXMLArchiver::encodeObject(const Value& object)
     default: break;
     }
 
-    const QString name = classElementName(object);
-    ZV_DEBUG(QStringLiteral("archiving object of class: %1").arg(name));
-    if (object.kind() == Value::Kind::Custom && name == QLatin1String("NSIndexPath")) {
+    const ClassEntry& cls = classEntry(object);
+    ZV_DEBUG(QStringLiteral("archiving object of class: %1").arg(cls.name));
+    if (object.kind() == Value::Kind::Custom && cls.name == QLatin1String("NSIndexPath") && object.customAs<platform::IndexPath>())
         encodeNSIndexPath(object);
-        return;
-    }
-    ValueEncoder encoder;
-    {
-        Registry& r = registry();
-        std::lock_guard guard(r.lock);
-        encoder = r.encoders.value(name);
-    }
-    if (encoder) {
-        encoder(*this, object);
-        return;
-    }
-    encodeGenericObject(object, name);
+    else if (cls.encoder)
+        cls.encoder(*this, object);
+    else
+        encodeGenericObject(object, cls);
 }
 
-void ZVXMLArchiver::encodeGenericObject(const Value& object, const QString& name)
+void ZVXMLArchiver::encodeGenericObject(const Value& object, const ClassEntry& cls)
 {
     // The identity is a counter of this write, not the object's address: readers take
     // it as an opaque string, and the output is then the same for the same graph.
     const quint64 oid = ++m_lastOid;
-    tinyxml2::XMLElement* e = newElement((m_keyPrefix + utf8(name)).constData());
-    e->SetAttribute(zvxml::OidAttribute, numbertext::formatUInt(oid).constData());
-    m_element->InsertEndChild(e);
-
+    char text[numbertext::FormatBufferSize];
+    openElement(cls.elementName);
+    addAttribute(zvxml::OidAttribute, QByteArrayView(text, numbertext::formatUInt(text, oid)));
     // Platform values without an encoder (dates, data) and kit values whose kit is not
     // loaded get an empty element, which readers refuse with a warning.
-    const std::shared_ptr<platform::Object>& instance = object.toObject();
-    if (!instance)
-        return;
-    // Written from the moment its element opens, so that references from inside it
-    // (to itself or to an enclosing object) are references.
-    m_encodedGenericObjects.emplace(instance.get(), Written{instance, oid});
-    Descent descent(m_element, m_depth, e);
-    instance->encodeWithCoder(*this);
+    if (const std::shared_ptr<platform::Object>& instance = object.toObject()) {
+        // Written from the moment its element opens, so that references from inside it
+        // (to itself or to an enclosing object) are references.
+        m_encodedGenericObjects.emplace(instance.get(), Written{instance, oid});
+        instance->encodeWithCoder(*this);
+    }
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeRootObject(const Value& object)
 {
-    m_document = std::make_unique<tinyxml2::XMLDocument>();
+    m_out.clear();
+    m_out.append(zvxml::Declaration);
+    m_open.clear();
+    m_startTagOpen = false;
+    m_deepest = 0;
+    m_tooDeep = false;
     m_encodedGenericObjects.clear();
     m_encodedGenericObjects.reserve(100);
     m_lastOid = 0;
-    m_tooDeep = false;
     m_encodedColorProfiles.clear();
     m_encodedColorProfiles.reserve(10);
-    m_element = m_document.get();
-    m_depth = 0;
     encodeObject(object);
+    if (!m_open.empty())
+        throw std::logic_error("a value encoder left an element open");
 }
 
 // --- Built-in values
 
 void ZVXMLArchiver::encodeNSNumber(const Value& number)
 {
-    encodeNumber(number.toString().toLatin1(), number.typeCode(), m_element);
+    encodeNumber(number.toString().toLatin1(), number.typeCode());
 }
 
 void ZVXMLArchiver::encodeNSValue(const Value& value)
 {
-    tinyxml2::XMLElement* e = appendElement(zvxml::ValueElement);
-    auto set = [e](const char* name, double v) { e->SetAttribute(name, numbertext::formatGeneral(v).constData()); };
+    openElement(zvxml::ValueElement);
     switch (value.kind()) {
     case Value::Kind::Point:
-        e->SetAttribute(zvxml::TypeAttribute, "point");
-        set(zvxml::XAttribute, value.toPoint().x);
-        set(zvxml::YAttribute, value.toPoint().y);
+        addAttribute(zvxml::TypeAttribute, "point");
+        addRealAttribute(zvxml::XAttribute, value.toPoint().x);
+        addRealAttribute(zvxml::YAttribute, value.toPoint().y);
         break;
     // The other boxed values carry their type encoding; no reader decodes them.
     case Value::Kind::Size:
-        e->SetAttribute(zvxml::TypeAttribute, "{CGSize=dd}");
-        set(zvxml::WAttribute, value.toSize().width);
-        set(zvxml::HAttribute, value.toSize().height);
+        addAttribute(zvxml::TypeAttribute, "{CGSize=dd}");
+        addRealAttribute(zvxml::WAttribute, value.toSize().width);
+        addRealAttribute(zvxml::HAttribute, value.toSize().height);
         break;
     case Value::Kind::Rect:
-        e->SetAttribute(zvxml::TypeAttribute, "{CGRect={CGPoint=dd}{CGSize=dd}}");
-        set(zvxml::XAttribute, value.toRect().origin.x);
-        set(zvxml::YAttribute, value.toRect().origin.y);
-        set(zvxml::WAttribute, value.toRect().size.width);
-        set(zvxml::HAttribute, value.toRect().size.height);
+        addAttribute(zvxml::TypeAttribute, "{CGRect={CGPoint=dd}{CGSize=dd}}");
+        addRealAttribute(zvxml::XAttribute, value.toRect().origin.x);
+        addRealAttribute(zvxml::YAttribute, value.toRect().origin.y);
+        addRealAttribute(zvxml::WAttribute, value.toRect().size.width);
+        addRealAttribute(zvxml::HAttribute, value.toRect().size.height);
         break;
     default:
-        e->SetAttribute(zvxml::TypeAttribute, "{_NSRange=QQ}");
-        e->SetAttribute("zva:location", numbertext::formatUInt(value.toRange().location).constData());
-        e->SetAttribute("zva:length", numbertext::formatUInt(value.toRange().length).constData());
+        addAttribute(zvxml::TypeAttribute, "{_NSRange=QQ}");
+        addAttribute("zva:location", numbertext::formatUInt(value.toRange().location));
+        addAttribute("zva:length", numbertext::formatUInt(value.toRange().length));
         break;
     }
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeNSIndexPath(const Value& indexPath)
 {
-    tinyxml2::XMLElement* path = appendElement(zvxml::IndexPathElement);
+    openElement(zvxml::IndexPathElement);
     for (std::uint64_t index : indexPath.customAs<platform::IndexPath>()->indexes()) {
-        tinyxml2::XMLElement* e = newElement(zvxml::IndexElement);
-        e->SetAttribute(zvxml::ValueAttribute, numbertext::formatInt(static_cast<std::int32_t>(index)).constData());
-        path->InsertEndChild(e);
+        openElement(zvxml::IndexElement);
+        addIntegerAttribute(zvxml::ValueAttribute, static_cast<std::int32_t>(index));
+        closeElement();
     }
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeNSString(const Value& string)
 {
-    appendElement(zvxml::StringElement)->SetAttribute(zvxml::StringAttribute, percentEscapedString(string.toString()).constData());
+    openElement(zvxml::StringElement);
+    // Percent-escaped and XML-escaped in one pass.
+    m_out.append(" zva:string=\"");
+    appendPercentEscaped<true>(m_out, string.toString());
+    m_out.append('"');
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeNSNull()
 {
-    appendElement(zvxml::NullElement);
+    openElement(zvxml::NullElement);
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeNSArray(const Value& list)
 {
-    Descent descent(m_element, m_depth, appendElement(zvxml::ArrayElement));
+    openElement(zvxml::ArrayElement);
     for (const Value& member : list.toList()) {
         if (canEncodeObject(member))
             encodeObject(member);
     }
+    closeElement();
 }
 
 void ZVXMLArchiver::encodeNSDictionary(const Value& map)
 {
-    tinyxml2::XMLElement* propertyMap = appendElement(zvxml::PropertyMapElement);
-    propertyMap->SetAttribute(zvxml::VersionAttribute, numbertext::formatInt(zvxml::PropertyMapVersion).constData());
-    Descent descent(m_element, m_depth, propertyMap);
+    openElement(zvxml::PropertyMapElement);
+    addIntegerAttribute(zvxml::VersionAttribute, zvxml::PropertyMapVersion);
     const NameSwizzler* swizzler = currentNameSwizzler();
     const platform::ValueMap& entries = map.toMap();
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
@@ -634,11 +699,12 @@ void ZVXMLArchiver::encodeNSDictionary(const Value& map)
                 continue;
             }
         }
-        tinyxml2::XMLElement* entry = appendElement(zvxml::PropertyKeyElement);
-        entry->SetAttribute(zvxml::ValueAttribute, utf8(key).constData());
-        Descent inside(m_element, m_depth, entry);
+        openElement(zvxml::PropertyKeyElement);
+        addAttribute(zvxml::ValueAttribute, key.toUtf8());
         encodeObject(it.value());
+        closeElement();
     }
+    closeElement();
 }
 
 // --- Name swizzlers
@@ -672,15 +738,16 @@ qsizetype ZVXMLArchiver::addColorProfile(const Value& profile)
 
 // --- The file
 
+// The root element's attributes after its own: they go into its start tag when it is
+// sealed.
 void ZVXMLArchiver::addDocumentAttributes()
 {
-    tinyxml2::XMLElement* root = m_document->RootElement();
     if (!m_customNSPrefix.isEmpty() && !m_customNSURL.isEmpty())
-        root->SetAttribute(("xmlns:" + utf8(m_customNSPrefix)).constData(), utf8(m_customNSURL).constData());
-    root->SetAttribute("xmlns:zv", zvxml::ElementNamespaceURI);
-    root->SetAttribute("xmlns:zva", zvxml::AttributeNamespaceURI);
-    root->SetAttribute("zv:app_build_date", __DATE__);
-    root->SetAttribute("zv:system-version", numbertext::formatUInt(systemVersion()).constData());
+        addAttribute("xmlns:" + m_customNSPrefix.toUtf8(), m_customNSURL.toUtf8());
+    addAttribute("xmlns:zv", zvxml::ElementNamespaceURI);
+    addAttribute("xmlns:zva", zvxml::AttributeNamespaceURI);
+    addAttribute("zv:app_build_date", __DATE__);
+    addIntegerAttribute("zv:system-version", systemVersion());
     const platform::Bundle& bundle = platform::Bundle::mainBundle();
     QString version = bundle.objectForInfoDictionaryKey(platform::CFBundleVersionKey).toString();
     if (version.isEmpty())
@@ -688,35 +755,34 @@ void ZVXMLArchiver::addDocumentAttributes()
     QString generator = bundle.objectForInfoDictionaryKey(platform::CFBundleIdentifierKey).toString();
     if (generator.isEmpty())
         generator = processName();
-    root->SetAttribute("zv:version", utf8(version).constData());
-    root->SetAttribute("zv:generator", utf8(generator).constData());
-    root->SetAttribute("zv:platform", "OS X");
+    addAttribute("zv:version", version.toUtf8());
+    addAttribute("zv:generator", generator.toUtf8());
+    addAttribute("zv:platform", "OS X");
 }
 
-QByteArray ZVXMLArchiver::xmlData()
+QByteArrayView ZVXMLArchiver::xmlText() const
 {
-    if (!m_document || !m_document->RootElement() || m_tooDeep)
-        return QByteArray();
-    addDocumentAttributes();
-    QByteArray out(zvxml::Declaration);
-    if (!appendNode(out, m_document->RootElement(), 1))
-        return QByteArray();
-    return out;
+    if (m_deepest == 0 || m_tooDeep || m_deepest > zvxml::MaximumElementDepth || !m_open.empty())
+        return QByteArrayView();
+    return QByteArrayView(m_out.data(), qsizetype(m_out.size()));
+}
+
+QByteArray ZVXMLArchiver::xmlData() const
+{
+    return xmlText().toByteArray();
 }
 
 bool ZVXMLArchiver::writeToFile(const QString& path, bool atomically, platform::Error* error)
 {
-    const QByteArray text = xmlData();
-    if (text.isNull()) {
+    if (xmlText().isNull()) {
         errno = 0;
-        const bool deep = m_tooDeep || (m_document && m_document->RootElement());
         platform::setError(error, ZVFileIOError::fileIOError(
                                       ZVFileIOErrorWriteData, path,
-                                      deep ? QStringLiteral("The object graph nests too deeply to be stored.")
-                                           : QStringLiteral("There is no object to store.")));
+                                      m_deepest == 0 ? QStringLiteral("There is no object to store.")
+                                                     : QStringLiteral("The object graph nests too deeply to be stored.")));
         return false;
     }
-    if (!ZVXMLFile::write(path, text, atomically, error))
+    if (!ZVXMLFile::write(path, xmlText(), atomically, error))
         return false;
     ColorProfileWriter writer;
     {

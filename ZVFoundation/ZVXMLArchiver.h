@@ -7,13 +7,19 @@
 // and referred to afterwards. Other kits add value kinds through the value-encoder
 // registry (keyed by class name) and write the colour-profile side files through the
 // profile-writer hook.
+//
+// The document is written as it is encoded, in the format's byte form (no indentation,
+// empty elements in the short form, attributes in the order they are added): every
+// value goes into the current element, which is the innermost element still open.
 
 #include <Platform/Core/ClassInfo.h>
 #include <Platform/Core/Coder.h>
 #include <Platform/Core/Error.h>
 #include <Platform/Core/Value.h>
+#include <ZVFoundation/ZVXMLTextBuffer.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -21,18 +27,13 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
-
-namespace tinyxml2 {
-class XMLDocument;
-class XMLElement;
-class XMLNode;
-}  // namespace tinyxml2
+#include <vector>
 
 class ZVXMLArchiver : public platform::Coder {
 public:
     // Renames dictionary keys while a map is written (attributed text uses one).
     using NameSwizzler = QHash<QString, QString>;
-    // Writes a value as an element appended to the archiver's current element.
+    // Writes a value into the current element (one element of its own, usually).
     using ValueEncoder = std::function<void(ZVXMLArchiver& archiver, const platform::Value& value)>;
     // Runs after every successful file write with the archiver's colour profiles (in
     // order of first use) and the path of the document file.
@@ -48,7 +49,8 @@ public:
 
     // The prefix and URL of the class operation archiveRootObject(root, path).
     static void setCustomNamespacePrefix(const QString& prefix, const QString& url);
-    // The element name under which objects of the class are written.
+    // The element name under which objects of the class are written; an empty name
+    // removes the entry.
     static void setClassName(const QString& name, const platform::ClassInfo& cls);
     // The registered element name of the class, or a null string.
     static QString classNameForClass(const platform::ClassInfo& cls);
@@ -63,20 +65,23 @@ public:
     static void setValueEncoder(const QString& className, ValueEncoder encoder);
     static void setColorProfileWriter(ColorProfileWriter writer);
 
-    // Appends a "zv:number" with its text and one-letter type to `element`.
-    static void encodeNumber(const QByteArray& text, char type, tinyxml2::XMLNode* element);
     // The UTF-8 text with every byte that may not stand in a URL written as "%XX".
     static QByteArray percentEscapedString(QStringView string);
 
-    // --- The tree, for value encoders
+    // --- Elements, for value encoders
 
-    tinyxml2::XMLDocument* document() const { return m_document.get(); }
-    // The node into which the next value is written (the document before the root).
-    tinyxml2::XMLNode* element() const { return m_element; }
-    // Makes `node` (a node of the document) current; returns the previous one.
-    tinyxml2::XMLNode* setElement(tinyxml2::XMLNode* node);
-    // A new element appended to the current element.
-    tinyxml2::XMLElement* appendElement(const char* name);
+    // Opens a new element inside the current element; it is current until closed.
+    void openElement(QByteArrayView name);
+    // Adds an attribute (value in UTF-8, escaped here) to the element just opened;
+    // attributes come before anything written inside the element.
+    void addAttribute(QByteArrayView name, QByteArrayView value);
+    void addRealAttribute(QByteArrayView name, double value);         // "%g"
+    void addIntegerAttribute(QByteArrayView name, std::int64_t value); // "%d"
+    // A CDATA section inside the current element; the text must not hold "]]>".
+    void addCData(QByteArrayView text);
+    void closeElement();
+    // Appends a "zv:number" with its text and one-letter type to the current element.
+    void encodeNumber(QByteArrayView text, char type);
 
     bool allowsKeyedCoding() const override { return true; }
 
@@ -84,7 +89,7 @@ public:
     // "zv:" unchanged; the key itself when there is no custom prefix.
     QByteArray addCustomNamespacePrefix(QStringView key) const;
     // Whether a member of a list or map is written.
-    bool canEncodeObject(const platform::Value& object) const;
+    bool canEncodeObject(const platform::Value& object);
 
     // --- Keyed coding
 
@@ -103,10 +108,10 @@ public:
     void encodeSize(platform::Size value, QStringView key) override;
     void encodeRect(const platform::Rect& value, QStringView key) override;
 
-    // Appends the element of `object` to the current element: a value element, the
+    // Writes the element of `object` into the current element: a value element, the
     // object's class element the first time, a reference every later time.
     void encodeObject(const platform::Value& object);
-    // Appends a "zv:object-ref" when the object has been written; nothing otherwise.
+    // Writes a "zv:object-ref" when the object has been written; nothing otherwise.
     void encodeObjectRef(const std::shared_ptr<platform::Object>& object);
     // Starts a new document and writes `object` as its root element.
     void encodeRootObject(const platform::Value& object);
@@ -120,25 +125,39 @@ public:
     qsizetype addColorProfile(const platform::Value& profile);
     const platform::ValueList& encodedColorProfiles() const { return m_encodedColorProfiles; }
 
-    // Adds the root attributes and writes the document (see archiveRootObject); false
-    // when the file was not written, which then leaves an existing file untouched.
+    // The document as the bytes of the file (declaration, then the root element with
+    // the root attributes), or a null array when there is no root element or it nests
+    // deeper than a reader accepts.
+    QByteArray xmlData() const;
+    // The same text without a copy, valid until the archiver changes.
+    QByteArrayView xmlText() const;
+    // Writes xmlData (see archiveRootObject); false when the file was not written,
+    // which then leaves an existing file untouched.
     bool writeToFile(const QString& path, bool atomically, platform::Error* error = nullptr);
-
-    // The document as the bytes of the file (declaration, then the root element), or a
-    // null array when there is no root or it nests deeper than a reader accepts.
-    QByteArray xmlData();
 
 private:
     struct Written {
         std::shared_ptr<const platform::Object> object;   // kept alive for the whole write
         quint64 oid;
     };
+    // An element still open: where its name stands in the output.
+    struct Open {
+        std::size_t nameAt;
+        std::size_t nameLength;
+    };
+    // What is known of a class for this write.
+    struct ClassEntry {
+        QString name;              // the class element name, without prefix
+        QByteArray elementName;    // with the prefix
+        ValueEncoder encoder;
+    };
 
-    QString classElementName(const platform::Value& object) const;
-    tinyxml2::XMLElement* newElement(const char* name);
-    tinyxml2::XMLElement* appendKeyElement(QStringView key);
-    void encodeNumberForKey(const QByteArray& text, char type, QStringView key);
-    void encodeGenericObject(const platform::Value& object, const QString& name);
+    const ClassEntry& classEntry(const platform::Value& object);
+    void sealStartTag();
+    void appendKeyName(QStringView key);
+    void openKeyElement(QStringView key);
+    void encodeNumberForKey(QByteArrayView text, char type, QStringView key);
+    void encodeGenericObject(const platform::Value& object, const ClassEntry& cls);
     void appendObjectRef(quint64 oid);
     void addDocumentAttributes();
 
@@ -150,15 +169,18 @@ private:
     void encodeNSArray(const platform::Value& list);
     void encodeNSDictionary(const platform::Value& map);
 
-    std::unique_ptr<tinyxml2::XMLDocument> m_document;
-    tinyxml2::XMLNode* m_element = nullptr;
-    int m_depth = 0;              // elements from the root down to the current one
-    bool m_tooDeep = false;       // something was left out to keep within the depth
-    std::unordered_map<const platform::Object*, Written> m_encodedGenericObjects;
+    ZVXMLTextBuffer m_out;            // the text written so far
+    std::vector<Open> m_open;         // from the root element down to the current one
+    bool m_startTagOpen = false;      // the current element's start tag lacks its ">"
+    int m_deepest = 0;                // the deepest nesting written
+    bool m_tooDeep = false;           // something was left out to stay within the depth
+    QHash<const platform::Object*, Written> m_encodedGenericObjects;
     quint64 m_lastOid = 0;
     platform::ValueList m_encodedColorProfiles;
     QString m_customNSPrefix;
     QString m_customNSURL;
-    QByteArray m_keyPrefix;       // the prefix and colon, as UTF-8
+    QByteArray m_keyPrefix;           // the prefix and colon, as UTF-8
     QList<NameSwizzler> m_propertyMapNameSwizzleStack;
+    std::unordered_map<const platform::ClassInfo*, std::unique_ptr<ClassEntry>> m_objectClasses;
+    QHash<QString, std::shared_ptr<ClassEntry>> m_valueClasses;
 };

@@ -81,7 +81,7 @@ bool inflateGzip(const QByteArray& raw, qint64 maximumSize, QByteArray* text, QS
     return ok;
 }
 
-QByteArray gzipCompressed(const QByteArray& data)
+QByteArray gzipCompressed(QByteArrayView data)
 {
     // The same stream gzopen(path, "wb") writes: default level, 32 KiB window, gzip
     // header without name or time.
@@ -99,7 +99,7 @@ QByteArray gzipCompressed(const QByteArray& data)
     return out;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
     const char* p = bytes.constData();
     qint64 left = bytes.size();
@@ -117,7 +117,7 @@ bool writeAll(int fd, const QByteArray& bytes)
 }
 
 // Writes and closes; false (with errno set) when any step fails.
-bool writeAndClose(int fd, const QByteArray& bytes, bool sync)
+bool writeAndClose(int fd, QByteArrayView bytes, bool sync)
 {
     bool ok = writeAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
     const int savedError = errno;
@@ -168,6 +168,11 @@ bool ZVXMLFile::read(const QString& path, QByteArray* text, platform::Error* err
         return fail(error, ZVFileIODamagedData, path, errno);
     // A compressed file is never larger than the text it holds, so the same cap bounds
     // what is read before inflating. Read in chunks: the file may be a pipe or device.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > maximumSize) {
+        ::close(fd);
+        return fail(error, ZVFileIODamagedData, path, EFBIG);
+    }
     QByteArray raw;
     char buffer[ChunkSize];
     for (;;) {
@@ -194,9 +199,10 @@ bool ZVXMLFile::read(const QString& path, QByteArray* text, platform::Error* err
     return true;
 }
 
-bool ZVXMLFile::write(const QString& path, const QByteArray& text, bool atomically, platform::Error* error)
+bool ZVXMLFile::write(const QString& path, QByteArrayView text, bool atomically, platform::Error* error)
 {
-    const QByteArray bytes = isCompressedPath(path) ? gzipCompressed(text) : text;
+    const QByteArray compressed = isCompressedPath(path) ? gzipCompressed(text) : QByteArray();
+    const QByteArrayView bytes = isCompressedPath(path) ? QByteArrayView(compressed) : text;
     const QByteArray destination = QFile::encodeName(path);
 
     if (!atomically) {

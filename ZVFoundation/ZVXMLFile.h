@@ -7,6 +7,7 @@
 #include <Platform/Core/Error.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class ZVXMLFile {
@@ -28,6 +29,6 @@ public:
     // the destination's folder, which then replaces the destination; the previous
     // destination stays as "<name>~". A failed atomic write leaves the destination and
     // its backup as they were.
-    static bool write(const QString& path, const QByteArray& text, bool atomically,
+    static bool write(const QString& path, QByteArrayView text, bool atomically,
                       platform::Error* error = nullptr);
 };

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 
 using platform::Value;
@@ -201,19 +202,36 @@ QString ZVXMLUnarchiver::percentUnescapedString(const char* text)
 {
     if (!text)
         return QString();
-    QByteArray bytes;
-    const qsizetype n = qsizetype(std::strlen(text));
-    bytes.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
+    // A "%" that starts no escape stands for itself.
+    auto byteAt = [text](qsizetype& i) {
         if (text[i] == '%' && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            bytes.append(char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
-            i += 2;
-        } else {
-            // A "%" that starts no escape stands for itself.
-            bytes.append(text[i]);
+            const char c = char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 3;
+            return c;
         }
+        return text[i++];
+    };
+    // Most stored text is ASCII: decode it straight into UTF-16.
+    const qsizetype n = qsizetype(std::strlen(text));
+    QString ascii(n, Qt::Uninitialized);
+    QChar* out = ascii.data();
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < n;) {
+        const char c = byteAt(i);
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            QByteArray bytes;
+            bytes.reserve(n);
+            for (qsizetype j = 0; j < length; ++j)
+                bytes.append(char(out[j].unicode()));
+            bytes.append(c);
+            while (i < n)
+                bytes.append(byteAt(i));
+            return QString::fromUtf8(bytes);
+        }
+        out[length++] = QLatin1Char(c);
     }
-    return QString::fromUtf8(bytes);
+    ascii.truncate(length);
+    return ascii;
 }
 
 // --- Opening
@@ -405,31 +423,28 @@ const tinyxml2::XMLElement* ZVXMLUnarchiver::keyElement(QStringView key)
 {
     if (!m_element)
         return nullptr;
-    // Keys are nearly always ASCII: build the name without a temporary.
+    // Keys are nearly always ASCII: build the name in place, without a temporary.
     m_keyBuffer.clear();
     if (!m_keyPrefix.isEmpty() && !key.startsWith(u"zv:"))
-        m_keyBuffer.append(m_keyPrefix);
-    bool ascii = true;
+        m_keyBuffer.append(m_keyPrefix.constData(), size_t(m_keyPrefix.size()));
     for (QChar c : key) {
         if (c.unicode() >= 0x80) {
-            ascii = false;
+            m_keyBuffer = addCustomNamespacePrefix(key).toStdString();
             break;
         }
-        m_keyBuffer.append(char(c.unicode()));
+        m_keyBuffer.push_back(char(c.unicode()));
     }
-    if (!ascii)
-        m_keyBuffer = addCustomNamespacePrefix(key);
-    return m_element->FirstChildElement(m_keyBuffer.constData());
+    return m_element->FirstChildElement(m_keyBuffer.c_str());
 }
 
 const tinyxml2::XMLElement* ZVXMLUnarchiver::valueElement(QStringView key)
 {
     const tinyxml2::XMLElement* keyChild = keyElement(key);
     if (!keyChild)
-        ZV_DEBUG(QStringLiteral("no keyChild for key: %1").arg(QString::fromUtf8(m_keyBuffer)));
+        ZV_DEBUG(QStringLiteral("no keyChild for key: %1").arg(QString::fromStdString(m_keyBuffer)));
     const tinyxml2::XMLElement* value = keyChild ? keyChild->FirstChildElement() : nullptr;
     if (!value)
-        ZV_DEBUG(QStringLiteral("no element for key: %1").arg(QString::fromUtf8(m_keyBuffer)));
+        ZV_DEBUG(QStringLiteral("no element for key: %1").arg(QString::fromStdString(m_keyBuffer)));
     return value;
 }
 
@@ -531,7 +546,7 @@ Value ZVXMLUnarchiver::decodeObject()
         const char* oid = m_element->Attribute(zvxml::OidAttribute);
         if (!oid)
             return Value();
-        return Value(m_decodedGenericObjects.value(QByteArray::fromRawData(oid, qsizetype(std::strlen(oid)))));
+        return Value(m_decodedGenericObjects.find(oid));
     }
     // The cache holds each entry by pointer, so the reference survives the names that
     // the decoders below resolve.
@@ -567,35 +582,29 @@ Value ZVXMLUnarchiver::decodeWithClass(const ResolvedClass& cls)
     // Registered before its fields are read, so that references from inside it (to
     // itself or to an enclosing object) resolve to this instance.
     const char* oid = m_element->Attribute(zvxml::OidAttribute);
-    const QByteArray key = oid ? QByteArray(oid) : QByteArray();
     if (oid)
-        m_decodedGenericObjects.insert(key, instance);
+        m_decodedGenericObjects.insert(oid, instance);
+    // A later reference to an object that failed to decode reads as nil rather than as
+    // the half-made instance.
     bool ok = false;
     try {
         ok = instance->initWithCoder(*this);
     } catch (...) {
-        forgetFailedObject(key, instance);
+        if (oid)
+            m_decodedGenericObjects.remove(oid, instance.get());
         throw;
     }
     if (!ok) {
-        forgetFailedObject(key, instance);
+        if (oid)
+            m_decodedGenericObjects.remove(oid, instance.get());
         return Value();
     }
     return Value(std::move(instance));
 }
 
-void ZVXMLUnarchiver::forgetFailedObject(const QByteArray& oid, const std::shared_ptr<platform::Object>& instance)
-{
-    // A later reference to an object that failed to decode reads as nil rather than as
-    // the half-made instance.
-    if (!oid.isNull() && m_decodedGenericObjects.value(oid) == instance)
-        m_decodedGenericObjects.remove(oid);
-}
-
 Value ZVXMLUnarchiver::decodeRootObject()
 {
     m_decodedGenericObjects.clear();
-    m_decodedGenericObjects.reserve(100);
     m_element = m_document->RootElement();
     return decodeObject();
 }
@@ -607,6 +616,60 @@ Value ZVXMLUnarchiver::unarchiveObjectWithCustomNamespacePrefix(const QString& p
     if (warnings)
         warnings->append(m_unarchivingWarnings);
     return root;
+}
+
+// --- Identities
+
+std::optional<quint64> ZVXMLUnarchiver::IdentityMap::number(const char* oid)
+{
+    // Only the canonical decimal form, so that distinct strings stay distinct.
+    if (oid[0] < '0' || oid[0] > '9' || (oid[0] == '0' && oid[1] != 0))
+        return std::nullopt;
+    quint64 n = 0;
+    for (const char* p = oid; *p; ++p) {
+        if (*p < '0' || *p > '9' || n > (std::numeric_limits<quint64>::max() - 9) / 10)
+            return std::nullopt;
+        n = n * 10 + quint64(*p - '0');
+    }
+    return n;
+}
+
+std::shared_ptr<platform::Object> ZVXMLUnarchiver::IdentityMap::find(const char* oid) const
+{
+    if (const auto n = number(oid)) {
+        const auto it = m_numbers.find(*n);
+        return it == m_numbers.end() ? nullptr : it->second;
+    }
+    const auto it = m_others.find(oid);
+    return it == m_others.end() ? nullptr : it->second;
+}
+
+void ZVXMLUnarchiver::IdentityMap::insert(const char* oid, std::shared_ptr<platform::Object> object)
+{
+    if (const auto n = number(oid))
+        m_numbers[*n] = std::move(object);
+    else
+        m_others[oid] = std::move(object);
+}
+
+void ZVXMLUnarchiver::IdentityMap::remove(const char* oid, const platform::Object* object)
+{
+    if (const auto n = number(oid)) {
+        const auto it = m_numbers.find(*n);
+        if (it != m_numbers.end() && it->second.get() == object)
+            m_numbers.erase(it);
+    } else {
+        const auto it = m_others.find(oid);
+        if (it != m_others.end() && it->second.get() == object)
+            m_others.erase(it);
+    }
+}
+
+void ZVXMLUnarchiver::IdentityMap::clear()
+{
+    m_numbers.clear();
+    m_others.clear();
+    m_numbers.reserve(100);
 }
 
 // --- Built-in values

@@ -21,6 +21,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -143,9 +146,24 @@ private:
         ValueDecoder decoder;                      // a kit's value decoder
     };
 
+    // Objects by identity. Identities are opaque strings; the decimal numbers that the
+    // writer makes are kept as numbers, which is much cheaper.
+    class IdentityMap {
+    public:
+        std::shared_ptr<platform::Object> find(const char* oid) const;
+        void insert(const char* oid, std::shared_ptr<platform::Object> object);
+        // Forgets the identity when it still stands for `object`.
+        void remove(const char* oid, const platform::Object* object);
+        void clear();
+
+    private:
+        static std::optional<quint64> number(const char* oid);
+        std::unordered_map<quint64, std::shared_ptr<platform::Object>> m_numbers;
+        std::unordered_map<std::string, std::shared_ptr<platform::Object>> m_others;
+    };
+
     explicit ZVXMLUnarchiver(std::unique_ptr<tinyxml2::XMLDocument> document);
     static std::unique_ptr<tinyxml2::XMLDocument> parse(const QByteArray& text, QString* problem);
-    void forgetFailedObject(const QByteArray& oid, const std::shared_ptr<platform::Object>& instance);
     void setPrefix(const QString& prefix);
     const ResolvedClass& resolveClass(const tinyxml2::XMLElement* element);
     ResolvedClass resolveClassName(const char* elementName) const;
@@ -163,12 +181,12 @@ private:
 
     std::unique_ptr<tinyxml2::XMLDocument> m_document;
     const tinyxml2::XMLElement* m_element = nullptr;
-    QHash<QByteArray, std::shared_ptr<platform::Object>> m_decodedGenericObjects;
+    IdentityMap m_decodedGenericObjects;
     QHash<QString, platform::Value> m_archivedColorProfiles;
     QList<Warning> m_unarchivingWarnings;
     QString m_customNSPrefix;
     QByteArray m_keyPrefix;    // the prefix and colon, as UTF-8
-    QByteArray m_keyBuffer;    // the last key element name
+    std::string m_keyBuffer;   // the last key element name
     QList<NameSwizzler> m_propertyMapNameSwizzleStack;
     QHash<QByteArray, std::shared_ptr<const ResolvedClass>> m_classCache;   // by element name, for this read
 };

@@ -37,27 +37,42 @@ std::optional<QByteArray> nonFinite(double value)
 
 }  // namespace
 
+int formatInt(char* buffer, std::int64_t value)
+{
+    return int(std::to_chars(buffer, buffer + FormatBufferSize, value).ptr - buffer);
+}
+
+int formatUInt(char* buffer, std::uint64_t value)
+{
+    return int(std::to_chars(buffer, buffer + FormatBufferSize, value).ptr - buffer);
+}
+
+int formatGeneral(char* buffer, double value, int precision)
+{
+    if (auto s = nonFinite(value)) {
+        std::memcpy(buffer, s->constData(), size_t(s->size()));
+        return int(s->size());
+    }
+    auto r = std::to_chars(buffer, buffer + FormatBufferSize, value, std::chars_format::general, precision == 0 ? 1 : precision);
+    return int(r.ptr - buffer);
+}
+
 QByteArray formatInt(std::int64_t value)
 {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return QByteArray(buf, r.ptr - buf);
+    char buf[FormatBufferSize];
+    return QByteArray(buf, formatInt(buf, value));
 }
 
 QByteArray formatUInt(std::uint64_t value)
 {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return QByteArray(buf, r.ptr - buf);
+    char buf[FormatBufferSize];
+    return QByteArray(buf, formatUInt(buf, value));
 }
 
 QByteArray formatGeneral(double value, int precision)
 {
-    if (auto s = nonFinite(value))
-        return *s;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision == 0 ? 1 : precision);
-    return QByteArray(buf, r.ptr - buf);
+    char buf[FormatBufferSize];
+    return QByteArray(buf, formatGeneral(buf, value, precision));
 }
 
 QByteArray formatFixed(double value, int precision)

@@ -18,6 +18,13 @@ QByteArray formatUInt(std::uint64_t value);           // "%u", "%lu", "%llu"
 QByteArray formatGeneral(double value, int precision = 6);  // "%g", "%.9g", "%.17g"
 QByteArray formatFixed(double value, int precision = 6);    // "%f", "%.Nf"
 
+// The same texts written into `buffer`, which holds at least FormatBufferSize
+// characters, without allocating; each returns the length of the text.
+constexpr int FormatBufferSize = 64;
+int formatInt(char* buffer, std::int64_t value);
+int formatUInt(char* buffer, std::uint64_t value);
+int formatGeneral(char* buffer, double value, int precision = 6);
+
 inline QString intString(std::int64_t v) { return QString::fromLatin1(formatInt(v)); }
 inline QString generalString(double v, int precision = 6) { return QString::fromLatin1(formatGeneral(v, precision)); }
 inline QString fixedString(double v, int precision = 6) { return QString::fromLatin1(formatFixed(v, precision)); }
