@@ -290,8 +290,15 @@ void ZVXMLArchiver::addIntegerAttribute(QByteArrayView name, std::int64_t value)
 void ZVXMLArchiver::addCData(QByteArrayView text)
 {
     sealStartTag();
+    // "]]>" cannot stand inside a section: the text is cut after its "]]" and goes on in
+    // a new section, which a reader joins to the first as adjacent text.
     m_out.append("<![CDATA[");
-    append(m_out, text);
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf("]]>", from)) >= 0; from = at + 2) {
+        append(m_out, text.sliced(from, at + 2 - from));
+        m_out.append("]]><![CDATA[");
+    }
+    append(m_out, text.sliced(from));
     m_out.append("]]>");
 }
 

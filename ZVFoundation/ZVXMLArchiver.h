@@ -77,7 +77,8 @@ public:
     void addAttribute(QByteArrayView name, QByteArrayView value);
     void addRealAttribute(QByteArrayView name, double value);         // "%g"
     void addIntegerAttribute(QByteArrayView name, std::int64_t value); // "%d"
-    // A CDATA section inside the current element; the text must not hold "]]>".
+    // The text as a CDATA section inside the current element; a "]]>" in it splits it
+    // into adjacent sections, which readers join.
     void addCData(QByteArrayView text);
     void closeElement();
     // Appends a "zv:number" with its text and one-letter type to the current element.

@@ -10,9 +10,12 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <tinyxml2.h>
+
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -340,6 +343,44 @@ TEST_F(ZVXMLArchiverTest, ObjectsAreWrittenOnceAndReferredToAfterwards)
               QByteArray("<tf:first><tf:Item zva:oid=\"2\"><tf:name><zv:string zva:string=\"s\"/></tf:name></tf:Item></tf:first>"
                          "<tf:again><zv:array><zv:object-ref zva:oid=\"2\"/></zv:array></tf:again>"
                          "<tf:maybe/><tf:nothing/>"));
+}
+
+TEST_F(ZVXMLArchiverTest, ElementsOfValueEncodersHaveTheByteForm)
+{
+    ZVXMLArchiver archiver;
+    archiver.encodeRootObject(Value::null());
+    ZVXMLArchiver::setValueEncoder(QStringLiteral("ZVRun"), [](ZVXMLArchiver& a, const Value&) {
+        a.openElement("zv:text");
+        a.openElement("zv:tspan");
+        a.addAttribute("zva:note", "a\"b&c");
+        a.addRealAttribute("zva:x", 2.5);
+        a.addIntegerAttribute("zva:n", -3);
+        a.encodeObject(Value(1.5), u"zv:kern");
+        a.addCData("x]]>y]]]>z");
+        a.closeElement();
+        a.openElement("zv:tspan");
+        a.closeElement();
+        EXPECT_THROW(a.addAttribute("zva:late", "1"), std::logic_error) << "an attribute after the content";
+        a.closeElement();
+    });
+    auto run = std::make_shared<Record>();
+    ZVXMLArchiver::setClassName(QStringLiteral("ZVRun"), Record::staticClassInfo());
+    archiver.encodeRootObject(Value(platform::ValueList{Value(run)}));
+    ZVXMLArchiver::setClassName(QString(), Record::staticClassInfo());
+    ZVXMLArchiver::setValueEncoder(QStringLiteral("ZVRun"), {});
+    const QByteArray data = archiver.xmlData();
+    EXPECT_EQ(rootContent(data),
+              QByteArray("<zv:text><zv:tspan zva:note=\"a&quot;b&amp;c\" zva:x=\"2.5\" zva:n=\"-3\">"
+                         "<zv:kern><zv:number zva:number=\"1.5\" zva:type=\"d\"/></zv:kern>"
+                         "<![CDATA[x]]]]><![CDATA[>y]]]]]><![CDATA[>z]]></zv:tspan><zv:tspan/></zv:text>"));
+    // The parser gives the sections as adjacent text that joins to the text written.
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.Parse(data.constData(), size_t(data.size())), tinyxml2::XML_SUCCESS);
+    QByteArray text;
+    const tinyxml2::XMLNode* node = document.RootElement()->FirstChildElement()->FirstChildElement()->FirstChildElement()->NextSibling();
+    for (; node && node->ToText(); node = node->NextSibling())
+        text += node->Value();
+    EXPECT_EQ(text, QByteArray("x]]>y]]]>z"));
 }
 
 TEST_F(ZVXMLArchiverTest, OutputIsTheSameForTheSameGraphUnderAnyLocale)
