@@ -16,6 +16,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 using platform::Value;
 namespace numbertext = platform::numbertext;
@@ -37,6 +38,14 @@ Registry& registry()
 {
     static Registry r;
     return r;
+}
+
+// The prefix and URL of the class operations without explicit ones.
+std::pair<QString, QString> processWideNamespace()
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    return {r.prefix, r.url};
 }
 
 // The platform classes that the runtime's values stand for. An element named after one
@@ -176,25 +185,13 @@ Value ZVXMLUnarchiver::unarchiveObjectWithData(const QByteArray& data, const QSt
 
 Value ZVXMLUnarchiver::unarchiveObjectWithFile(const QString& path, QList<Warning>* warnings, platform::Error* error)
 {
-    QString prefix, url;
-    {
-        Registry& r = registry();
-        std::lock_guard guard(r.lock);
-        prefix = r.prefix;
-        url = r.url;
-    }
+    const auto [prefix, url] = processWideNamespace();
     return unarchiveObjectWithFile(path, prefix, url, warnings, error);
 }
 
 Value ZVXMLUnarchiver::unarchiveObjectWithData(const QByteArray& data, QList<Warning>* warnings, platform::Error* error)
 {
-    QString prefix, url;
-    {
-        Registry& r = registry();
-        std::lock_guard guard(r.lock);
-        prefix = r.prefix;
-        url = r.url;
-    }
+    const auto [prefix, url] = processWideNamespace();
     return unarchiveObjectWithData(data, prefix, url, warnings, error);
 }
 

@@ -71,6 +71,7 @@ TEST_F(ZVXMLUnarchiverTest, WarningsOfDamagedAndForeignParts)
         const char* body;
         std::function<bool(const Value&)> rootIsRight;
         QStringList warnings;
+        QStringList logged = {};   // fragments of WARN lines
     };
     auto listOf = [](qsizetype n) { return [n](const Value& v) { return v.isList() && v.toList().size() == n; }; };
     auto isNil = [](const Value& v) { return v.isNil(); };
@@ -90,13 +91,15 @@ TEST_F(ZVXMLUnarchiverTest, WarningsOfDamagedAndForeignParts)
         // Elements without their attributes do not crash the read.
         {"<zv:array><zv:string/><zv:object-ref/><zv:number/><zv:index-path><zv:index/></zv:index-path></zv:array>",
          [](const Value& v) { return v.toList().size() == 2 && v.toList()[0] == Value(0LL); },
-         {QStringLiteral("Invalid object: Invalid object of class NSString ignored.")}},
+         {QStringLiteral("Invalid object: Invalid object of class NSString ignored.")},
+         {QStringLiteral("unarchiving number of unknown type '' as a long long")}},
         // A failing object in the middle of an array: the array is one shorter, and the
         // parent goes on whether the object refused, threw a decoding error or another one.
         {"<zv:array><zv:null/><tf:Failing zva:oid=\"1\"><tf:mode><zv:number zva:number=\"0\" zva:type=\"i\"/></tf:mode></tf:Failing>"
          "<tf:Failing zva:oid=\"2\"><tf:mode><zv:number zva:number=\"1\" zva:type=\"i\"/></tf:mode></tf:Failing>"
          "<tf:Failing zva:oid=\"3\"><tf:mode><zv:number zva:number=\"2\" zva:type=\"i\"/></tf:mode></tf:Failing><zv:null/></zv:array>",
-         listOf(2), {QStringLiteral("Invalid object: Invalid object of class Failing ignored.")}},
+         listOf(2), {QStringLiteral("Invalid object: Invalid object of class Failing ignored.")},
+         {QStringLiteral("Exception when decoding Failing : unusable data"), QStringLiteral("Exception when decoding Failing : broken invariant")}},
         // References: to an object not (yet) decoded, to a failed one, and to the later
         // of two elements with one identity.
         {"<zv:array><zv:object-ref zva:oid=\"9\"/>"
@@ -119,10 +122,13 @@ TEST_F(ZVXMLUnarchiverTest, WarningsOfDamagedAndForeignParts)
          [](const Value& v) { return v.toMap().keys() == QStringList{QStringLiteral("first")}; }, {}},
     };
     for (const Case& c : cases) {
+        LogCapture log;
         QStringList warnings;
         const Value root = unarchive(document(c.body), &warnings);
         EXPECT_TRUE(c.rootIsRight(root)) << c.body << "\n gives " << root.description().toStdString();
         EXPECT_EQ(warnings, c.warnings) << c.body;
+        for (const QString& line : c.logged)
+            EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.lines().join(u'\n').toStdString();
     }
 }
 
