@@ -93,7 +93,7 @@ void zvDetermineReleaseLoggingLevel()
 {
     const platform::Bundle& bundle = platform::Bundle::mainBundle();
     const QString identifier = bundle.objectForInfoDictionaryKey(platform::CFBundleIdentifierKey).toString();
-    const QVariant shortVersion = bundle.objectForInfoDictionaryKey(platform::CFBundleShortVersionStringKey);
+    const platform::Value shortVersion = bundle.objectForInfoDictionaryKey(platform::CFBundleShortVersionStringKey);
     const QString version = bundle.objectForInfoDictionaryKey(platform::CFBundleVersionKey).toString();
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
 
@@ -107,7 +107,7 @@ void zvDetermineReleaseLoggingLevel()
         } else if (name == u"TRACE") {
             level = ZVLogLevelTrace;
         }
-    } else if (shortVersion.isValid() && shortVersion.toString().contains(u'b')) {
+    } else if (shortVersion.toString().contains(u'b')) {
         // Pre-release versions log at INFO.
         level = ZVLogLevelInfo;
     }

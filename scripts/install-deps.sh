@@ -12,6 +12,8 @@ packages=(
   # drawing, pictures, colour, fonts
   libcairo2-dev libpoppler-glib-dev liblcms2-dev libfontconfig-dev libfreetype-dev
   libgif-dev libopenjp2-7-dev
+  # the font groups the application offers (Resources/BundledFonts.plist)
+  fonts-dejavu-extra fonts-comic-neue fonts-humor-sans fonts-lobstertwo fonts-leckerli-one
   # GL
   libegl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   # formats and archives
@@ -23,7 +25,7 @@ packages=(
   lib2geom-dev libgsl-dev libdouble-conversion-dev
   # peer tools used by tests
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
-  libtiff-tools pngcheck ghostscript fonts-dejavu-core xvfb xauth locales
+  libtiff-tools pngcheck ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales
 )
 
 missing=()

@@ -16,6 +16,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    // Fonts come from the private configuration only, so results do not depend on the
+    // machine's fonts; resources from the source tree unless a caller names others.
+    qputenv("FONTCONFIG_FILE", TF_TEST_FONTCONFIG_FILE);
+    if (qgetenv("TF_RESOURCES_DIR").isEmpty())
+        qputenv("TF_RESOURCES_DIR", TF_TEST_RESOURCES_DIR);
     // Settings, caches and data of a test program go to a private folder, never to the
     // user's own.
     QTemporaryDir home;

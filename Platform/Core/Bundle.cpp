@@ -1,5 +1,7 @@
 #include "Bundle.h"
 
+#include "PropertyListSerialization.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -47,22 +49,41 @@ QString Bundle::pathForResource(const QString& name, const QString& extension) c
     return QFileInfo::exists(path) ? path : QString();
 }
 
-QVariantMap Bundle::infoDictionary() const
+// Called with the lock held. The shipped information list, read at first use, adds to
+// (and may override) the built-in entries.
+void Bundle::loadInfo() const
+{
+    if (m_infoLoaded)
+        return;
+    m_infoLoaded = true;
+    const QString path = QDir(resourcePath()).filePath(QStringLiteral("Info.plist"));
+    if (!QFileInfo::exists(path))
+        return;
+    const Value info = PropertyListSerialization::propertyListWithContentsOfFile(path);
+    const ValueMap& entries = info.toMap();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        m_info.insert(it.key(), it.value());
+}
+
+ValueMap Bundle::infoDictionary() const
 {
     std::lock_guard guard(m_lock);
+    loadInfo();
     return m_info;
 }
 
-QVariant Bundle::objectForInfoDictionaryKey(const QString& key) const
+Value Bundle::objectForInfoDictionaryKey(const QString& key) const
 {
     std::lock_guard guard(m_lock);
+    loadInfo();
     return m_info.value(key);
 }
 
-void Bundle::setInfoValue(const QString& key, const QVariant& value)
+void Bundle::setInfoValue(const QString& key, const Value& value)
 {
     std::lock_guard guard(m_lock);
-    if (value.isValid())
+    loadInfo();
+    if (!value.isNil())
         m_info.insert(key, value);
     else
         m_info.remove(key);

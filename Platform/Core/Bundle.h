@@ -1,10 +1,12 @@
 #pragma once
 
-// The application bundle: where its resources live and its information dictionary.
+// The application bundle: where its resources live and its information dictionary
+// (identifier, short version string, version, and whatever an "Info.plist" among the
+// resources adds).
+
+#include <Platform/Core/Value.h>
 
 #include <QString>
-#include <QVariant>
-#include <QVariantMap>
 
 #include <mutex>
 
@@ -23,9 +25,9 @@ public:
     QString resourcePath() const;
     QString pathForResource(const QString& name, const QString& extension = {}) const;
 
-    QVariantMap infoDictionary() const;
-    QVariant objectForInfoDictionaryKey(const QString& key) const;
-    void setInfoValue(const QString& key, const QVariant& value);   // tests, start-up
+    ValueMap infoDictionary() const;
+    Value objectForInfoDictionaryKey(const QString& key) const;
+    void setInfoValue(const QString& key, const Value& value);   // tests, start-up; nil removes
 
     // The localized text for a key of a string table; the key itself when the table
     // has no entry.
@@ -33,8 +35,11 @@ public:
 
 private:
     Bundle();
+    void loadInfo() const;
+
     mutable std::mutex m_lock;
-    QVariantMap m_info;
+    mutable bool m_infoLoaded = false;
+    mutable ValueMap m_info;
 };
 
 }  // namespace platform

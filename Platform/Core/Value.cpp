@@ -4,6 +4,9 @@
 #include "Object.h"
 
 #include <QHashFunctions>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 
 #include <bit>
 #include <typeinfo>
@@ -486,6 +489,107 @@ QString Value::description() const
     case Kind::Custom: return custom()->description();
     }
     return QString();
+}
+
+QVariant Value::toVariant() const
+{
+    switch (kind()) {
+    case Kind::Nil: return QVariant();
+    case Kind::Null: return QVariant::fromValue(nullptr);
+    case Kind::Number: {
+        const Number& n = std::get<Number>(m_data);
+        switch (n.type) {
+        case NumberType::Bool: return QVariant(n.u != 0);
+        case NumberType::Int: return QVariant(int(n.i));
+        case NumberType::UnsignedInt: return QVariant(uint(n.u));
+        case NumberType::Float: return QVariant(float(n.d));
+        case NumberType::Double: return QVariant(n.d);
+        default: return n.isSigned() ? QVariant(qlonglong(n.i)) : QVariant(qulonglong(n.u));
+        }
+    }
+    case Kind::String: return QVariant(toString());
+    case Kind::Data: return QVariant(toData());
+    case Kind::Date: return QVariant(toDate());
+    case Kind::Point: return QVariant(QPointF(toPoint().x, toPoint().y));
+    case Kind::Size: return QVariant(QSizeF(toSize().width, toSize().height));
+    case Kind::Rect: {
+        const Rect r = toRect();
+        return QVariant(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height));
+    }
+    case Kind::List: {
+        QVariantList list;
+        for (const Value& v : toList())
+            list.append(v.toVariant());
+        return list;
+    }
+    case Kind::Map: {
+        QVariantMap map;
+        const ValueMap& m = toMap();
+        for (auto it = m.begin(); it != m.end(); ++it)
+            map.insert(it.key(), it.value().toVariant());
+        return map;
+    }
+    default: return QVariant::fromValue(*this);
+    }
+}
+
+Value Value::fromVariant(const QVariant& variant)
+{
+    switch (variant.typeId()) {
+    case QMetaType::UnknownType: return Value();
+    case QMetaType::Nullptr: return null();
+    case QMetaType::Bool: return Value(variant.toBool());
+    case QMetaType::Int: return Value(variant.toInt());
+    case QMetaType::UInt: return Value(variant.toUInt());
+    case QMetaType::Long:
+    case QMetaType::LongLong: return Value(static_cast<long long>(variant.toLongLong()));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: return Value(static_cast<unsigned long long>(variant.toULongLong()));
+    case QMetaType::Short: return Value(static_cast<short>(variant.toInt()));
+    case QMetaType::UShort: return Value(static_cast<unsigned short>(variant.toUInt()));
+    case QMetaType::Char:
+    case QMetaType::SChar: return Value(static_cast<signed char>(variant.toInt()));
+    case QMetaType::UChar: return Value(static_cast<unsigned char>(variant.toUInt()));
+    case QMetaType::Float: return Value(variant.toFloat());
+    case QMetaType::Double: return Value(variant.toDouble());
+    case QMetaType::QString: return Value(variant.toString());
+    case QMetaType::QByteArray: return Value(variant.toByteArray());
+    case QMetaType::QDateTime: return Value(variant.toDateTime());
+    case QMetaType::QPointF:
+    case QMetaType::QPoint: {
+        const QPointF p = variant.toPointF();
+        return Value(Point(p.x(), p.y()));
+    }
+    case QMetaType::QSizeF:
+    case QMetaType::QSize: {
+        const QSizeF s = variant.toSizeF();
+        return Value(Size(s.width(), s.height()));
+    }
+    case QMetaType::QRectF:
+    case QMetaType::QRect: {
+        const QRectF r = variant.toRectF();
+        return Value(Rect(r.x(), r.y(), r.width(), r.height()));
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        ValueList list;
+        for (const QVariant& v : variant.toList())
+            list.append(fromVariant(v));
+        return list;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        ValueMap map;
+        const QVariantMap m = variant.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it)
+            map.insert(it.key(), fromVariant(it.value()));
+        return map;
+    }
+    default:
+        if (variant.typeId() == qMetaTypeId<Value>())
+            return variant.value<Value>();
+        return Value();
+    }
 }
 
 }  // namespace platform

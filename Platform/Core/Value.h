@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 #include <cmath>
 #include <cstddef>
@@ -185,6 +186,13 @@ public:
     // A text for logs and debugging, in the platform's description style.
     QString description() const;
 
+    // Conversions to and from QVariant for Qt interfaces (settings, models): numbers,
+    // strings, data, dates, lists and maps become their Qt types, geometry QPointF,
+    // QSizeF and QRectF, the null placeholder a std::nullptr_t variant; ranges, objects
+    // and kit values travel as a variant holding the Value itself.
+    QVariant toVariant() const;
+    static Value fromVariant(const QVariant& variant);
+
 private:
     struct NullTag {
         friend bool operator==(NullTag, NullTag) { return true; }
@@ -264,6 +272,8 @@ Value Value::numberWithType(NumberType type, T value)
 }
 
 }  // namespace platform
+
+Q_DECLARE_METATYPE(platform::Value)
 
 template <>
 struct std::hash<platform::Value> {

@@ -1,0 +1,332 @@
+#include "PropertyListSerialization.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <plist/plist.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// libplist reads and writes reals with the C library, which follows the locale: run
+// it under the "C" locale for this thread only (the process locale stays as it is).
+class CNumericLocale {
+public:
+    CNumericLocale()
+    {
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        m_previous = uselocale(cLocale);
+    }
+    ~CNumericLocale() { uselocale(m_previous); }
+
+private:
+    locale_t m_previous;
+};
+
+struct NodeDeleter {
+    void operator()(void* node) const { plist_free(node); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+// Property lists nest; a hostile file must not exhaust the stack.
+constexpr int kMaxDepth = 512;
+
+// Seconds between the platform's date epoch (2001-01-01) and the Unix epoch.
+constexpr qint64 kEpochOffset = 978307200;
+
+Error invalid(const QString& reason, qint64 code)
+{
+    return Error(PropertyListErrorDomain, code, {{NSLocalizedFailureReasonErrorKey, reason}});
+}
+
+plist_t integerNode(const Value& v)
+{
+    if (v.numberType() != NumberType::UnsignedLong && v.numberType() != NumberType::UnsignedLongLong
+        && v.numberType() != NumberType::UnsignedInt)
+        return plist_new_uint(static_cast<std::uint64_t>(v.toInt64()));
+    const std::uint64_t u = v.toUInt64();
+    if (u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return plist_new_uint(u);
+    // The library's constructor stores every integer as signed; only its parser makes an
+    // unsigned one above the signed range.
+    const QByteArray xml = "<plist version=\"1.0\"><integer>" + QByteArray::number(u) + "</integer></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &node);
+    return node;
+}
+
+plist_t toNode(const Value& v, int depth, QString* failure)
+{
+    if (depth > kMaxDepth) {
+        *failure = QStringLiteral("the property list nests too deeply");
+        return nullptr;
+    }
+    switch (v.kind()) {
+    case Value::Kind::Number:
+        if (v.isBoolean())
+            return plist_new_bool(v.toBool());
+        if (v.isFloatingPoint())
+            return plist_new_real(v.toDouble());
+        return integerNode(v);
+    case Value::Kind::String: {
+        const QString s = v.toString();
+        if (s.contains(QChar(0))) {
+            *failure = QStringLiteral("a string holds a NUL character");
+            return nullptr;
+        }
+        return plist_new_string(s.toUtf8().constData());
+    }
+    case Value::Kind::Data: {
+        const QByteArray& d = v.toData();
+        return plist_new_data(d.constData(), std::uint64_t(d.size()));
+    }
+    case Value::Kind::Date: {
+        const qint64 ms = v.toDate().toMSecsSinceEpoch() - kEpochOffset * 1000;
+        qint64 sec = ms / 1000, msec = ms % 1000;
+        if (msec < 0) {
+            sec -= 1;
+            msec += 1000;
+        }
+        if (!v.toDate().isValid() || sec < std::numeric_limits<std::int32_t>::min() || sec > std::numeric_limits<std::int32_t>::max()) {
+            *failure = QStringLiteral("a date lies outside the range a property list can hold");
+            return nullptr;
+        }
+        return plist_new_date(std::int32_t(sec), std::int32_t(msec * 1000));
+    }
+    case Value::Kind::List: {
+        Node array(plist_new_array());
+        for (const Value& element : v.toList()) {
+            plist_t item = toNode(element, depth + 1, failure);
+            if (!item)
+                return nullptr;
+            plist_array_append_item(array.get(), item);
+        }
+        return array.release();
+    }
+    case Value::Kind::Map: {
+        Node dict(plist_new_dict());
+        const ValueMap& map = v.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (it.key().contains(QChar(0))) {
+                *failure = QStringLiteral("a key holds a NUL character");
+                return nullptr;
+            }
+            plist_t item = toNode(it.value(), depth + 1, failure);
+            if (!item)
+                return nullptr;
+            plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), item);
+        }
+        return dict.release();
+    }
+    default:
+        *failure = QStringLiteral("a value of this kind cannot be stored in a property list: ") + v.description().left(80);
+        return nullptr;
+    }
+}
+
+QString takeString(char* text)
+{
+    QString s = QString::fromUtf8(text ? text : "");
+    std::free(text);
+    return s;
+}
+
+// Whether an integer node whose value has the top bit set was written negative.
+bool isNegative(plist_t node)
+{
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    const bool negative = xml && std::strstr(xml, "<integer>-") != nullptr;
+    plist_to_xml_free(xml);
+    return negative;
+}
+
+bool fromNode(plist_t node, int depth, Value* out)
+{
+    if (!node || depth > kMaxDepth)
+        return false;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        *out = Value(b != 0);
+        return true;
+    }
+    case PLIST_UINT: {
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()) && !isNegative(node))
+            *out = Value(static_cast<unsigned long long>(u));
+        else
+            *out = Value(static_cast<long long>(u));
+        return true;
+    }
+    case PLIST_UID: {
+        uint64_t u = 0;
+        plist_get_uid_val(node, &u);
+        *out = Value(static_cast<unsigned long long>(u));
+        return true;
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        *out = Value(d);
+        return true;
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        *out = Value(takeString(text));
+        return true;
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        *out = Value(QByteArray(bytes, qsizetype(length)));
+        std::free(bytes);
+        return true;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        *out = Value(QDateTime::fromMSecsSinceEpoch((qint64(sec) + kEpochOffset) * 1000 + usec / 1000, QTimeZone::utc()));
+        return true;
+    }
+    case PLIST_ARRAY: {
+        ValueList list;
+        const uint32_t n = plist_array_get_size(node);
+        list.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            Value element;
+            if (!fromNode(plist_array_get_item(node, i), depth + 1, &element))
+                return false;
+            list.append(std::move(element));
+        }
+        *out = Value(std::move(list));
+        return true;
+    }
+    case PLIST_DICT: {
+        ValueMap map;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        bool ok = true;
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, it, &key, &item);
+            if (!item) {
+                std::free(key);
+                break;
+            }
+            Value element;
+            const QString k = takeString(key);
+            if (!fromNode(item, depth + 1, &element)) {
+                ok = false;
+                break;
+            }
+            map.insert(k, std::move(element));
+        }
+        std::free(it);
+        if (ok)
+            *out = Value(std::move(map));
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+Value PropertyListSerialization::propertyListWithData(const QByteArray& data, PropertyListFormat* format, Error* error)
+{
+    if (data.isEmpty() || data.size() > qsizetype(std::numeric_limits<uint32_t>::max())) {
+        setError(error, invalid(QStringLiteral("The data is not a property list."), PropertyListReadCorruptError));
+        return Value();
+    }
+    const bool binary = plist_is_binary(data.constData(), uint32_t(data.size()));
+    plist_t root = nullptr;
+    {
+        CNumericLocale cLocale;
+        if (binary)
+            plist_from_bin(data.constData(), uint32_t(data.size()), &root);
+        else
+            plist_from_xml(data.constData(), uint32_t(data.size()), &root);
+    }
+    Node owner(root);
+    Value result;
+    if (!root || !fromNode(root, 0, &result)) {
+        setError(error, invalid(QStringLiteral("The data is not a property list."), PropertyListReadCorruptError));
+        return Value();
+    }
+    if (format)
+        *format = binary ? PropertyListFormat::Binary : PropertyListFormat::XML;
+    return result;
+}
+
+QByteArray PropertyListSerialization::dataWithPropertyList(const Value& plist, PropertyListFormat format, Error* error)
+{
+    QString failure;
+    Node root(toNode(plist, 0, &failure));
+    if (!root) {
+        setError(error, invalid(failure, PropertyListWriteInvalidError));
+        return QByteArray();
+    }
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    QByteArray result;
+    {
+        CNumericLocale cLocale;
+        if (format == PropertyListFormat::Binary) {
+            plist_to_bin(root.get(), &bytes, &length);
+            result = QByteArray(bytes, qsizetype(length));
+            plist_to_bin_free(bytes);
+        } else {
+            plist_to_xml(root.get(), &bytes, &length);
+            result = QByteArray(bytes, qsizetype(length));
+            plist_to_xml_free(bytes);
+        }
+    }
+    if (result.isEmpty())
+        setError(error, invalid(QStringLiteral("The property list could not be written."), PropertyListWriteInvalidError));
+    return result;
+}
+
+Value PropertyListSerialization::propertyListWithContentsOfFile(const QString& path, PropertyListFormat* format, Error* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, Error(PropertyListErrorDomain, FileReadUnknownError,
+                              {{NSFilePathErrorKey, path}, {NSLocalizedFailureReasonErrorKey, file.errorString()}}));
+        return Value();
+    }
+    return propertyListWithData(file.readAll(), format, error);
+}
+
+bool PropertyListSerialization::writePropertyList(const Value& plist, const QString& path, PropertyListFormat format, Error* error)
+{
+    const QByteArray data = dataWithPropertyList(plist, format, error);
+    if (data.isNull())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        setError(error, Error(PropertyListErrorDomain, FileWriteUnknownError,
+                              {{NSFilePathErrorKey, path}, {NSLocalizedFailureReasonErrorKey, file.errorString()}}));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

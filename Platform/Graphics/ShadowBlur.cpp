@@ -1,0 +1,74 @@
+#include <Platform/Graphics/ShadowBlur.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Widths of three box filters whose succession approximates a Gaussian of sigma.
+void boxSizes(double sigma, int sizes[3])
+{
+    const int n = 3;
+    const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double m = std::round((12 * sigma * sigma - n * lower * lower - 4 * n * lower - 3 * n) / (-4 * lower - 4));
+    for (int i = 0; i < n; ++i)
+        sizes[i] = i < m ? lower : upper;
+}
+
+// One running-sum box blur of odd width `size` along a line of `count` samples spaced
+// `step` apart; samples beyond the ends count as 0.
+void boxLine(std::uint8_t* line, int count, std::ptrdiff_t step, int size, std::vector<int>& scratch)
+{
+    const int r = size / 2;
+    if (r <= 0)
+        return;
+    scratch.resize(count);
+    for (int i = 0; i < count; ++i)
+        scratch[i] = line[i * step];
+    int sum = 0;
+    for (int i = 0; i <= std::min(r, count - 1); ++i)
+        sum += scratch[i];
+    for (int i = 0; i < count; ++i) {
+        line[i * step] = std::uint8_t((sum + size / 2) / size);
+        const int add = i + r + 1;
+        const int remove = i - r;
+        if (add < count)
+            sum += scratch[add];
+        if (remove >= 0)
+            sum -= scratch[remove];
+    }
+}
+
+}  // namespace
+
+int ShadowBlur::margin(double radiusInPixels)
+{
+    if (!(radiusInPixels > 0))
+        return 0;
+    return int(std::ceil(1.5 * radiusInPixels)) + 2;   // 3 sigma
+}
+
+void ShadowBlur::blurAlpha(std::uint8_t* pixels, int width, int height, int stride, double radiusInPixels)
+{
+    if (!(radiusInPixels > 0) || width <= 0 || height <= 0)
+        return;
+    const double sigma = radiusInPixels / 2;
+    int sizes[3];
+    boxSizes(sigma, sizes);
+    std::vector<int> scratch;
+    for (int size : sizes) {
+        for (int y = 0; y < height; ++y)
+            boxLine(pixels + std::ptrdiff_t(y) * stride, width, 1, size, scratch);
+        for (int x = 0; x < width; ++x)
+            boxLine(pixels + x, height, stride, size, scratch);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+#include "ZVAffineTransform.h"
+
+#include "ZVBezierPath.h"
+#include "ZVGeometry.h"
+
+#include <Platform/Core/NumberText.h>
+#include <Platform/Core/SystemLog.h>
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+// x then y: x maps points first.
+ZVAffineTransformStruct concat(const ZVAffineTransformStruct& x, const ZVAffineTransformStruct& y)
+{
+    ZVAffineTransformStruct m;
+    m.a = x.a * y.a + x.b * y.c;
+    m.b = x.a * y.b + x.b * y.d;
+    m.c = x.c * y.a + x.d * y.c;
+    m.d = x.c * y.b + x.d * y.d;
+    m.tx = x.tx * y.a + x.ty * y.c + y.tx;
+    m.ty = x.tx * y.b + x.ty * y.d + y.ty;
+    return m;
+}
+
+ZVAffineTransformStruct translation(double tx, double ty)
+{
+    return ZVAffineTransformStruct{1, 0, 0, 1, tx, ty};
+}
+
+ZVAffineTransformStruct scaling(double sx, double sy)
+{
+    return ZVAffineTransformStruct{sx, 0, 0, sy, 0, 0};
+}
+
+QString fixed(double v)
+{
+    return platform::numbertext::fixedString(v);
+}
+
+}  // namespace
+
+ZVAffineTransform ZVAffineTransform::transformToScaleXBy(float sx, float sy, Point p)
+{
+    ZVAffineTransform result(translation(-p.x, -p.y));
+    result.appendTransform(ZVAffineTransform(scaling(sx, sy)));
+    result.appendTransform(ZVAffineTransform(translation(p.x, p.y)));
+    return result;
+}
+
+ZVAffineTransform ZVAffineTransform::transformToRotateByDegrees(float degrees, Point p)
+{
+    ZVAffineTransform rotation;
+    rotation.rotateByDegrees(degrees);
+    ZVAffineTransform result(translation(-p.x, -p.y));
+    result.appendTransform(rotation);
+    result.appendTransform(ZVAffineTransform(translation(p.x, p.y)));
+    return result;
+}
+
+ZVAffineTransform ZVAffineTransform::transformFromRect(const Rect& r1, const Rect& r2)
+{
+    const Point from = ZVCenterOfRect(r1), to = ZVCenterOfRect(r2);
+    const double sx = r1.size.width != 0 ? r2.size.width / r1.size.width : 1;
+    const double sy = r1.size.height != 0 ? r2.size.height / r1.size.height : 1;
+    ZVAffineTransform result(translation(-from.x, -from.y));
+    result.appendTransform(ZVAffineTransform(scaling(sx, sy)));
+    result.appendTransform(ZVAffineTransform(translation(to.x, to.y)));
+    return result;
+}
+
+void ZVAffineTransform::translateXBy(double tx, double ty)
+{
+    _transformStruct = concat(translation(tx, ty), _transformStruct);
+}
+
+void ZVAffineTransform::rotateByDegrees(double degrees)
+{
+    rotateByRadians(float(degrees * 0.017453292519943295));
+}
+
+void ZVAffineTransform::rotateByRadians(double radians)
+{
+    const double c = std::cos(radians), s = std::sin(radians);
+    _transformStruct = concat(ZVAffineTransformStruct{c, s, -s, c, 0, 0}, _transformStruct);
+}
+
+void ZVAffineTransform::scaleBy(double factor)
+{
+    scaleXBy(factor, factor);
+}
+
+void ZVAffineTransform::scaleXBy(double sx, double sy)
+{
+    _transformStruct = concat(scaling(sx, sy), _transformStruct);
+}
+
+void ZVAffineTransform::invert()
+{
+    const ZVAffineTransformStruct& m = _transformStruct;
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0)
+        return;
+    _transformStruct = ZVAffineTransformStruct{
+        m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.ty - m.d * m.tx) / det, (m.b * m.tx - m.a * m.ty) / det,
+    };
+}
+
+void ZVAffineTransform::appendTransform(const ZVAffineTransform& other)
+{
+    _transformStruct = concat(_transformStruct, other._transformStruct);
+}
+
+void ZVAffineTransform::prependTransform(const ZVAffineTransform& other)
+{
+    _transformStruct = concat(other._transformStruct, _transformStruct);
+}
+
+Point ZVAffineTransform::transformPoint(Point p) const
+{
+    const ZVAffineTransformStruct& m = _transformStruct;
+    return Point(m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty);
+}
+
+Size ZVAffineTransform::transformSize(Size s) const
+{
+    const ZVAffineTransformStruct& m = _transformStruct;
+    return Size(m.a * s.width + m.c * s.height, m.b * s.width + m.d * s.height);
+}
+
+Rect ZVAffineTransform::transformRect(const Rect& r) const
+{
+    const Point midpoints[4] = {
+        Point(r.minX(), r.midY()), Point(r.maxX(), r.midY()), Point(r.midX(), r.maxY()), Point(r.midX(), r.minY()),
+    };
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (Point midpoint : midpoints) {
+        const Point p = transformPoint(midpoint);
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    const float x0 = float(minX), y0 = float(minY), x1 = float(maxX), y1 = float(maxY);
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+std::shared_ptr<ZVBezierPath> ZVAffineTransform::transformBezierPath(const ZVBezierPath& path) const
+{
+    std::shared_ptr<ZVBezierPath> result = platform::copyOf(path);
+    result->transformUsingAffineTransform(*this);
+    return result;
+}
+
+void ZVAffineTransform::dump() const
+{
+    const ZVAffineTransformStruct& m = _transformStruct;
+    platform::systemLog(QStringLiteral("transform dump:"));
+    platform::systemLog(QStringLiteral("m11: %1 m12: %2").arg(fixed(m.a), fixed(m.b)));
+    platform::systemLog(QStringLiteral("m21: %1 m22: %2").arg(fixed(m.c), fixed(m.d)));
+    platform::systemLog(QStringLiteral("tX: %1 tY: %2").arg(fixed(m.tx), fixed(m.ty)));
+}
