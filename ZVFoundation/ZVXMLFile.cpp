@@ -1,12 +1,12 @@
 #include "ZVXMLFile.h"
 
 #include <ZVFoundation/ZVFileIOError.h>
+#include <ZVFoundation/NSString+ZVAdditions.h>
 #include <ZVFoundation/ZVLog.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <zlib.h>
 
@@ -218,7 +218,7 @@ bool ZVXMLFile::write(const QString& path, QByteArrayView text, bool atomically,
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     const QString suffix = info.suffix();
-    const QString temporaryName = QDir(folder).filePath(QStringLiteral(".") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+    const QString temporaryName = QDir(folder).filePath(QStringLiteral(".") + ZVAdditions::stringWithUUID()
                                                         + (suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix));
     const QByteArray temporary = QFile::encodeName(temporaryName);
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -113,8 +113,8 @@ TEST_F(ZVXMLArchiverTest, RootAttributesAndNamesFollowPrefixAndBundle)
     };
     for (const Case& c : cases) {
         if (!c.bundleInfo) {
-            platform::Bundle::mainBundle().setInfoValue(platform::CFBundleVersionKey, QVariant());
-            platform::Bundle::mainBundle().setInfoValue(platform::CFBundleIdentifierKey, QVariant());
+            platform::Bundle::mainBundle().setInfoValue(platform::CFBundleVersionKey, Value());
+            platform::Bundle::mainBundle().setInfoValue(platform::CFBundleIdentifierKey, Value());
         }
         auto item = std::make_shared<Item>();
         item->name = QStringLiteral("n");
