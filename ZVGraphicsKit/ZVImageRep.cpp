@@ -1,0 +1,333 @@
+#include <ZVGraphicsKit/ZVImageRep.h>
+
+#include <ZVGraphicsKit/ZVGeometryKeyedCoding.h>
+
+#include <ZVFoundation/ZVLog.h>
+
+#include <Platform/Core/ClassInfo.h>
+
+#include <deque>
+
+namespace {
+
+// The cache table: until the foundation's LRU table is available, a small one of the
+// same interface stands in here, and only here.
+class ImageCacheTable {
+public:
+    explicit ImageCacheTable(std::uint64_t capacity) : m_capacity(capacity) {}
+
+    platform::Value objectForKey(const platform::Value& key)
+    {
+        std::lock_guard guard(m_lock);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->first == key) {
+                auto entry = *it;
+                m_entries.erase(it);
+                m_entries.push_back(entry);
+                return entry.second;
+            }
+        }
+        return {};
+    }
+    void setObject(const platform::Value& object, const platform::Value& key)
+    {
+        std::lock_guard guard(m_lock);
+        remove(key);
+        if (m_entries.size() >= m_capacity)
+            m_entries.pop_front();
+        m_entries.emplace_back(key, object);
+    }
+    void removeObjectForKey(const platform::Value& key)
+    {
+        std::lock_guard guard(m_lock);
+        remove(key);
+    }
+    void clear()
+    {
+        std::lock_guard guard(m_lock);
+        m_entries.clear();
+    }
+    std::uint64_t count() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_entries.size();
+    }
+
+private:
+    void remove(const platform::Value& key)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->first == key) {
+                m_entries.erase(it);
+                return;
+            }
+    }
+    mutable std::mutex m_lock;
+    std::uint64_t m_capacity;
+    std::deque<std::pair<platform::Value, platform::Value>> m_entries;
+};
+
+ImageCacheTable& imageCache()
+{
+    static ImageCacheTable* table = new ImageCacheTable(ZVImageRep::imageRepCacheCapacity);   // never freed
+    return *table;
+}
+
+platform::Value cacheKey(const QUrl& url)
+{
+    return platform::Value(url.toString(QUrl::FullyEncoded));
+}
+
+QString sizeText(platform::Size s)
+{
+    return QStringLiteral("{%1, %2}").arg(s.width).arg(s.height);
+}
+
+}  // namespace
+
+ZVImageRep::~ZVImageRep() = default;
+
+ZVImageRep::ZVImageRep(const ZVImageRep& other) : platform::Object(other)
+{
+    std::lock_guard guard(other.m_lock);
+    m_flipped = other.m_flipped;
+    m_orientation = other.m_orientation;
+    m_pixelSize = other.m_pixelSize;
+}
+
+const platform::ClassInfo& ZVImageRep::staticClassInfo()
+{
+    static const platform::ClassInfo info = platform::ClassBuilder<ZVImageRep, platform::Object>("ZVImageRep").build();
+    return info;
+}
+
+bool ZVImageRep::isEmpty()
+{
+    return false;
+}
+
+bool ZVImageRep::isJPEG()
+{
+    return false;
+}
+
+bool ZVImageRep::isPNG()
+{
+    return false;
+}
+
+bool ZVImageRep::isValid()
+{
+    const platform::Size size = pixelSize();
+    return size.width != 0 || size.height != 0;
+}
+
+bool ZVImageRep::isVector() const
+{
+    return false;
+}
+
+platform::Size ZVImageRep::pointSize()
+{
+    return {};
+}
+
+QUrl ZVImageRep::URL() const
+{
+    return {};
+}
+
+void ZVImageRep::encodeWithCoder(platform::Coder& coder) const
+{
+    std::lock_guard guard(m_lock);
+    coder.encodeBool(m_flipped, u"_flipped");
+    encodeZVSize(coder, m_pixelSize, u"_pixelSize");
+}
+
+bool ZVImageRep::initWithCoder(platform::Coder& coder)
+{
+    std::lock_guard guard(m_lock);
+    m_flipped = coder.decodeBoolForKey(u"_flipped");
+    m_pixelSize = decodeZVSizeForKey(coder, u"_pixelSize");
+    m_orientation = 0;
+    return true;
+}
+
+void ZVImageRep::drawInRect(const platform::Rect&, const platform::ValueMap&)
+{
+}
+
+void ZVImageRep::tileWithRect(const platform::Rect&, const platform::ValueMap&)
+{
+}
+
+void ZVImageRep::drawInRect(const platform::Rect&, const platform::Rect&, const platform::ValueMap&)
+{
+}
+
+bool ZVImageRep::crossesAxisGroups(std::int64_t from, std::int64_t to)
+{
+    return (from > 4) != (to > 4);
+}
+
+void ZVImageRep::updateOrientation(std::int64_t orientation)
+{
+    std::lock_guard guard(m_lock);
+    if (crossesAxisGroups(m_orientation, orientation))
+        m_pixelSize = platform::Size(m_pixelSize.height, m_pixelSize.width);
+    m_orientation = orientation;
+}
+
+QByteArray ZVImageRep::JPEGRepresentation()
+{
+    return {};
+}
+
+QByteArray ZVImageRep::PNGRepresentation()
+{
+    return {};
+}
+
+QByteArray ZVImageRep::TIFFRepresentation()
+{
+    return {};
+}
+
+QByteArray ZVImageRep::PDFRepresentation()
+{
+    return {};
+}
+
+QImage ZVImageRep::CGImage()
+{
+    return {};
+}
+
+std::shared_ptr<platform::Object> ZVImageRep::copy() const
+{
+    return nullptr;
+}
+
+std::shared_ptr<ZVImageRep> ZVImageRep::compressedCopy()
+{
+    return std::static_pointer_cast<ZVImageRep>(copy());
+}
+
+void ZVImageRep::purge()
+{
+    uncacheImageWithKey(URL());
+}
+
+QString ZVImageRep::description() const
+{
+    std::lock_guard guard(m_lock);
+    return QStringLiteral("%1 - pixelSize: %2 flipped: %3")
+        .arg(platform::Object::description(), sizeText(m_pixelSize))
+        .arg(int(m_flipped));
+}
+
+bool ZVImageRep::isFlipped() const
+{
+    std::lock_guard guard(m_lock);
+    return m_flipped;
+}
+
+void ZVImageRep::setFlipped(bool flipped)
+{
+    std::lock_guard guard(m_lock);
+    m_flipped = flipped;
+}
+
+std::int64_t ZVImageRep::orientation() const
+{
+    std::lock_guard guard(m_lock);
+    return m_orientation;
+}
+
+void ZVImageRep::setOrientation(std::int64_t orientation)
+{
+    std::lock_guard guard(m_lock);
+    m_orientation = orientation;
+}
+
+platform::Size ZVImageRep::pixelSize()
+{
+    return storedPixelSize();
+}
+
+platform::Size ZVImageRep::storedPixelSize() const
+{
+    std::lock_guard guard(m_lock);
+    return m_pixelSize;
+}
+
+void ZVImageRep::setPixelSize(platform::Size size)
+{
+    std::lock_guard guard(m_lock);
+    m_pixelSize = size;
+}
+
+bool ZVImageRep::canInitWithURL(const QUrl&)
+{
+    return false;
+}
+
+QStringList ZVImageRep::supportedExtensions()
+{
+    return {};
+}
+
+// ---- The decoded-picture cache
+
+void ZVImageRep::cacheImage(const platform::ValueMap& entry, const QUrl& key)
+{
+    ZV_DEBUG(QStringLiteral("caching image dict %1 with key: %2")
+                 .arg(quintptr(&entry), 0, 16)
+                 .arg(key.toString()));
+    imageCache().setObject(platform::Value(entry), cacheKey(key));
+}
+
+void ZVImageRep::uncacheImageWithKey(const QUrl& key)
+{
+    ZV_DEBUG(QStringLiteral("uncaching image dict with key: %1").arg(key.toString()));
+    imageCache().removeObjectForKey(cacheKey(key));
+}
+
+std::optional<platform::ValueMap> ZVImageRep::cachedImageWithKey(const QUrl& key)
+{
+    const platform::Value entry = imageCache().objectForKey(cacheKey(key));
+    if (entry.isMap()) {
+        ZV_DEBUG(QStringLiteral("found image dict %1 with key: %2")
+                     .arg(quintptr(&entry.toMap()), 0, 16)
+                     .arg(key.toString()));
+        return entry.toMap();
+    }
+    ZV_DEBUG(QStringLiteral("didn't find image dict 0x0 with key: %1").arg(key.toString()));
+    return std::nullopt;
+}
+
+void ZVImageRep::clearImageRepCache()
+{
+    ZV_DEBUG(QStringLiteral("clearing image rep cache"));
+    imageCache().clear();
+}
+
+std::uint64_t ZVImageRep::imageRepCacheCount()
+{
+    const std::uint64_t count = imageCache().count();
+    ZV_DEBUG(QStringLiteral("%1 image reps cached").arg(count));
+    return count;
+}
+
+void ZVImageRep::cacheValue(const platform::Value& value, const QString& entryKey, const QUrl& url)
+{
+    platform::ValueMap entry = cachedImageWithKey(url).value_or(platform::ValueMap());
+    entry.insert(entryKey, value);
+    cacheImage(entry, url);
+}
+
+platform::Value ZVImageRep::cachedValue(const QString& entryKey, const QUrl& url)
+{
+    const std::optional<platform::ValueMap> entry = cachedImageWithKey(url);
+    return entry ? entry->value(entryKey) : platform::Value();
+}

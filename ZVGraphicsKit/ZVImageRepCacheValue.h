@@ -1,0 +1,38 @@
+#pragma once
+
+// What the decoded-picture cache holds, as values of its entries: a decoded picture
+// (QImage), a decoder (platform::ImageSource) or a parsed PDF document. The payload is
+// fixed when the value is made; values compare by identity, as the cached objects do.
+
+#include <Platform/Core/Value.h>
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+template <class T>
+class ZVImageRepCacheValue final : public platform::CustomValue {
+public:
+    explicit ZVImageRepCacheValue(T payload) : m_payload(std::move(payload)) {}
+
+    static platform::Value valueWith(T payload)
+    {
+        return platform::Value(std::make_shared<const ZVImageRepCacheValue>(std::move(payload)));
+    }
+    // The payload of a value made by valueWith, or null when the value holds none of T.
+    static const T* payloadOf(const platform::Value& value)
+    {
+        const auto* v = value.customAs<ZVImageRepCacheValue>();
+        return v ? &v->m_payload : nullptr;
+    }
+
+    const T& payload() const { return m_payload; }
+
+    QString typeName() const override { return QStringLiteral("ZVImageRepCacheValue"); }
+    bool isEqual(const platform::CustomValue& other) const override { return this == &other; }
+    std::size_t hash() const override { return std::hash<const void*>()(this); }
+
+private:
+    T m_payload;
+};
