@@ -73,7 +73,7 @@ QString ZVFileBitmapImageRep::type() const
 
 std::shared_ptr<platform::ImageSource> ZVFileBitmapImageRep::imageSource()
 {
-    if (const auto* cached = SourceValue::payloadOf(cachedValue(ZVImageRepCacheImageSourceKey, URL())))
+    if (const auto cached = SourceValue::payloadOf(cachedValue(ZVImageRepCacheImageSourceKey, URL())))
         return *cached;
     const QUrl url = imageURL();
     std::shared_ptr<platform::ImageSource> source =
@@ -119,7 +119,7 @@ void ZVFileBitmapImageRep::_setDPIFromSource(const platform::ImageSource& source
 
 QImage ZVFileBitmapImageRep::CGImage()
 {
-    if (const auto* cached = ImageValue::payloadOf(cachedValue(ZVImageRepCacheImageRefKey, URL())))
+    if (const auto cached = ImageValue::payloadOf(cachedValue(ZVImageRepCacheImageRefKey, URL())))
         return *cached;
     const std::shared_ptr<platform::ImageSource> source = imageSource();
     const QImage image = source ? source->createImage() : QImage();
@@ -133,8 +133,7 @@ QImage ZVFileBitmapImageRep::CGImage()
 
 QImage ZVFileBitmapImageRep::heldCGImage() const
 {
-    const auto* cached = ImageValue::payloadOf(cachedValue(ZVImageRepCacheImageRefKey, URL()));
-    return cached ? *cached : QImage();
+    return ImageValue::payloadOf(cachedValue(ZVImageRepCacheImageRefKey, URL())).value_or(QImage());
 }
 
 void ZVFileBitmapImageRep::_cacheValue(const platform::Value& value, const QString& key)

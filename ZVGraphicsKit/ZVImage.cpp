@@ -622,6 +622,8 @@ bool ZVImage::writeToFile(const QString& path, bool /*atomically*/, double dpi, 
         platform::setError(error, ZVFileIOError::fileIOError(ZVFileIOErrorWriteData, path));
         return false;
     }
+    // Again: another thread may have decoded the old file meanwhile.
+    ZVImageRep::uncacheImageWithKey(QUrl::fromLocalFile(path));
     return true;
 }
 

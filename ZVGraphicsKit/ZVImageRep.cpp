@@ -2,75 +2,18 @@
 
 #include <ZVGraphicsKit/ZVGeometryKeyedCoding.h>
 
+#include <ZVFoundation/ZVLRUTable.h>
 #include <ZVFoundation/ZVLog.h>
 
 #include <Platform/Core/ClassInfo.h>
 
-#include <deque>
-
 namespace {
 
-// The cache table: until the foundation's LRU table is available, a small one of the
-// same interface stands in here, and only here.
-class ImageCacheTable {
-public:
-    explicit ImageCacheTable(std::uint64_t capacity) : m_capacity(capacity) {}
-
-    platform::Value objectForKey(const platform::Value& key)
-    {
-        std::lock_guard guard(m_lock);
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->first == key) {
-                auto entry = *it;
-                m_entries.erase(it);
-                m_entries.push_back(entry);
-                return entry.second;
-            }
-        }
-        return {};
-    }
-    void setObject(const platform::Value& object, const platform::Value& key)
-    {
-        std::lock_guard guard(m_lock);
-        remove(key);
-        if (m_entries.size() >= m_capacity)
-            m_entries.pop_front();
-        m_entries.emplace_back(key, object);
-    }
-    void removeObjectForKey(const platform::Value& key)
-    {
-        std::lock_guard guard(m_lock);
-        remove(key);
-    }
-    void clear()
-    {
-        std::lock_guard guard(m_lock);
-        m_entries.clear();
-    }
-    std::uint64_t count() const
-    {
-        std::lock_guard guard(m_lock);
-        return m_entries.size();
-    }
-
-private:
-    void remove(const platform::Value& key)
-    {
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-            if (it->first == key) {
-                m_entries.erase(it);
-                return;
-            }
-    }
-    mutable std::mutex m_lock;
-    std::uint64_t m_capacity;
-    std::deque<std::pair<platform::Value, platform::Value>> m_entries;
-};
-
-ImageCacheTable& imageCache()
+ZVLRUTable& imageCache()
 {
-    static ImageCacheTable* table = new ImageCacheTable(ZVImageRep::imageRepCacheCapacity);   // never freed
-    return *table;
+    // Never freed: pictures may still be decoded while the program ends.
+    static auto* table = new std::shared_ptr<ZVLRUTable>(ZVLRUTable::LRUTableWithCapacity(ZVImageRep::imageRepCacheCapacity));
+    return **table;
 }
 
 platform::Value cacheKey(const QUrl& url)

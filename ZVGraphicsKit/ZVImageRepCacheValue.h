@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 template <class T>
 class ZVImageRepCacheValue final : public platform::CustomValue {
@@ -20,11 +21,12 @@ public:
     {
         return platform::Value(std::make_shared<const ZVImageRepCacheValue>(std::move(payload)));
     }
-    // The payload of a value made by valueWith, or null when the value holds none of T.
-    static const T* payloadOf(const platform::Value& value)
+    // A copy of the payload of a value made by valueWith (another thread may drop the
+    // cache entry at any moment); none when the value holds no T.
+    static std::optional<T> payloadOf(const platform::Value& value)
     {
         const auto* v = value.customAs<ZVImageRepCacheValue>();
-        return v ? &v->m_payload : nullptr;
+        return v ? std::optional<T>(v->m_payload) : std::nullopt;
     }
 
     const T& payload() const { return m_payload; }

@@ -18,8 +18,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <atomic>
+#include <cmath>
 #include <map>
+#include <thread>
 
 using namespace imagetest;
 using platform::Rect;
@@ -419,4 +423,61 @@ TEST_F(ZVImageFileTest, CopiesAndCompressedCopies)
     QFile original(file);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(referenced->PNGRepresentation(), original.readAll());
+}
+
+TEST_F(ZVImageFileTest, PicturesAreDrawnFromSeveralThreadsAtOnce)
+{
+    // More files than the cache holds, drawn and sampled by four threads: entries are
+    // evicted and decoded again while others read them.
+    constexpr int kFiles = 30;
+    std::vector<std::shared_ptr<ZVImage>> pictures;
+    for (int i = 0; i < kFiles; ++i)
+        pictures.push_back(ZVImage::initByReferencingFile(
+            write(QStringLiteral("t%1.png").arg(i), encode(solid(16, 8, qRgb(i * 8, 255 - i * 8, 7)), "png", 72))));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                for (int k = 0; k < kFiles; ++k) {
+                    const int i = (k * (t + 1) + round) % kFiles;
+                    const QRgb expected = qRgb(i * 8, 255 - i * 8, 7);
+                    const QRgb got = render(*pictures[i], Size(16, 8)).pixel(3, 3);
+                    if (got != expected)
+                        ++wrong;
+                    const platform::RGBAColor c = pictures[i]->colorAtX(15, 7);
+                    if (std::lround(c.r * 255) != i * 8)
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(ZVImageRep::imageRepCacheCount(), 20u);
+}
+
+TEST_F(ZVImageFileTest, LargePicturesDecodeUpToTheCap)
+{
+    // 6000 × 6000 pixels take 144 MB decoded: above Qt's own limit, below the cap.
+    const QString large = write(QStringLiteral("large.jpg"), encode(solid(6000, 6000, qRgb(0, 0, 255)), "jpeg", 72));
+    const auto image = ZVImage::initByReferencingFile(large);
+    EXPECT_EQ(image->imageRep()->CGImage().size(), QSize(6000, 6000));
+
+    // A header that claims 20000 × 20000 pixels (1.6 GB): the size is known, the
+    // decoder refuses the pixels without trying.
+    QByteArray png = encode(solid(1, 1, 0), "png", 72);
+    const int ihdr = png.indexOf("IHDR");
+    for (int i = 0; i < 2; ++i) {
+        const std::uint32_t side = 20000;
+        for (int b = 0; b < 4; ++b)
+            png[ihdr + 4 + 4 * i + b] = char((side >> (24 - 8 * b)) & 0xFF);
+    }
+    const std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + ihdr), 17));
+    for (int b = 0; b < 4; ++b)
+        png[ihdr + 17 + b] = char((crc >> (24 - 8 * b)) & 0xFF);
+    const auto huge = ZVImage::initByReferencingFile(write(QStringLiteral("huge.png"), png));
+    EXPECT_EQ(huge->size(), Size(20000, 20000));
+    EXPECT_TRUE(huge->imageRep()->CGImage().isNull());
 }
