@@ -48,11 +48,6 @@ std::shared_ptr<ZVImageRep> pdfImageRepWithData(const QByteArray&)
     return nullptr;
 }
 
-QString sizeText(platform::Size s)
-{
-    return QStringLiteral("{%1, %2}").arg(s.width).arg(s.height);
-}
-
 QString typeForExtension(const QString& extension)
 {
     if (extension == u"jpeg" || extension == u"jpg")
@@ -309,7 +304,7 @@ QString ZVImage::description() const
         size = m_size;
     }
     return QStringLiteral("%1 - size: %2 imageRep: %3")
-        .arg(platform::Object::description(), sizeText(size), rep ? rep->description() : QStringLiteral("(null)"));
+        .arg(platform::Object::description(), ZVStringFromSize(size), rep ? rep->description() : QStringLiteral("(null)"));
 }
 
 // ---- A bitmap of any picture

@@ -21,12 +21,12 @@ platform::Value cacheKey(const QUrl& url)
     return platform::Value(url.toString(QUrl::FullyEncoded));
 }
 
-QString sizeText(platform::Size s)
-{
-    return QStringLiteral("{%1, %2}").arg(s.width).arg(s.height);
-}
-
 }  // namespace
+
+QString ZVStringFromSize(platform::Size size)
+{
+    return QStringLiteral("{%1, %2}").arg(size.width).arg(size.height);
+}
 
 ZVImageRep::~ZVImageRep() = default;
 
@@ -165,7 +165,7 @@ QString ZVImageRep::description() const
 {
     std::lock_guard guard(m_lock);
     return QStringLiteral("%1 - pixelSize: %2 flipped: %3")
-        .arg(platform::Object::description(), sizeText(m_pixelSize))
+        .arg(platform::Object::description(), ZVStringFromSize(m_pixelSize))
         .arg(int(m_flipped));
 }
 

@@ -30,6 +30,9 @@
 inline const QString ZVImageRepCacheImageRefKey = QStringLiteral("image");
 inline const QString ZVImageRepCacheImageSourceKey = QStringLiteral("imageSource");
 
+// A size as descriptions write it: "{width, height}".
+QString ZVStringFromSize(platform::Size size);
+
 class ZVImageRep : public platform::Object {
 public:
     // Every field zero, as decoding starts; the subclasses' creation functions set the

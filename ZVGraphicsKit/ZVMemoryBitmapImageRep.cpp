@@ -12,11 +12,6 @@ namespace {
 
 constexpr float kMaxContextSide = 32767;   // the drawing context's limit
 
-QString sizeText(platform::Size s)
-{
-    return QStringLiteral("{%1, %2}").arg(s.width).arg(s.height);
-}
-
 }  // namespace
 
 ZVMemoryBitmapImageRep::~ZVMemoryBitmapImageRep() = default;
@@ -87,7 +82,7 @@ void ZVMemoryBitmapImageRep::lockFocus()
         switchToFocusContext();
         return;
     }
-    ZV_WARN(QStringLiteral("Couldn't create bitmap context of size: %1").arg(sizeText(size)));
+    ZV_WARN(QStringLiteral("Couldn't create bitmap context of size: %1").arg(ZVStringFromSize(size)));
     platform::GraphicsContext::pushCurrent(nullptr);
     m_focusedWithoutContext = true;
 }

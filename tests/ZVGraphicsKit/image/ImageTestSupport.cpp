@@ -142,6 +142,20 @@ QImage storedForOrientation(const QImage& upright, int orientation)
     return stored;
 }
 
+QByteArray orientedTIFF(const QImage& upright, int orientation)
+{
+    // Qt's TIFF writer stores the transformation as the orientation tag and leaves the
+    // pixels alone.
+    static const QImageIOHandler::Transformations tags[] = {
+        QImageIOHandler::TransformationNone,           QImageIOHandler::TransformationNone,
+        QImageIOHandler::TransformationMirror,         QImageIOHandler::TransformationRotate180,
+        QImageIOHandler::TransformationFlip,           QImageIOHandler::TransformationFlipAndRotate90,
+        QImageIOHandler::TransformationRotate90,       QImageIOHandler::TransformationMirrorAndRotate90,
+        QImageIOHandler::TransformationRotate270,
+    };
+    return encode(storedForOrientation(upright, orientation), "tiff", 72, tags[orientation]);
+}
+
 QImage quadrants(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);

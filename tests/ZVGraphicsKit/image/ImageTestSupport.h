@@ -44,6 +44,8 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 
 // The stored (raw) pixels whose EXIF orientation shows `upright`.
 QImage storedForOrientation(const QImage& upright, int orientation);
+// A TIFF file of those pixels whose orientation tag (1 to 8) shows `upright`.
+QByteArray orientedTIFF(const QImage& upright, int orientation);
 
 // A picture of four coloured quadrants, opaque, w × h pixels.
 QImage quadrants(int w, int h);

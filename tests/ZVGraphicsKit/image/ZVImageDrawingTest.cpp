@@ -141,16 +141,9 @@ TEST(ZVImageDrawing, EveryOrientationDrawsUpright)
 {
     QTemporaryDir dir;
     const QImage upright = quadrants(6, 4);
-    const QImageIOHandler::Transformations tags[] = {
-        QImageIOHandler::TransformationNone,           QImageIOHandler::TransformationNone,
-        QImageIOHandler::TransformationMirror,         QImageIOHandler::TransformationRotate180,
-        QImageIOHandler::TransformationFlip,           QImageIOHandler::TransformationFlipAndRotate90,
-        QImageIOHandler::TransformationRotate90,       QImageIOHandler::TransformationMirrorAndRotate90,
-        QImageIOHandler::TransformationRotate270,
-    };
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const QString file = dir.filePath(QStringLiteral("o%1.tif").arg(orientation));
-        ASSERT_TRUE(writeFile(file, encode(storedForOrientation(upright, orientation), "tiff", 72, tags[orientation])));
+        ASSERT_TRUE(writeFile(file, orientedTIFF(upright, orientation)));
         const auto image = ZVImage::initByReferencingFile(file);
         ASSERT_TRUE(image);
         ASSERT_EQ(image->size(), Size(6, 4)) << orientation;
@@ -167,7 +160,7 @@ TEST(ZVImageDrawing, AFilePictureDrawnBeforeAnySizeQueryIsUpright)
     QTemporaryDir dir;
     const QImage upright = quadrants(6, 4);
     const QString file = dir.filePath(QStringLiteral("turned.tif"));
-    ASSERT_TRUE(writeFile(file, encode(storedForOrientation(upright, 6), "tiff", 72, QImageIOHandler::TransformationRotate90)));
+    ASSERT_TRUE(writeFile(file, orientedTIFF(upright, 6)));
     const auto image = ZVImage::initByReferencingFile(file);
     auto context = BitmapContext::create(6, 4);
     {
@@ -365,7 +358,7 @@ TEST(ZVImageDrawing, NormalizedPicturesAreUpright)
     QTemporaryDir dir;
     const QImage upright = quadrants(6, 4);
     const QString file = dir.filePath(QStringLiteral("n.tif"));
-    ASSERT_TRUE(writeFile(file, encode(storedForOrientation(upright, 8), "tiff", 72, QImageIOHandler::TransformationRotate270)));
+    ASSERT_TRUE(writeFile(file, orientedTIFF(upright, 8)));
     const auto image = ZVImage::initWithContentsOfFile(file);
     ASSERT_EQ(image->orientation(), 8);
     const auto normalized = image->normalizedImage();
