@@ -315,7 +315,8 @@ class Graph {
 public:
     struct Piece {
         int operand;
-        Segment source;       // the segment the piece was cut from
+        std::size_t ring;
+        const Segment* source;   // the segment the piece was cut from
         double t0, t1;        // its stretch on the source
         ZVEdge edge;
         int partner = -1;     // the other operand's piece along the same curve
@@ -395,6 +396,7 @@ private:
     void addMeeting(const SegmentRef& a, double t, const SegmentRef& b, double s, bool refine);
     void projectEnds(const SegmentRef& a, const SegmentRef& b);
     bool runTogether(const Segment& a, const Segment& b, const IntersectionInfo& r) const;
+    bool meetOnlyAtTheirJoint(const SegmentRef& first, const SegmentRef& second) const;
     void meet(const SegmentRef& a, const SegmentRef& b, std::vector<IntersectionInfo>& records);
     // Winding numbers of operand k just left and right of the piece's middle.
     std::pair<int, int> sides(const Piece& piece, int k, bool mirror, Point middle, Point direction);
@@ -498,6 +500,43 @@ void Graph::meet(const SegmentRef& ra, const SegmentRef& rb, std::vector<Interse
     }
 }
 
+// Neighbours on a ring meet at their joint, a node already. When a line through the
+// joint has one segment's control points on one side and the other's on the other,
+// they meet nowhere else and need no search.
+bool Graph::meetOnlyAtTheirJoint(const SegmentRef& first, const SegmentRef& second) const
+{
+    if (first.operand != second.operand || first.ring != second.ring)
+        return false;
+    const std::size_t n = _operands[first.operand]->rings[first.ring].segments.size();
+    const SegmentRef* in = nullptr;
+    const SegmentRef* out = nullptr;
+    if ((first.index + 1) % n == second.index)
+        in = &first, out = &second;
+    else if ((second.index + 1) % n == first.index)
+        in = &second, out = &first;
+    else
+        return false;
+    if (n == 2)
+        return false;   // they share both ends
+    const Segment &a = segment(*in), &b = segment(*out);
+    const Point joint = b.p[0];
+    const Point arriving = joint - a.p[2] == Point() ? joint - a.p[0] : joint - a.p[2];
+    const Point leaving = b.p[1] - joint == Point() ? b.p[3] - joint : b.p[1] - joint;
+    const double la = length(arriving), lb = length(leaving);
+    if (!(la > 0 && lb > 0))
+        return false;
+    for (const Point& u : {arriving, leaving, arriving * (1 / la) + leaving * (1 / lb)}) {
+        double behind = -INFINITY, ahead = INFINITY;
+        for (int k = 0; k < 3; ++k)
+            behind = std::max(behind, dot(a.p[k] - joint, u));
+        for (int k = 1; k < 4; ++k)
+            ahead = std::min(ahead, dot(b.p[k] - joint, u));
+        if (behind < 0 && ahead > 0)
+            return true;
+    }
+    return false;
+}
+
 void Graph::findMeetings()
 {
     std::vector<IntersectionInfo> records;
@@ -522,7 +561,7 @@ void Graph::findMeetings()
                 }
                 continue;
             }
-            if (!a.box.overlaps(b.box, _shareTolerance))
+            if (!a.box.overlaps(b.box, _shareTolerance) || meetOnlyAtTheirJoint(all[i], all[j]))
                 continue;
             intersectionsBetweenSegments(a.curve, a.isBezier, b.curve, b.isBezier, records);
             meet(all[i], all[j], records);
@@ -581,15 +620,16 @@ int Graph::crossingCount()
 
 void Graph::cutIntoEdges()
 {
+    std::vector<Place> cuts;
     for (int k = 0; k < 2; ++k) {
         const Operand& operand = *_operands[k];
         for (std::size_t r = 0; r < operand.rings.size(); ++r) {
             for (std::size_t i = 0; i < operand.rings[r].segments.size(); ++i) {
                 const SegmentRef ref{k, r, i};
                 const Segment& s = segment(ref);
-                std::vector<Place> sorted = places(ref);
+                std::vector<Place>& sorted = places(ref);
                 std::sort(sorted.begin(), sorted.end(), [](const Place& x, const Place& y) { return x.t < y.t; });
-                std::vector<Place> cuts{{0.0, root(vertexNode(ref))}};
+                cuts.assign(1, Place{0.0, root(vertexNode(ref))});
                 for (const Place& p : sorted)
                     if (root(p.node) != cuts.back().node)
                         cuts.push_back(Place{p.t, root(p.node)});
@@ -611,7 +651,7 @@ void Graph::cutIntoEdges()
                     const double size = distance(piece[0], piece[1]) + distance(piece[1], piece[2]) + distance(piece[2], piece[3]);
                     if (cuts[c].node == cuts[c + 1].node && size <= _shareTolerance)
                         continue;
-                    Piece p{k, s, t0, t1, ZVEdge()};
+                    Piece p{k, r, &s, t0, t1, ZVEdge()};
                     p.edge.from = piece[0], p.edge.c1 = piece[1], p.edge.c2 = piece[2], p.edge.to = piece[3];
                     p.edge.firstVertex = cuts[c].node, p.edge.secondVertex = cuts[c + 1].node;
                     p.edge.isBezier = s.isBezier;
@@ -641,11 +681,11 @@ void Graph::matchSharedEdges()
         const auto found = byNodes.find(key(p.edge));
         if (found == byNodes.end())
             continue;
-        const Point middle = p.source.pointAt((p.t0 + p.t1) / 2);
+        const Point middle = p.source->pointAt((p.t0 + p.t1) / 2);
         for (int j : found->second) {
             Piece& q = pieces[std::size_t(j)];
             if (q.partner != -1 || distanceToEdge(q.edge, middle) > _shareTolerance
-                || distanceToEdge(p.edge, q.source.pointAt((q.t0 + q.t1) / 2)) > _shareTolerance)
+                || distanceToEdge(p.edge, q.source->pointAt((q.t0 + q.t1) / 2)) > _shareTolerance)
                 continue;
             bool same = q.edge.firstVertex == p.edge.firstVertex && q.edge.secondVertex == p.edge.secondVertex;
             if (p.edge.firstVertex == p.edge.secondVertex)
@@ -680,15 +720,31 @@ std::pair<int, int> Graph::sides(const Piece& piece, int k, bool mirror, Point m
 
 void Graph::decide(int operation)
 {
-    for (Piece& p : pieces) {
+    // Along a run of edges joined at nodes that no other outline passes through (two
+    // edge ends each), the winding numbers on either side cannot change: one count
+    // serves the run.
+    std::vector<int> ends(_nodes.size());
+    for (const Piece& p : pieces)
+        ++ends[std::size_t(p.edge.firstVertex)], ++ends[std::size_t(p.edge.secondVertex)];
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Piece& p = pieces[i];
         if (p.operand == 1 && p.partner != -1)
             continue;   // judged with the receiver's edge
+        if (i > 0) {
+            const Piece& previous = pieces[i - 1];
+            if (previous.operand == p.operand && previous.ring == p.ring && previous.partner == -1 && p.partner == -1
+                && previous.edge.secondVertex == p.edge.firstVertex && ends[std::size_t(p.edge.firstVertex)] == 2) {
+                p.edge.type = previous.edge.type;
+                p.decision = previous.decision;
+                continue;
+            }
+        }
         if (p.edge.type != ZVEdge::Shared)
             p.edge.type = ZVEdge::Outside;
         // The middle, away from a horizontal (or vertical) tangent: the count runs along
         // the axis that crosses the piece more steeply.
         const double t = (p.t0 + p.t1) / 2;
-        Point middle = p.source.pointAt(t), direction = p.source.derivativeAt(t);
+        Point middle = p.source->pointAt(t), direction = p.source->derivativeAt(t);
         const bool mirror = std::fabs(direction.y) < std::fabs(direction.x);
         if (mirror) {
             if (_mirrored[0].rings.empty() && _mirrored[1].rings.empty())
@@ -715,9 +771,11 @@ void Graph::decide(int operation)
 // at a point apart.
 std::vector<std::vector<ZVEdge>> traceChains(const std::vector<ZVEdge>& edges)
 {
-    std::multimap<int, std::size_t> leaving;
-    for (std::size_t i = 0; i < edges.size(); ++i)
-        leaving.emplace(edges[i].firstVertex, i);
+    // The edges by the node they leave.
+    std::vector<std::size_t> leaving(edges.size());
+    std::iota(leaving.begin(), leaving.end(), 0);
+    std::sort(leaving.begin(), leaving.end(),
+              [&](std::size_t a, std::size_t b) { return edges[a].firstVertex < edges[b].firstVertex; });
     std::vector<bool> used(edges.size());
     std::vector<std::vector<ZVEdge>> chains;
     for (std::size_t first = 0; first < edges.size(); ++first) {
@@ -731,14 +789,15 @@ std::vector<std::vector<ZVEdge>> traceChains(const std::vector<ZVEdge>& edges)
             const Point in = endDirection(current);
             std::size_t best = edges.size();
             double bestTurn = INFINITY;
-            const auto [from, to] = leaving.equal_range(current.secondVertex);
-            for (auto it = from; it != to; ++it) {
-                if (used[it->second])
+            const auto from = std::lower_bound(leaving.begin(), leaving.end(), current.secondVertex,
+                                               [&](std::size_t e, int node) { return edges[e].firstVertex < node; });
+            for (auto it = from; it != leaving.end() && edges[*it].firstVertex == current.secondVertex; ++it) {
+                if (used[*it])
                     continue;
-                const Point out = startDirection(edges[it->second]);
+                const Point out = startDirection(edges[*it]);
                 const double turn = std::atan2(cross(in, out), dot(in, out));
                 if (turn < bestTurn)
-                    bestTurn = turn, best = it->second;
+                    bestTurn = turn, best = *it;
             }
             if (best == edges.size()) {
                 ZV_DEBUG(QStringLiteral("  No candidate found () %1").arg(current.description()));

@@ -21,8 +21,10 @@ constexpr double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
 // Positive when b turns counter-clockwise from a (y up).
 constexpr double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
 constexpr double lengthSquared(Point a) { return dot(a, a); }
-inline double length(Point a) { return std::hypot(a.x, a.y); }
-inline double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// Plain square roots: hypot's care for overflow costs several times as much, and the
+// algorithms here run on coordinates far from the limits.
+inline double length(Point a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline double distance(Point a, Point b) { return length(a - b); }
 inline bool isFinite(Point a) { return std::isfinite(a.x) && std::isfinite(a.y); }
 constexpr Point lerp(Point a, Point b, double t) { return Point(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t); }
 // -1, 0 or +1.

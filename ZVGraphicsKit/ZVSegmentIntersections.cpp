@@ -23,6 +23,10 @@ constexpr double kSameRecord = 1e-8;
 constexpr double kTangencyBand = 1e-4;
 // Directions closer than about 3.6 degrees are tested for running together.
 constexpr double kTangencyCosine = 0.99609375;
+// Pieces straighter than this (deviation against chord) that cross at an angle whose
+// sine exceeds the second constant are solved by Newton's method directly.
+constexpr double kRelativeFlatness = 1e-2;
+constexpr double kClearAngleSine = 0.2;
 // Subdivision limits: only non-finite or absurd input gets near them.
 constexpr int kMaxDepth = 48;
 constexpr int kMaxSubdivisions = 1 << 16;
@@ -65,8 +69,9 @@ std::size_t mergeSortIntersectionInfo(std::vector<IntersectionInfo>& list, std::
                && std::fabs(a.leftParameterSpan - b.leftParameterSpan) <= kSameRecord
                && std::fabs(a.rightParameterSpan - b.rightParameterSpan) <= kSameRecord;
     };
-    std::vector<IntersectionInfo> merged;
-    merged.reserve(end - begin);
+    // Scratch space kept by the thread: merging runs many times per pair of curves.
+    thread_local std::vector<IntersectionInfo> merged;
+    merged.clear();
     std::size_t i = begin, j = mid;
     while (i < mid && j < end) {
         if (same(list[i], list[j])) {
@@ -243,6 +248,35 @@ struct CurvePair {
     int subdivisions = 0;
 };
 
+// The control points of a curve over [0, 1] given in power basis.
+std::array<Point, 4> controlPoints(const ZVParameterizedCurve& c)
+{
+    return {c.a, c.a + c.b * (1.0 / 3), c.a + c.b * (2.0 / 3) + c.c * (1.0 / 3), c.a + c.b + c.c + c.d};
+}
+
+// Whether the other curve's control points all lie beyond the band about this curve's
+// chord that holds this curve's own control points: then the two cannot meet.
+bool apartByFatLine(const ZVParameterizedCurve& own, const ZVParameterizedCurve& other)
+{
+    const std::array<Point, 4> p = controlPoints(own), q = controlPoints(other);
+    const Point d = p[3] - p[0];
+    const double len = length(d);
+    if (!(len > 0))
+        return false;
+    const Point n(-d.y / len, d.x / len);
+    double lo = 0, hi = 0;
+    for (int i = 1; i < 3; ++i) {
+        const double e = dot(p[i] - p[0], n);
+        lo = std::min(lo, e), hi = std::max(hi, e);
+    }
+    double qlo = INFINITY, qhi = -INFINITY;
+    for (const Point& r : q) {
+        const double e = dot(r - p[0], n);
+        qlo = std::min(qlo, e), qhi = std::max(qhi, e);
+    }
+    return qlo > hi || qhi < lo;
+}
+
 bool covered(const std::vector<IntersectionInfo>& records, double s1, double l1, double s2, double l2)
 {
     const auto reaches = [&](const IntersectionInfo& r) {
@@ -278,9 +312,35 @@ std::size_t intersectMonotonic(CurvePair& pair, double s1, double l1, double s2,
     if (std::max(start1.x, end1.x) < std::min(start2.x, end2.x) || std::max(start2.x, end2.x) < std::min(start1.x, end1.x)
         || std::max(start1.y, end1.y) < std::min(start2.y, end2.y) || std::max(start2.y, end2.y) < std::min(start1.y, end1.y))
         return 0;
+    if (apartByFatLine(p1, p2) || apartByFatLine(p2, p1))
+        return 0;
     const double flat1 = (length(p1.c + p1.d) + length(p1.d)) / 4;
     const double flat2 = (length(p2.c + p2.d) + length(p2.d)) / 4;
     const std::size_t base = pair.records.size();
+    // Two nearly straight pieces that cross at a clear angle cross once: Newton's method
+    // finds that crossing from where their chords cross, far sooner than halving down
+    // to the flatness bound. Near-tangent pieces take the halving below.
+    const Point d1 = end1 - start1, d2 = end2 - start2;
+    const double chord1 = length(d1), chord2 = length(d2), turn = cross(d1, d2);
+    if (flat1 < kRelativeFlatness * chord1 && flat2 < kRelativeFlatness * chord2
+        && std::fabs(turn) > kClearAngleSine * chord1 * chord2) {
+        const double u = cross(start2 - start1, d2) / turn, v = cross(start2 - start1, d1) / turn;
+        const double slack1 = 4 * (flat1 + flat2) / (chord1 * kClearAngleSine);
+        const double slack2 = 4 * (flat1 + flat2) / (chord2 * kClearAngleSine);
+        if (u < -slack1 || u > 1 + slack1 || v < -slack2 || v > 1 + slack2)
+            return 0;
+        double t = s1 + l1 * std::clamp(u, 0.0, 1.0), s = s2 + l2 * std::clamp(v, 0.0, 1.0);
+        refineCrossing(pair.first, t, pair.second, s);
+        const double size = 1 + std::max({std::fabs(start1.x), std::fabs(start1.y), std::fabs(end1.x), std::fabs(end1.y)});
+        const double margin1 = 1e-9 * l1, margin2 = 1e-9 * l2;
+        if (distance(pair.first.pointAt(t), pair.second.pointAt(s)) <= 1e-10 * size) {
+            if (t < s1 - margin1 || t > s1 + l1 + margin1 || s < s2 - margin2 || s > s2 + l2 + margin2)
+                return 0;   // the crossing belongs to a neighbouring piece
+            const int aspect = sign(cross(pair.first.derivativeAt(t), pair.second.derivativeAt(s)));
+            pair.records.push_back(IntersectionInfo{t, s, 0, 0, aspect, aspect});
+            return 1;
+        }
+    }
     if (flat1 < kFlatness || flat2 < kFlatness) {
         if (flat1 >= flat2) {
             intersectionsBetweenCurveAndLine(p1, parameterizeLine(start2, end2), pair.records);
@@ -305,6 +365,16 @@ std::size_t intersectMonotonic(CurvePair& pair, double s1, double l1, double s2,
         std::stable_sort(pair.records.begin() + std::ptrdiff_t(base), pair.records.end(),
                          [](const IntersectionInfo& a, const IntersectionInfo& b) { return a.leftParameter < b.leftParameter; });
         return pair.records.size() - base;
+    }
+    // A piece much flatter than the other gains nothing from halving: halve the other only.
+    if (flat1 > 4 * flat2 || flat2 > 4 * flat1) {
+        const bool first = flat1 > flat2;
+        const double h = (first ? l1 : l2) / 2;
+        const std::size_t n1 = first ? intersectMonotonic(pair, s1, h, s2, l2, depth + 1)
+                                     : intersectMonotonic(pair, s1, l1, s2, h, depth + 1);
+        const std::size_t n2 = first ? intersectMonotonic(pair, s1 + h, h, s2, l2, depth + 1)
+                                     : intersectMonotonic(pair, s1, l1, s2 + h, h, depth + 1);
+        return mergeSortIntersectionInfo(pair.records, base, base + n1, base + n1 + n2);
     }
     const double h1 = l1 / 2, h2 = l2 / 2;
     const std::size_t n1 = intersectMonotonic(pair, s1, h1, s2, h2, depth + 1);
@@ -545,7 +615,8 @@ int intersectionsBetweenCurveAndCurve(const ZVParameterizedCurve& left, const ZV
 {
     if (!isFiniteCurve(left) || !isFiniteCurve(right))
         return 0;
-    std::vector<IntersectionInfo> found;
+    thread_local std::vector<IntersectionInfo> found;
+    found.clear();
     CurvePair pair{left, right, found};
     Piece pieces1[5], pieces2[5];
     const int n1 = monotonicPieces(left, pieces1), n2 = monotonicPieces(right, pieces2);
@@ -617,16 +688,26 @@ int windingOfCurveAroundPoint(const ZVParameterizedCurve& curve, Point point, do
         const bool up = y1 > y0;
         if (!(up ? (y0 <= point.y && point.y < y1) : (y1 <= point.y && point.y < y0)))
             continue;
-        for (int i = 0; i < 64 && lo < hi; ++i) {
-            const double mid = (lo + hi) / 2;
-            if (mid <= lo || mid >= hi)
+        // Newton steps kept inside the bracket, halving where a step would leave it.
+        const auto dy = [&](double t) { return (qa * t + qb) * t + qc; };
+        double t = lo + (hi - lo) * (point.y - y0) / (y1 - y0);
+        for (int i = 0; i < 64; ++i) {
+            const double value = y(t) - point.y;
+            if (value == 0)
                 break;
-            if ((y(mid) < point.y) == up)
-                lo = mid;
+            if ((value < 0) == up)
+                lo = t;
             else
-                hi = mid;
+                hi = t;
+            const double slope = dy(t);
+            double next = slope != 0 ? t - value / slope : lo - 1;
+            if (!(next > lo && next < hi))
+                next = (lo + hi) / 2;
+            if (next == t || hi - lo <= 1e-15)
+                break;
+            t = next;
         }
-        const double x = curve.pointAt((lo + hi) / 2).x;
+        const double x = curve.pointAt(t).x;
         if (std::fabs(x - point.x) <= tolerance) {
             if (hits)
                 ++*hits;

@@ -2,6 +2,7 @@
 // intersection graph (used as an oracle only), and on random garbage for robustness.
 
 #include "BooleanTestSupport.h"
+#include "Lib2geomPaths.h"
 #include "RandomOutlines.h"
 
 #include <ZVGraphicsKit/ZVBezierPathBoolean.h>
@@ -18,31 +19,6 @@
 using namespace booleantest;
 
 namespace {
-
-Geom::PathVector toGeom(const ZVBezierPath& path)
-{
-    Geom::PathVector result;
-    Point current;
-    for (std::uint64_t i = 0; i < path.elementCount(); ++i) {
-        Point p[3];
-        switch (path.elementAtIndex(i, p)) {
-        case ZVMoveToBezierPathElement:
-            result.push_back(Geom::Path(Geom::Point(p[0].x, p[0].y)));
-            break;
-        case ZVLineToBezierPathElement:
-            result.back().appendNew<Geom::LineSegment>(Geom::Point(p[0].x, p[0].y));
-            break;
-        case ZVCurveToBezierPathElement:
-            result.back().appendNew<Geom::CubicBezier>(Geom::Point(p[0].x, p[0].y), Geom::Point(p[1].x, p[1].y),
-                                                       Geom::Point(p[2].x, p[2].y));
-            break;
-        case ZVClosePathBezierPathElement:
-            result.back().close(true);
-            break;
-        }
-    }
-    return result;
-}
 
 std::shared_ptr<ZVBezierPath> fromGeom(const Geom::PathVector& paths)
 {
