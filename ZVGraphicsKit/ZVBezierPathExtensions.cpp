@@ -195,7 +195,9 @@ Value propertyListRepresentation(const ZVBezierPath& path)
 
 void loadPropertyListRepresentation(ZVBezierPath& path, const Value& dictionary)
 {
-    for (const Value& entry : dictionary.toMap().value(QStringLiteral("elements")).toList()) {
+    // Held here: the list is read through a reference into this value.
+    const Value elements = dictionary.toMap().value(QStringLiteral("elements"));
+    for (const Value& entry : elements.toList()) {
         const ValueMap& element = entry.toMap();
         const QString kind = element.value(QStringLiteral("element")).toString();
         const auto point = pointFromString(element.value(QStringLiteral("point")));

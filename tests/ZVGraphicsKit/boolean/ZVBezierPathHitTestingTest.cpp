@@ -176,7 +176,7 @@ TEST(ZVBezierPathHitTesting, FloatPositions)
     // A tangent of zero length leaves the point where it is.
     const auto dot = polygon({{3, 3}, {3, 3}});
     EXPECT_EQ(getPointForPosition(*dot, 0.25f, 7), Point(3, 3));
-    // Fewer than two elements: no point at all (the Part read past the end).
+    // Fewer than two elements: no point at all (the lookup used to read past the end).
     auto single = ZVBezierPath::bezierPath();
     single->moveToPoint(Point(1, 1));
     EXPECT_FALSE(getPointInfoForPosition(*single, 0.5f).has_value());
@@ -218,7 +218,7 @@ TEST(ZVBezierPathHitTesting, SegmentPositions)
 
 TEST(ZVBezierPathHitTesting, LengthsAgreeWithSampling)
 {
-    // The Part's square: the close starts 30 along and the whole outline is 40.
+    // A square: its close starts 30 along and the whole outline is 40.
     const auto square = booleantest::square(0, 0, 10, 10);
     double total = 0;
     EXPECT_DOUBLE_EQ(lengthToSegment(*square, 4, 0, &total), 30);
