@@ -36,3 +36,39 @@ bool nextSubpathElement(SubpathWalkingState& state);
 bool hasNextSubpathElement(const SubpathWalkingState& state);
 // Puts the walk on segment k (k = 0 restarts it at element 0).
 void repositionSubpathWalkingState(SubpathWalkingState& state, std::uint64_t k);
+
+// The other walk, over a whole path: visit(index, type, from, to, stored) for every
+// element from 1 on, where `from` is where the element's segment starts, `to` where it
+// ends (a close runs back to the subpath's start) and `stored` the element's own
+// points. A move replaces the subpath's start only after a close. Stops at the first
+// visit that answers true and returns its index; 0 when none does, and for a path of
+// fewer than two elements or without a leading move.
+template <class Visit>
+std::uint64_t walkPathSegments(const ZVBezierPath& path, Visit visit)
+{
+    const std::uint64_t count = path.elementCount();
+    if (count < 2 || path.elementAtIndex(0) != ZVMoveToBezierPathElement)
+        return 0;
+    platform::Point first[3];
+    path.elementAtIndex(0, first);
+    platform::Point start = first[0], current = first[0];
+    bool afterClose = false;
+    for (std::uint64_t i = 1; i < count; ++i) {
+        platform::Point p[3];
+        const ZVBezierPathElement type = path.elementAtIndex(i, p);
+        const platform::Point to = type == ZVCurveToBezierPathElement ? p[2]
+                                   : type == ZVClosePathBezierPathElement ? start
+                                                                          : p[0];
+        if (visit(i, type, current, to, p))
+            return i;
+        if (type == ZVMoveToBezierPathElement) {
+            if (afterClose)
+                start = p[0];
+            afterClose = false;
+        } else if (type == ZVClosePathBezierPathElement) {
+            afterClose = true;
+        }
+        current = to;
+    }
+    return 0;
+}

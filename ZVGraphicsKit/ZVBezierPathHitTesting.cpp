@@ -6,6 +6,7 @@
 #include "ZVSegmentIntersections.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -122,24 +123,23 @@ bool straightLineIntersectsRect(const ZVParameterizedLine& line, const Rect& rec
 {
     if (rect.contains(line.start))
         return true;
+    // Where the line passes each edge of one axis, it must lie within the other axis's
+    // extent (min edge inside, max edge outside).
+    const auto crosses = [](double start, double delta, double other, double otherDelta, double edge0, double edge1,
+                            double low, double high) {
+        if (delta == 0)
+            return false;
+        for (const double edge : {edge0, edge1}) {
+            const float t = float((edge - start) / delta);
+            const double along = other + t * otherDelta;
+            if (t >= 0 && t <= 1 && along >= low && along < high)
+                return true;
+        }
+        return false;
+    };
     const Point s = line.start, d = line.delta;
-    if (d.x != 0) {
-        for (const double edge : {rect.minX(), rect.maxX()}) {
-            const float t = float((edge - s.x) / d.x);
-            const double y = s.y + t * d.y;
-            if (t >= 0 && t <= 1 && y >= rect.minY() && y < rect.maxY())
-                return true;
-        }
-    }
-    if (d.y != 0) {
-        for (const double edge : {rect.minY(), rect.maxY()}) {
-            const float t = float((edge - s.y) / d.y);
-            const double x = s.x + t * d.x;
-            if (t >= 0 && t <= 1 && x >= rect.minX() && x < rect.maxX())
-                return true;
-        }
-    }
-    return false;
+    return crosses(s.x, d.x, s.y, d.y, rect.minX(), rect.maxX(), rect.minY(), rect.maxY())
+           || crosses(s.y, d.y, s.x, d.x, rect.minY(), rect.maxY(), rect.minX(), rect.maxX());
 }
 
 bool curvedLineIntersectsRect(const ZVParameterizedCurve& c, const Rect& rect, float tolerance, int depth = 0)
@@ -261,46 +261,24 @@ double parameterAtLength(const WalkedSegment& s, double remainder, double tolera
 
 std::int32_t segmentHitByPoint(const ZVBezierPath& path, Point point, float* position, float padding)
 {
-    const std::uint64_t count = path.elementCount();
-    if (count < 2 || path.elementAtIndex(0) != ZVMoveToBezierPathElement)
-        return 0;
-    Point first[3];
-    path.elementAtIndex(0, first);
-    Point start = first[0], current = first[0];
-    bool afterClose = false;
     float scratch = 0;
     float* parameter = position ? position : &scratch;
-    for (std::uint64_t i = 1; i < count; ++i) {
-        Point p[3];
-        const ZVBezierPathElement type = path.elementAtIndex(i, p);
-        if (p[0] == point)
-            return std::int32_t(i);
+    const std::uint64_t hit = walkPathSegments(path, [&](std::uint64_t, ZVBezierPathElement type, Point from, Point to,
+                                                         const Point* stored) {
+        // A click on an element's first stored point hits it without a distance test.
+        if (stored[0] == point)
+            return true;
         switch (type) {
-        case ZVMoveToBezierPathElement:
-            current = p[0];
-            if (afterClose)
-                start = p[0];
-            afterClose = false;
-            break;
         case ZVLineToBezierPathElement:
-            if (straightLineHit(path, current, p[0], point, parameter, padding))
-                return std::int32_t(i);
-            current = p[0];
-            break;
-        case ZVCurveToBezierPathElement:
-            if (curvedLineHit(path, point, current, p[2], p[0], p[1], parameter, padding))
-                return std::int32_t(i);
-            current = p[2];
-            break;
         case ZVClosePathBezierPathElement:
-            if (straightLineHit(path, current, start, point, parameter, padding))
-                return std::int32_t(i);
-            current = start;
-            afterClose = true;
-            break;
+            return straightLineHit(path, from, to, point, parameter, padding);
+        case ZVCurveToBezierPathElement:
+            return curvedLineHit(path, point, from, to, stored[0], stored[1], parameter, padding);
+        default:
+            return false;
         }
-    }
-    return 0;
+    });
+    return std::int32_t(std::min<std::uint64_t>(hit, INT32_MAX));
 }
 
 std::int32_t segmentHitByPoint(const ZVBezierPath& path, Point point, float padding)
@@ -315,42 +293,18 @@ bool isStrokeHitByPoint(const ZVBezierPath& path, Point point, float padding)
 
 bool intersectsRect(const ZVBezierPath& path, const Rect& rect)
 {
-    const std::uint64_t count = path.elementCount();
-    if (count < 2 || path.elementAtIndex(0) != ZVMoveToBezierPathElement)
-        return false;
     const float tolerance = float(path.lineWidth() + 1);
-    Point first[3];
-    path.elementAtIndex(0, first);
-    Point start = first[0], current = first[0];
-    bool afterClose = false;
-    for (std::uint64_t i = 1; i < count; ++i) {
-        Point p[3];
-        switch (path.elementAtIndex(i, p)) {
-        case ZVMoveToBezierPathElement:
-            current = p[0];
-            if (afterClose)
-                start = p[0];
-            afterClose = false;
-            break;
-        case ZVLineToBezierPathElement:
-            if (straightLineIntersectsRect(parameterizeLine(current, p[0]), rect))
-                return true;
-            current = p[0];
-            break;
-        case ZVCurveToBezierPathElement:
-            if (curvedLineIntersectsRect(parameterizeCurve(current, p[0], p[1], p[2]), rect, tolerance))
-                return true;
-            current = p[2];
-            break;
-        case ZVClosePathBezierPathElement:
-            if (straightLineIntersectsRect(parameterizeLine(current, start), rect))
-                return true;
-            current = start;
-            afterClose = true;
-            break;
-        }
-    }
-    return false;
+    return walkPathSegments(path, [&](std::uint64_t, ZVBezierPathElement type, Point from, Point to, const Point* stored) {
+               switch (type) {
+               case ZVLineToBezierPathElement:
+               case ZVClosePathBezierPathElement:
+                   return straightLineIntersectsRect(parameterizeLine(from, to), rect);
+               case ZVCurveToBezierPathElement:
+                   return curvedLineIntersectsRect(parameterizeCurve(from, stored[0], stored[1], to), rect, tolerance);
+               default:
+                   return false;
+               }
+           }) != 0;
 }
 
 Point endPointForSegment(const ZVBezierPath& path, std::uint64_t index)

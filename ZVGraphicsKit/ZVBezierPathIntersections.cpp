@@ -208,43 +208,19 @@ bool firstIntersectionWithLine(const ZVBezierPath& path, ZVBezierPathIntersectio
 
 bool intersectionWithLine(const ZVBezierPath& path, Point* point, Point lineStart, Point lineEnd)
 {
-    const std::uint64_t count = path.elementCount();
-    if (count < 2 || path.elementAtIndex(0) != ZVMoveToBezierPathElement)
-        return false;
     const ZVParameterizedLine line = parameterizeLine(lineStart, lineEnd);
-    Point first[3];
-    path.elementAtIndex(0, first);
-    Point start = first[0], current = first[0];
-    bool afterClose = false;
     float best = 1.0f;
-    for (std::uint64_t i = 1; i < count; ++i) {
-        Point p[3];
+    walkPathSegments(path, [&](std::uint64_t, ZVBezierPathElement type, Point from, Point to, const Point* stored) {
         float time = 0, segmentTime = 0;
         bool found = false;
-        switch (path.elementAtIndex(i, p)) {
-        case ZVMoveToBezierPathElement:
-            current = p[0];
-            if (afterClose)
-                start = p[0];
-            afterClose = false;
-            break;
-        case ZVLineToBezierPathElement:
-            found = straightLineIntersection(&time, &segmentTime, parameterizeLine(current, p[0]), line);
-            current = p[0];
-            break;
-        case ZVCurveToBezierPathElement:
-            found = curvedIntersection(&time, &segmentTime, parameterizeCurve(current, p[0], p[1], p[2]), line);
-            current = p[2];
-            break;
-        case ZVClosePathBezierPathElement:
-            found = straightLineIntersection(&time, &segmentTime, parameterizeLine(current, start), line);
-            current = start;
-            afterClose = true;
-            break;
-        }
+        if (type == ZVLineToBezierPathElement || type == ZVClosePathBezierPathElement)
+            found = straightLineIntersection(&time, &segmentTime, parameterizeLine(from, to), line);
+        else if (type == ZVCurveToBezierPathElement)
+            found = curvedIntersection(&time, &segmentTime, parameterizeCurve(from, stored[0], stored[1], to), line);
         if (found && time < best)
             best = time;
-    }
+        return false;
+    });
     if (!(best < 1))
         return false;
     if (point)

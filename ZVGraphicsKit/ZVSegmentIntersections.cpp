@@ -514,27 +514,17 @@ int intersectionsBetweenLineAndLine(const ZVParameterizedLine& left, const ZVPar
         return std::fabs(numerator) < std::fabs(denominator) ? numerator / denominator : 1.0;
     };
     const double k = dot(b1 - a0, e1);
-    double startLeft, startRight, endLeft, endRight;
-    if (p > len2) {
-        startLeft = quotient(k, len1);
-        startRight = 1;
-    } else if (p >= 0) {
-        startLeft = 0;
-        startRight = quotient(p, len2);
-    } else {
-        startLeft = quotient(g, len1);
-        startRight = 0;
-    }
-    if (e >= len2) {
-        endLeft = quotient(k, len1);
-        endRight = 1;
-    } else if (e >= 0) {
-        endLeft = 1;
-        endRight = quotient(e, len2);
-    } else {
-        endLeft = quotient(g, len1);
-        endRight = 0;
-    }
+    // One end of the overlap from the projection q of a left end on the right line:
+    // beyond the right line's end, on it, or before its start.
+    const auto overlapEnd = [&](double q, bool beyond, double leftOnIt) {
+        if (beyond)
+            return std::pair{quotient(k, len1), 1.0};
+        if (q >= 0)
+            return std::pair{leftOnIt, quotient(q, len2)};
+        return std::pair{quotient(g, len1), 0.0};
+    };
+    const auto [startLeft, startRight] = overlapEnd(p, p > len2, 0);
+    const auto [endLeft, endRight] = overlapEnd(e, e >= len2, 1);
     records.push_back(IntersectionInfo{startLeft, startRight, endLeft - startLeft, endRight - startRight, 0, 0});
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "BooleanTestSupport.h"
 #include "RandomOutlines.h"
 
+#include <ZVGraphicsKit/SubpathWalkingState.h>
 #include <ZVGraphicsKit/ZVBezierPathIntersections.h>
 #include <ZVGraphicsKit/ZVSegmentIntersections.h>
 
@@ -355,4 +356,64 @@ TEST(ZVBezierPathIntersections, Orientation)
         EXPECT_EQ(isClockwise(*path), area < 0) << n << path->description().toStdString();
         EXPECT_EQ(isClockwise(*path->bezierPathByReversingPath()), area > 0) << n;
     }
+}
+
+TEST(SubpathWalkingState, OneSubpathPerWalk)
+{
+    // An open subpath, then a closed one.
+    auto path = ZVBezierPath::bezierPath();
+    path->moveToPoint(Point(0, 0));
+    path->lineToPoint(Point(10, 0));
+    path->curveToPoint(Point(10, 10), Point(12, 3), Point(12, 7));
+    path->moveToPoint(Point(20, 0));
+    path->lineToPoint(Point(30, 0));
+    path->closePath();
+    struct Step {
+        std::uint64_t index, type;
+        Point from, to;
+    };
+    const auto walk = [&](std::uint64_t start, bool implicitClose) {
+        std::vector<Step> steps;
+        SubpathWalkingState w;
+        if (!initializeSubpathWalkingState(w, *path, start, implicitClose))
+            return steps;
+        while (nextSubpathElement(w))
+            steps.push_back(Step{w.index, w.type, w.points[0], w.endPoint()});
+        return steps;
+    };
+    const auto open = walk(0, false);
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[1].type, ZVCurveToBezierPathElement);
+    EXPECT_EQ(open[1].from, Point(10, 0));
+    EXPECT_EQ(open[1].to, Point(10, 10));
+    // With the implicit close the open subpath gets a closing segment, indexed by the
+    // element after it.
+    const auto closed = walk(0, true);
+    ASSERT_EQ(closed.size(), 3u);
+    EXPECT_EQ(closed[2].type, ZVClosePathBezierPathElement);
+    EXPECT_EQ(closed[2].index, 3u);
+    EXPECT_EQ(closed[2].to, Point(0, 0));
+    // The second subpath ends at its own close, implicit flag or not.
+    const auto second = walk(3, true);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1].type, ZVClosePathBezierPathElement);
+    EXPECT_EQ(second[1].from, Point(30, 0));
+    EXPECT_EQ(second[1].to, Point(20, 0));
+    // A walk must start at a move before the last element.
+    SubpathWalkingState w;
+    EXPECT_FALSE(initializeSubpathWalkingState(w, *path, 1, false));
+    EXPECT_FALSE(initializeSubpathWalkingState(w, *path, 5, false));
+
+    ASSERT_TRUE(initializeSubpathWalkingState(w, *path, 0, false));
+    EXPECT_TRUE(hasNextSubpathElement(w));
+    nextSubpathElement(w);
+    nextSubpathElement(w);
+    EXPECT_FALSE(hasNextSubpathElement(w));   // a move comes next
+    repositionSubpathWalkingState(w, 1);
+    EXPECT_EQ(w.type, ZVLineToBezierPathElement);
+    EXPECT_EQ(w.points[0], Point(0, 0));
+    EXPECT_EQ(w.endPoint(), Point(10, 0));
+    repositionSubpathWalkingState(w, 2);
+    EXPECT_EQ(w.points[0], Point(10, 0));
+    EXPECT_EQ(w.endPoint(), Point(10, 10));
 }
