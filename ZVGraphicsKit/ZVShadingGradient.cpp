@@ -1,0 +1,138 @@
+#include "ZVShadingGradient.h"
+
+#include "ZVBezierPath.h"
+#include "ZVPlatformPath.h"
+
+#include <Platform/Graphics/GraphicsContext.h>
+
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+// The path of a Qt path, with its fill rule.
+ZVBezierPath bezierPathOf(const QPainterPath& path)
+{
+    ZVBezierPath result;
+    result.appendNSBezierPath(path);
+    result.setWindingRule(path.fillRule() == Qt::OddEvenFill ? 1 : 0);
+    return result;
+}
+
+// Saves the state, clips to the path and draws over the path's bounds.
+template <class Draw>
+void drawThroughPath(const ZVBezierPath* path, Draw draw)
+{
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    if (!context)
+        return;
+    context->saveGState();
+    if (path)
+        context->clipToPath(ZVPlatformPathOfBezierPath(*path), ZVFillRuleOfBezierPath(*path));
+    draw(path ? path->bounds() : Rect());
+    context->restoreGState();
+}
+
+}  // namespace
+
+void ZVShadingGradient::addElement(const ZVShadingGradientElement& element)
+{
+    auto at = std::upper_bound(m_elements.begin(), m_elements.end(), element.position,
+                               [](float p, const ZVShadingGradientElement& e) { return p < e.position; });
+    m_elements.insert(at, element);
+}
+
+std::vector<platform::Gradient::ColorStop> ZVShadingGradient::stops() const
+{
+    std::vector<platform::Gradient::ColorStop> result;
+    result.reserve(m_elements.size());
+    for (const ZVShadingGradientElement& e : m_elements)
+        result.push_back({double(e.position), platform::RGBAColor(e.red, e.green, e.blue, e.alpha)});
+    return result;
+}
+
+platform::Gradient ZVShadingGradient::axialShading(const Rect& rect, float angle) const
+{
+    Point start, end;
+    if (angle == 0) {
+        start = Point(rect.minX(), rect.minY());
+        end = Point(rect.maxX(), rect.minY());
+    } else if (angle == 90) {
+        start = Point(rect.minX(), rect.minY());
+        end = Point(rect.minX(), rect.maxY());
+    } else {
+        // In single precision, as the system has always computed it: the extent of the
+        // rectangle along the direction of the angle.
+        const float a = angle * std::numbers::pi_v<float> / 180.0f;
+        const float w = float(rect.width()), h = float(rect.height());
+        float length;
+        if (std::fabs(std::tan(a)) <= 1.0f) {
+            length = w / std::fabs(std::cos(a)) + (h - w * std::fabs(std::tan(a))) * std::fabs(std::sin(a));
+        } else {
+            const float b = a - std::numbers::pi_v<float> / 2.0f;
+            length = h / std::fabs(std::cos(b)) + (w - h * std::fabs(std::tan(b))) * std::fabs(std::sin(b));
+        }
+        const double dx = double(std::cos(a)) * length / 2, dy = double(std::sin(a)) * length / 2;
+        const Point centre(rect.midX(), rect.midY());
+        start = Point(centre.x - dx, centre.y - dy);
+        end = Point(centre.x + dx, centre.y + dy);
+    }
+    return platform::Gradient::axial(start, end, stops(), false, false);
+}
+
+platform::Gradient ZVShadingGradient::radialShading(const Rect& rect, Point relativeCenter) const
+{
+    const Point centre(rect.midX() + rect.width() * 0.5 * relativeCenter.x,
+                       rect.midY() + rect.height() * 0.5 * relativeCenter.y);
+    const float radius = float(std::max(rect.width(), rect.height()) * 0.5);
+    return platform::Gradient::radial(centre, -1, centre, radius, stops(), true, true);
+}
+
+void ZVShadingGradient::drawClipped(const Rect& rect, const platform::Gradient& shading) const
+{
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    if (!context)
+        return;
+    context->saveGState();
+    context->clipToRect(rect);
+    context->drawGradient(shading);
+    context->restoreGState();
+}
+
+void ZVShadingGradient::fillRect(const Rect& rect, float angle) const
+{
+    drawClipped(rect, axialShading(rect, angle));
+}
+
+void ZVShadingGradient::radialFillRect(const Rect& rect, Point relativeCenter) const
+{
+    drawClipped(rect, radialShading(rect, relativeCenter));
+}
+
+void ZVShadingGradient::drawInBezierPath(const ZVBezierPath* path, float angle) const
+{
+    drawThroughPath(path, [&](const Rect& bounds) { fillRect(bounds, angle); });
+}
+
+void ZVShadingGradient::drawInBezierPath(const ZVBezierPath* path, Point relativeCenterPosition) const
+{
+    drawThroughPath(path, [&](const Rect& bounds) { radialFillRect(bounds, relativeCenterPosition); });
+}
+
+void ZVShadingGradient::drawInNSBezierPath(const QPainterPath& path, float angle) const
+{
+    const ZVBezierPath bezier = bezierPathOf(path);
+    drawInBezierPath(&bezier, angle);
+}
+
+void ZVShadingGradient::drawInNSBezierPath(const QPainterPath& path, Point relativeCenterPosition) const
+{
+    const ZVBezierPath bezier = bezierPathOf(path);
+    drawInBezierPath(&bezier, relativeCenterPosition);
+}
