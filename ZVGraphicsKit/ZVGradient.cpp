@@ -12,8 +12,6 @@
 #include <Platform/Graphics/GraphicsContext.h>
 #include <ZVFoundation/ZVLog.h>
 
-#include <QPainterPath>
-
 #include <cmath>
 #include <stdexcept>
 
@@ -30,21 +28,6 @@ namespace {
 bool changes(float current, float proposed)
 {
     return !(current == proposed);   // NaN always counts as a change
-}
-
-// A rectangle grown outward to whole points.
-Rect integralRect(const Rect& r)
-{
-    const double minX = std::floor(r.minX()), minY = std::floor(r.minY());
-    return Rect(minX, minY, std::ceil(r.maxX()) - minX, std::ceil(r.maxY()) - minY);
-}
-
-ZVBezierPath bezierPathOf(const QPainterPath& path)
-{
-    ZVBezierPath result;
-    result.appendNSBezierPath(path);
-    result.setWindingRule(path.fillRule() == Qt::OddEvenFill ? 1 : 0);
-    return result;
 }
 
 }  // namespace
@@ -205,28 +188,26 @@ bool ZVGradient::hasTranslucentStop() const
     return false;
 }
 
-void ZVGradient::fillOnScreen(const ZVBezierPath& path) const
+void ZVGradient::fillOnScreen(const platform::Path& path, platform::FillRule rule, const Rect& bounds) const
 {
     const auto& renderer = cachedGradient();
     if (!renderer)
         return;
     if (_type == Radial)
-        renderer->drawInBezierPath(&path, _offset);
+        renderer->drawInPath(path, rule, bounds, _offset);
     else if (_type == Linear)
-        renderer->drawInBezierPath(&path, _angle);
+        renderer->drawInPath(path, rule, bounds, _angle);
 }
 
-void ZVGradient::rasterizeIntoPath(const ZVBezierPath& path) const
+void ZVGradient::rasterizeIntoPath(const platform::Path& path, platform::FillRule rule, const Rect& bounds) const
 {
     GraphicsContext* context = GraphicsContext::current();
-    const Rect bounds = path.bounds();
-    if (bounds.width() <= 0 || bounds.height() <= 0)
+    if (!(bounds.width() > 0 && bounds.height() > 0))
         return;
     // One pixel per point, the size rounded up as pictures round it.
     const int width = int(std::ceil(float(bounds.width())));
     const int height = int(std::ceil(float(bounds.height())));
-    platform::Error error;
-    std::unique_ptr<platform::BitmapContext> picture = platform::BitmapContext::create(width, height, 1, false, &error);
+    std::unique_ptr<platform::BitmapContext> picture = platform::BitmapContext::create(width, height);
     if (!picture) {
         ZV_WARN(QStringLiteral("Couldn't create bitmap context of size: {%1, %2}").arg(width).arg(height));
         return;
@@ -236,7 +217,7 @@ void ZVGradient::rasterizeIntoPath(const ZVBezierPath& path) const
         fillRect(Rect(0, 0, bounds.width(), bounds.height()), _angle);
     }
     context->saveGState();
-    context->clipToPath(ZVPlatformPathOfBezierPath(path), ZVFillRuleOfBezierPath(path));
+    context->clipToPath(path, rule);
     context->drawImage(bounds, picture->image());
     context->restoreGState();
 }
@@ -245,10 +226,16 @@ void ZVGradient::applyGradientMaskWithBounds(const Rect& bounds) const
 {
     // Used only with opaque stops, whose transparency mask lets the whole of the
     // rounded bounds through: the clip is that rectangle.
-    GraphicsContext::current()->clipToRect(integralRect(bounds));
+    GraphicsContext::current()->clipToRect(bounds.integral());
 }
 
 void ZVGradient::fillPath(const ZVBezierPath& path, float alpha) const
+{
+    fillPlatformPath(ZVPlatformPathOfBezierPath(path), ZVFillRuleOfBezierPath(path), path.bounds(), alpha);
+}
+
+void ZVGradient::fillPlatformPath(const platform::Path& path, platform::FillRule rule, const Rect& bounds,
+                                  float alpha) const
 {
     GraphicsContext* context = GraphicsContext::current();
     if (!context || _colorStops.empty())
@@ -257,7 +244,7 @@ void ZVGradient::fillPath(const ZVBezierPath& path, float alpha) const
         platform::RGBAColor color = ZVColorToCGColor(_colorStops.front()->color());
         color.a *= alpha;
         context->setFillColor(color);
-        context->fillPath(ZVPlatformPathOfBezierPath(path), ZVFillRuleOfBezierPath(path));
+        context->fillPath(path, rule);
         return;
     }
     const bool lowersAlpha = alpha < 1;
@@ -266,13 +253,13 @@ void ZVGradient::fillPath(const ZVBezierPath& path, float alpha) const
         context->setAlpha(alpha);
     }
     if (context->isDrawingToScreen()) {
-        fillOnScreen(path);
+        fillOnScreen(path, rule, bounds);
     } else if (lowersAlpha || hasTranslucentStop()) {
-        rasterizeIntoPath(path);
+        rasterizeIntoPath(path, rule, bounds);
     } else {
         context->saveGState();
-        applyGradientMaskWithBounds(path.bounds());
-        fillOnScreen(path);
+        applyGradientMaskWithBounds(bounds);
+        fillOnScreen(path, rule, bounds);
         context->restoreGState();
     }
     if (lowersAlpha)
@@ -295,13 +282,14 @@ void ZVGradient::fillNSBezierPath(const QPainterPath& path) const
     GraphicsContext* context = GraphicsContext::current();
     if (!context || _colorStops.empty())
         return;
-    const ZVBezierPath bezier = bezierPathOf(path);
+    const std::shared_ptr<ZVBezierPath> bezier = ZVBezierPathOfNSBezierPath(path);
+    const platform::Path outline = ZVPlatformPathOfBezierPath(*bezier);
     if (isSingleColorGradient()) {
         context->setFillColor(ZVColorToCGColor(_colorStops.front()->color()));
-        context->fillPath(ZVPlatformPathOfBezierPath(bezier), ZVFillRuleOfBezierPath(bezier));
+        context->fillPath(outline, ZVFillRuleOfBezierPath(*bezier));
         return;
     }
-    fillOnScreen(bezier);
+    fillOnScreen(outline, ZVFillRuleOfBezierPath(*bezier), bezier->bounds());
 }
 
 ValueMap ZVGradient::dictionary() const

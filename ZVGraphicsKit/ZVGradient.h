@@ -88,6 +88,10 @@ public:
     void fillRect(const platform::Rect& rect, float angle) const;
     // The Qt path of the widgets: no alpha, no difference between screen and print.
     void fillNSBezierPath(const QPainterPath& path) const;
+    // fillPath for a drawing-context path; the shading spans `bounds` (for fillPath the
+    // path's bounds).
+    void fillPlatformPath(const platform::Path& path, platform::FillRule rule, const platform::Rect& bounds,
+                          float alpha = 1) const;
 
     // "GradientType" (integer), "GradientAngle" (real), "GradientOffset" (point text),
     // "GradientColorStops" (dictionaries of "ColorStopOffset", a real, and
@@ -105,8 +109,8 @@ public:
     bool initWithCoder(platform::Coder& coder) override;
 
 private:
-    void fillOnScreen(const ZVBezierPath& path) const;
-    void rasterizeIntoPath(const ZVBezierPath& path) const;
+    void fillOnScreen(const platform::Path& path, platform::FillRule rule, const platform::Rect& bounds) const;
+    void rasterizeIntoPath(const platform::Path& path, platform::FillRule rule, const platform::Rect& bounds) const;
     void applyGradientMaskWithBounds(const platform::Rect& bounds) const;
     bool hasTranslucentStop() const;
 

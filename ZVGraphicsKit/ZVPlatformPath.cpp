@@ -1,5 +1,7 @@
 #include "ZVPlatformPath.h"
 
+#include <QPainterPath>
+
 platform::Path ZVPlatformPathOfBezierPath(const ZVBezierPath& path)
 {
     platform::Path result;
@@ -18,4 +20,12 @@ platform::Path ZVPlatformPathOfBezierPath(const ZVBezierPath& path)
 platform::FillRule ZVFillRuleOfBezierPath(const ZVBezierPath& path)
 {
     return path.windingRule() == 1 ? platform::FillRule::EvenOdd : platform::FillRule::NonZero;
+}
+
+std::shared_ptr<ZVBezierPath> ZVBezierPathOfNSBezierPath(const QPainterPath& path)
+{
+    auto result = ZVBezierPath::bezierPath();
+    result->appendNSBezierPath(path);
+    result->setWindingRule(path.fillRule() == Qt::OddEvenFill ? 1 : 0);
+    return result;
 }

@@ -7,5 +7,11 @@
 
 #include <Platform/Graphics/Path.h>
 
+#include <memory>
+
+class QPainterPath;
+
 platform::Path ZVPlatformPathOfBezierPath(const ZVBezierPath& path);
 platform::FillRule ZVFillRuleOfBezierPath(const ZVBezierPath& path);
+// A vector path of the widgets' Qt path, with its fill rule as the winding rule.
+std::shared_ptr<ZVBezierPath> ZVBezierPathOfNSBezierPath(const QPainterPath& path);

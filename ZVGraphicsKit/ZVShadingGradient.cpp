@@ -5,8 +5,6 @@
 
 #include <Platform/Graphics/GraphicsContext.h>
 
-#include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -16,26 +14,17 @@ using platform::Rect;
 
 namespace {
 
-// The path of a Qt path, with its fill rule.
-ZVBezierPath bezierPathOf(const QPainterPath& path)
-{
-    ZVBezierPath result;
-    result.appendNSBezierPath(path);
-    result.setWindingRule(path.fillRule() == Qt::OddEvenFill ? 1 : 0);
-    return result;
-}
-
-// Saves the state, clips to the path and draws over the path's bounds.
+// Saves the state, clips to the path and draws over the bounds.
 template <class Draw>
-void drawThroughPath(const ZVBezierPath* path, Draw draw)
+void drawThroughPath(const platform::Path* path, platform::FillRule rule, const Rect& bounds, Draw draw)
 {
     platform::GraphicsContext* context = platform::GraphicsContext::current();
     if (!context)
         return;
     context->saveGState();
     if (path)
-        context->clipToPath(ZVPlatformPathOfBezierPath(*path), ZVFillRuleOfBezierPath(*path));
-    draw(path ? path->bounds() : Rect());
+        context->clipToPath(*path, rule);
+    draw(bounds);
     context->restoreGState();
 }
 
@@ -115,24 +104,39 @@ void ZVShadingGradient::radialFillRect(const Rect& rect, Point relativeCenter) c
     drawClipped(rect, radialShading(rect, relativeCenter));
 }
 
+void ZVShadingGradient::drawInPath(const platform::Path& path, platform::FillRule rule, const Rect& bounds,
+                                   float angle) const
+{
+    drawThroughPath(&path, rule, bounds, [&](const Rect& r) { fillRect(r, angle); });
+}
+
+void ZVShadingGradient::drawInPath(const platform::Path& path, platform::FillRule rule, const Rect& bounds,
+                                   Point relativeCenterPosition) const
+{
+    drawThroughPath(&path, rule, bounds, [&](const Rect& r) { radialFillRect(r, relativeCenterPosition); });
+}
+
 void ZVShadingGradient::drawInBezierPath(const ZVBezierPath* path, float angle) const
 {
-    drawThroughPath(path, [&](const Rect& bounds) { fillRect(bounds, angle); });
+    if (!path)
+        return drawThroughPath(nullptr, platform::FillRule::NonZero, Rect(), [&](const Rect& r) { fillRect(r, angle); });
+    drawInPath(ZVPlatformPathOfBezierPath(*path), ZVFillRuleOfBezierPath(*path), path->bounds(), angle);
 }
 
 void ZVShadingGradient::drawInBezierPath(const ZVBezierPath* path, Point relativeCenterPosition) const
 {
-    drawThroughPath(path, [&](const Rect& bounds) { radialFillRect(bounds, relativeCenterPosition); });
+    if (!path)
+        return drawThroughPath(nullptr, platform::FillRule::NonZero, Rect(),
+                               [&](const Rect& r) { radialFillRect(r, relativeCenterPosition); });
+    drawInPath(ZVPlatformPathOfBezierPath(*path), ZVFillRuleOfBezierPath(*path), path->bounds(), relativeCenterPosition);
 }
 
 void ZVShadingGradient::drawInNSBezierPath(const QPainterPath& path, float angle) const
 {
-    const ZVBezierPath bezier = bezierPathOf(path);
-    drawInBezierPath(&bezier, angle);
+    drawInBezierPath(ZVBezierPathOfNSBezierPath(path).get(), angle);
 }
 
 void ZVShadingGradient::drawInNSBezierPath(const QPainterPath& path, Point relativeCenterPosition) const
 {
-    const ZVBezierPath bezier = bezierPathOf(path);
-    drawInBezierPath(&bezier, relativeCenterPosition);
+    drawInBezierPath(ZVBezierPathOfNSBezierPath(path).get(), relativeCenterPosition);
 }

@@ -6,6 +6,7 @@
 
 #include <Platform/Core/Geometry.h>
 #include <Platform/Graphics/Gradient.h>
+#include <Platform/Graphics/Path.h>
 
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
     void drawInBezierPath(const ZVBezierPath* path, platform::Point relativeCenterPosition) const;
     void drawInNSBezierPath(const QPainterPath& path, float angle) const;
     void drawInNSBezierPath(const QPainterPath& path, platform::Point relativeCenterPosition) const;
+    // The same for a drawing-context path, with the rectangle the shading spans.
+    void drawInPath(const platform::Path& path, platform::FillRule rule, const platform::Rect& bounds, float angle) const;
+    void drawInPath(const platform::Path& path, platform::FillRule rule, const platform::Rect& bounds,
+                    platform::Point relativeCenterPosition) const;
 
 private:
     std::vector<platform::Gradient::ColorStop> stops() const;

@@ -1,0 +1,210 @@
+#include "ZVHalftone.h"
+
+#include "NSColor+ZVAdditions.h"
+#include "ZVBezierPath.h"
+#include "ZVGeometry.h"
+
+#include <Platform/Graphics/BitmapContext.h>
+#include <Platform/Graphics/GraphicsContext.h>
+#include <ZVFoundation/ZVLog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using platform::GraphicsContext;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+constexpr double kMinimumSize = 5;
+// Dots filled by one drawing call. Within one walk along a row the dots never overlap
+// (their centres are a spacing apart and no dot is wider than that), so a few of them
+// filled together look exactly as if each were filled on its own, at a fraction of the
+// cost of one call per dot.
+constexpr std::size_t kDotsPerFill = 16;
+
+template <class Each>
+void forEachChunk(const ZVHalftone::DotScreen& screen, Each each)
+{
+    std::size_t begin = 0;
+    for (std::size_t end : screen.walkEnds) {
+        for (std::size_t i = begin; i < end; i += kDotsPerFill)
+            each(i, std::min(end, i + kDotsPerFill));
+        begin = end;
+    }
+}
+
+platform::Path ovals(const ZVHalftone::DotScreen& screen, std::size_t begin, std::size_t end)
+{
+    platform::Path path;
+    for (std::size_t i = begin; i < end; ++i) {
+        const ZVHalftone::Dot& dot = screen.dots[i];
+        path.addEllipse(ZVMakeRectFromCenterAndSize(dot.center, platform::Size(dot.diameter, dot.diameter)));
+    }
+    return path;
+}
+
+}  // namespace
+
+ZVHalftone::ZVHalftone()
+    : ZVHalftone(ZVGradient::gradientWithStartingColor(platform::Color::blackColor(), platform::Color::whiteColor()), 10,
+                 false)
+{
+}
+
+ZVHalftone::ZVHalftone(std::shared_ptr<const ZVGradient> gradient, double size, bool stagger)
+    : _gradient(std::move(gradient)), _size(size < kMinimumSize ? kMinimumSize : size), _stagger(stagger)
+{
+}
+
+std::shared_ptr<ZVHalftone> ZVHalftone::halftoneWithGradient(std::shared_ptr<const ZVGradient> gradient, double size,
+                                                             bool stagger)
+{
+    return std::make_shared<ZVHalftone>(std::move(gradient), size, stagger);
+}
+
+void ZVHalftone::prepareSampleImageForPath(const ZVBezierPath& outline)
+{
+    cleanupSampleImage();
+    const Rect bounds = outline.bounds();
+    // A picture of the bounds' size, one pixel per point, rounded up.
+    const int width = int(std::ceil(std::max(1.0f, float(bounds.width()))));
+    const int height = int(std::ceil(std::max(1.0f, float(bounds.height()))));
+    std::unique_ptr<platform::BitmapContext> sample = platform::BitmapContext::create(width, height);
+    if (!sample) {
+        ZV_WARN(QStringLiteral("Couldn't create bitmap context of size: {%1, %2}").arg(width).arg(height));
+        return;
+    }
+    if (_gradient) {
+        GraphicsContext::CurrentScope scope(sample.get());
+        // Flipped, so that a row of the pixels is the same distance from the bounds'
+        // bottom as the dots that read it.
+        sample->concatCTM(platform::AffineTransform(1, 0, 0, -1, 0, bounds.height()));
+        _gradient->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, bounds.width(), bounds.height())));
+    }
+    _sampleWidth = sample->pixelsWide();
+    _sampleHeight = sample->pixelsHigh();
+    _sampleBytesPerRow = sample->bytesPerRow();
+    _pixelData = QByteArray(reinterpret_cast<const char*>(sample->pixels()), _sampleBytesPerRow * _sampleHeight);
+}
+
+void ZVHalftone::cleanupSampleImage()
+{
+    _pixelData.clear();
+    _sampleWidth = _sampleHeight = 0;
+    _sampleBytesPerRow = 0;
+}
+
+double ZVHalftone::brightnessAtPoint(Point point, const Rect& bounds) const
+{
+    if (bounds.width() < 1 || bounds.height() < 1)
+        return 0;
+    double x = std::max(0.0, point.x - bounds.minX());
+    double y = std::max(0.0, point.y - bounds.minY());
+    if (x >= bounds.width())
+        x = bounds.width() - 1;
+    if (y >= bounds.height())
+        y = bounds.height() - 1;
+    if (_pixelData.isEmpty() || !std::isfinite(x) || !std::isfinite(y))
+        return 0;   // no picture: transparent, as a picture without pixels reads
+    const int column = std::min(int(std::floor(x)), _sampleWidth - 1);
+    const int row = std::min(int(std::floor(y)), _sampleHeight - 1);
+    std::uint32_t pixel;
+    std::memcpy(&pixel, _pixelData.constData() + row * _sampleBytesPerRow + column * 4, 4);
+    const float alpha = float(pixel >> 24) / 255.0f;
+    if (alpha == 0)
+        return 0;
+    // The largest component, with the premultiplication undone.
+    const std::uint32_t largest = std::max({(pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff});
+    return double(float(largest) / 255.0f / alpha);
+}
+
+ZVHalftone::DotScreen ZVHalftone::dotScreenForPath(const ZVBezierPath& outline, const Rect& visible)
+{
+    DotScreen screen;
+    screen.bounds = Rect::null();
+    const Rect b = outline.bounds();
+    if (!std::isfinite(b.minX()) || !std::isfinite(b.minY()) || !std::isfinite(b.maxX()) || !std::isfinite(b.maxY()))
+        return screen;
+    prepareSampleImageForPath(outline);
+    if (_pixelData.isEmpty())
+        return screen;   // without a sample every dot would be full size, over bounds too large to draw
+    const double s = _size;
+    auto visit = [&](double x, double y) {
+        const double d = (1 - brightnessAtPoint(Point(x, y), b)) * s;
+        if (!(d > 0.5))
+            return;
+        const Rect square = ZVMakeRectFromCenterAndSize(Point(x, y), platform::Size(d, d));
+        screen.bounds = screen.bounds.unionWith(square);
+        if (visible.isNull() || square.intersects(visible))
+            screen.dots.push_back({Point(x, y), d});
+    };
+    auto endWalk = [&] {
+        if (screen.walkEnds.empty() ? !screen.dots.empty() : screen.walkEnds.back() != screen.dots.size())
+            screen.walkEnds.push_back(screen.dots.size());
+    };
+    bool shifted = false;
+    for (double y = b.minY() - s; y <= b.maxY() + s; y += s * 0.5) {
+        const double shift = (_stagger && shifted) ? s * 0.5 : 0;
+        for (double x = b.midX() + shift; x <= b.maxX() + s; x += s)
+            visit(x, y);
+        endWalk();
+        for (double x = b.midX() - shift; x >= b.minX() - s; x -= s)
+            visit(x, y);
+        endWalk();
+        shifted = !shifted;
+    }
+    cleanupSampleImage();
+    return screen;
+}
+
+void ZVHalftone::paintDotsSeparately(const DotScreen& screen, const ZVGradient& dotPaint) const
+{
+    GraphicsContext* context = GraphicsContext::current();
+    context->saveGState();
+    context->setFillColor(ZVColorToCGColor(dotPaint.colorStops().front()->color()));
+    forEachChunk(screen, [&](std::size_t begin, std::size_t end) { context->fillPath(ovals(screen, begin, end)); });
+    context->restoreGState();
+}
+
+void ZVHalftone::paintDotsAsOneShape(const DotScreen& screen, const ZVGradient& dotPaint) const
+{
+    GraphicsContext* context = GraphicsContext::current();
+    if (screen.dots.empty())
+        return;
+    if (!context->isDrawingToScreen()) {
+        // Printing: one path of every dot, so that the output stays vector.
+        platform::Path all = ovals(screen, 0, screen.dots.size());
+        dotPaint.fillPlatformPath(all, platform::FillRule::NonZero, screen.bounds);
+        return;
+    }
+    // On screen the dots are filled in small groups into a layer and the paint is laid
+    // over them keeping only what they cover: the same picture as one filled path, without
+    // holding a path of every dot.
+    context->beginTransparencyLayer(screen.bounds);
+    context->setFillColor(platform::RGBAColor::black());
+    forEachChunk(screen, [&](std::size_t begin, std::size_t end) { context->fillPath(ovals(screen, begin, end)); });
+    context->setBlendMode(platform::BlendMode::SourceIn);
+    dotPaint.fillPlatformPath(platform::Path::rect(screen.bounds), platform::FillRule::NonZero, screen.bounds);
+    context->endTransparencyLayer();
+}
+
+void ZVHalftone::fillPath(const ZVBezierPath& outline, const ZVGradient& dotPaint)
+{
+    GraphicsContext* context = GraphicsContext::current();
+    if (!context || dotPaint.colorStops().empty())
+        return;
+    // Dots wholly outside the clip cannot show and are not drawn.
+    const Rect visible = context->clipBoundingBox();
+    if (visible.isNull())
+        return;
+    const DotScreen screen = dotScreenForPath(outline, visible);
+    const bool opaqueColor =
+        dotPaint.isSingleColorGradient() && dotPaint.colorStops().front()->color().alphaComponent() == 1;
+    if (opaqueColor)
+        paintDotsSeparately(screen, dotPaint);
+    else
+        paintDotsAsOneShape(screen, dotPaint);
+}
