@@ -37,12 +37,40 @@ void ZVShadingGradient::addElement(const ZVShadingGradientElement& element)
     m_elements.insert(at, element);
 }
 
+platform::RGBAColor ZVShadingGradient::colorAt(double t) const
+{
+    auto colorOf = [](const ZVShadingGradientElement& e) { return platform::RGBAColor(e.red, e.green, e.blue, e.alpha); };
+    if (m_elements.empty())
+        return platform::RGBAColor::white();
+    std::size_t current = 0;
+    while (current + 1 < m_elements.size() && t > m_elements[current + 1].position)
+        ++current;
+    const ZVShadingGradientElement& a = m_elements[current];
+    if (t <= a.position || current + 1 == m_elements.size())
+        return colorOf(a);
+    const ZVShadingGradientElement& b = m_elements[current + 1];
+    if (t == b.position)
+        return colorOf(b);
+    const double f = (t - a.position) / (double(b.position) - a.position);
+    return {a.red + (b.red - a.red) * f, a.green + (b.green - a.green) * f, a.blue + (b.blue - a.blue) * f,
+            a.alpha + (b.alpha - a.alpha) * f};
+}
+
 std::vector<platform::Gradient::ColorStop> ZVShadingGradient::stops() const
 {
+    // The drawing context takes stops from 0 to 1 and shows nothing of an unextended
+    // shading outside its first and last stop; the colours at the ends come from the
+    // evaluation, so that stops inside or beyond the ends show as the system shows them.
     std::vector<platform::Gradient::ColorStop> result;
-    result.reserve(m_elements.size());
+    if (m_elements.empty())
+        return result;
     for (const ZVShadingGradientElement& e : m_elements)
-        result.push_back({double(e.position), platform::RGBAColor(e.red, e.green, e.blue, e.alpha)});
+        if (e.position >= 0 && e.position <= 1)
+            result.push_back({double(e.position), platform::RGBAColor(e.red, e.green, e.blue, e.alpha)});
+    if (result.empty() || result.front().offset > 0)
+        result.insert(result.begin(), {0, colorAt(0)});
+    if (result.back().offset < 1)
+        result.push_back({1, colorAt(1)});
     return result;
 }
 

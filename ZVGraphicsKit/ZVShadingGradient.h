@@ -31,6 +31,10 @@ public:
     void addElement(const ZVShadingGradientElement& element);
     const std::vector<ZVShadingGradientElement>& elements() const { return m_elements; }
 
+    // The colour at t: the first element's before it, the last one's beyond it,
+    // interpolated linearly in between (opaque white without elements).
+    platform::RGBAColor colorAt(double t) const;
+
     // The shadings as the drawing context draws them. Axial: across the rectangle at
     // the angle in degrees (0 left to right, 90 bottom to top), ends not extended.
     // Radial: around the centre placed at `relativeCenter` half-sizes from the middle,
