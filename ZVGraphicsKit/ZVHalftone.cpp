@@ -8,6 +8,8 @@
 #include <Platform/Graphics/GraphicsContext.h>
 #include <ZVFoundation/ZVLog.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,6 +35,37 @@ void forEachChunk(const ZVHalftone::DotScreen& screen, Each each)
         for (std::size_t i = begin; i < end; i += kDotsPerFill)
             each(i, std::min(end, i + kDotsPerFill));
         begin = end;
+    }
+}
+
+// Coverage of the pixels of a mask by disks, composited as separate opaque fills would
+// be (1 - (1 - a)(1 - b) where two overlap). `toDevice` maps user space to the mask's
+// pixel grid, y up, with the mask's first row at the top (or at the bottom when
+// `firstRowAtBottom`); it only scales (the same in x and y) and moves.
+void rasterizeDots(QImage& mask, const ZVHalftone::DotScreen& screen, const platform::AffineTransform& toDevice,
+                   bool firstRowAtBottom)
+{
+    const int width = mask.width(), height = mask.height();
+    const double scale = std::abs(toDevice.a);
+    for (const ZVHalftone::Dot& dot : screen.dots) {
+        const Point c = toDevice.apply(dot.center);
+        const double r = dot.diameter / 2 * scale;
+        // Below half a pixel the edge ramp is wider than the dot: scale it to its area.
+        const double peak = r < 0.5 ? 2 * r : 1;
+        const int x0 = std::max(0, int(std::floor(c.x - r - 0.5))), x1 = std::min(width - 1, int(std::floor(c.x + r + 0.5)));
+        const int y0 = std::max(0, int(std::floor(c.y - r - 0.5))), y1 = std::min(height - 1, int(std::floor(c.y + r + 0.5)));
+        for (int y = y0; y <= y1; ++y) {
+            uchar* row = mask.scanLine(firstRowAtBottom ? y : height - 1 - y);
+            const double dy = y + 0.5 - c.y;
+            for (int x = x0; x <= x1; ++x) {
+                const double dx = x + 0.5 - c.x;
+                const double coverage = std::clamp(r + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0) * peak;
+                if (coverage <= 0)
+                    continue;
+                const int add = int(coverage * 255 + 0.5);
+                row[x] = uchar(row[x] + add - (row[x] * add + 127) / 255);
+            }
+        }
     }
 }
 
@@ -160,9 +193,52 @@ ZVHalftone::DotScreen ZVHalftone::dotScreenForPath(const ZVBezierPath& outline, 
     return screen;
 }
 
+bool ZVHalftone::paintThroughCoverageMask(const DotScreen& screen, const ZVGradient& dotPaint, bool opaqueColor) const
+{
+    auto* bitmap = dynamic_cast<platform::BitmapContext*>(GraphicsContext::current());
+    if (!bitmap || screen.dots.empty())
+        return false;
+    // Shadows are cast from the shape drawn, not from the mask; separate opaque fills
+    // differ from one shape under a translucent state or another blend mode.
+    if (bitmap->shadow() || (opaqueColor && (bitmap->alpha() < 1 || bitmap->blendMode() != platform::BlendMode::Normal)))
+        return false;
+    // Circles stay circles on the pixel grid only when the transformation scales alike
+    // in x and y without turning or mirroring x.
+    const platform::AffineTransform ctm = bitmap->ctm();
+    if (ctm.b != 0 || ctm.c != 0 || !(ctm.a > 0) || std::abs(ctm.d) != ctm.a || !ctm.isFinite())
+        return false;
+    const Rect device = ctm.applyToRect(screen.bounds)
+                            .intersection(ctm.applyToRect(bitmap->clipBoundingBox()))
+                            .integral()
+                            .intersection(Rect(0, 0, bitmap->pixelsWide(), bitmap->pixelsHigh()));
+    if (device.isEmpty())
+        return true;   // nothing can show
+    QImage mask(int(device.width()), int(device.height()), QImage::Format_Alpha8);
+    if (mask.isNull())
+        return false;
+    mask.fill(0);
+    // In a flipped context the picture's first row lies at the bottom of the pixels.
+    const bool flipped = ctm.d < 0;
+    rasterizeDots(mask, screen, ctm.concat(platform::AffineTransform::translation(-device.minX(), -device.minY())), flipped);
+
+    const Rect user = ctm.inverted()->applyToRect(device);
+    bitmap->saveGState();
+    bitmap->clipToMask(user, mask);
+    if (opaqueColor) {
+        bitmap->setFillColor(ZVColorToCGColor(dotPaint.colorStops().front()->color()));
+        bitmap->fillRect(user);
+    } else {
+        dotPaint.fillPlatformPath(platform::Path::rect(screen.bounds), platform::FillRule::NonZero, screen.bounds);
+    }
+    bitmap->restoreGState();
+    return true;
+}
+
 void ZVHalftone::paintDotsSeparately(const DotScreen& screen, const ZVGradient& dotPaint) const
 {
     GraphicsContext* context = GraphicsContext::current();
+    if (paintThroughCoverageMask(screen, dotPaint, true))
+        return;
     context->saveGState();
     context->setFillColor(ZVColorToCGColor(dotPaint.colorStops().front()->color()));
     forEachChunk(screen, [&](std::size_t begin, std::size_t end) { context->fillPath(ovals(screen, begin, end)); });
@@ -172,7 +248,7 @@ void ZVHalftone::paintDotsSeparately(const DotScreen& screen, const ZVGradient& 
 void ZVHalftone::paintDotsAsOneShape(const DotScreen& screen, const ZVGradient& dotPaint) const
 {
     GraphicsContext* context = GraphicsContext::current();
-    if (screen.dots.empty())
+    if (screen.dots.empty() || paintThroughCoverageMask(screen, dotPaint, false))
         return;
     if (!context->isDrawingToScreen()) {
         // Printing: one path of every dot, so that the output stays vector.

@@ -62,6 +62,9 @@ private:
     void cleanupSampleImage();
     void paintDotsSeparately(const DotScreen& screen, const ZVGradient& dotPaint) const;
     void paintDotsAsOneShape(const DotScreen& screen, const ZVGradient& dotPaint) const;
+    // Bitmap targets: the dots as one coverage mask of device pixels; false when the
+    // target or its state needs the dots drawn as paths.
+    bool paintThroughCoverageMask(const DotScreen& screen, const ZVGradient& dotPaint, bool opaqueColor) const;
 
     std::shared_ptr<const ZVGradient> _gradient;
     double _size = 10;

@@ -7,6 +7,9 @@
 #include <ZVGraphicsKit/ZVBezierPath.h>
 #include <ZVGraphicsKit/ZVHalftone.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -177,4 +180,48 @@ TEST(Halftone, PrintedGradientPaintStaysVector)
     });
     EXPECT_FALSE(pdf.contains("/Subtype /Image"));
     EXPECT_TRUE(pdf.contains("/ShadingType"));
+}
+
+TEST(Halftone, CoverageMaskMatchesTheDotsDrawnAsPaths)
+{
+    // On an upright bitmap the dots are rasterised into one coverage mask; a state with
+    // a shadow (here an invisible one) draws them as paths. Both must give the same
+    // picture, flipped or not, for each kind of paint.
+    const struct {
+        std::shared_ptr<ZVGradient> paint;
+        const char* what;
+    } paints[] = {
+        {solid(Color::blackColor()), "opaque colour"},
+        {solid(Color::colorWithCalibratedRed(0, 0, 1, 0.5)), "translucent colour"},
+        {ZVGradient::gradientWithStartingColor(Color::colorWithCalibratedRed(1, 0, 0, 1),
+                                               Color::colorWithCalibratedRed(0, 0, 1, 1)),
+         "gradient"},
+    };
+    auto render = [](const ZVGradient& paint, bool flipped, bool asPaths) {
+        auto bitmap = platform::BitmapContext::create(120, 80, 2, flipped);
+        platform::GraphicsContext::CurrentScope scope(bitmap.get());
+        if (asPaths)
+            bitmap->setShadow(platform::Shadow({0, 0}, 0, RGBAColor(0, 0, 0, 0)));
+        ZVHalftone halftone(blackToWhite(), 5, true);
+        halftone.fillPath(*ZVBezierPath::bezierPathWithRect(Rect(3, 2, 50, 35)), paint);
+        return bitmap->image().copy();
+    };
+    for (const auto& p : paints) {
+        for (bool flipped : {false, true}) {
+            const QImage mask = render(*p.paint, flipped, false);
+            const QImage paths = render(*p.paint, flipped, true);
+            double sum = 0, worst = 0;
+            for (int y = 0; y < mask.height(); ++y) {
+                for (int x = 0; x < mask.width(); ++x) {
+                    const QColor a = mask.pixelColor(x, y), b = paths.pixelColor(x, y);
+                    const double d = std::max({std::abs(a.alphaF() - b.alphaF()), std::abs(a.redF() * a.alphaF() - b.redF() * b.alphaF()),
+                                               std::abs(a.blueF() * a.alphaF() - b.blueF() * b.alphaF())});
+                    sum += d;
+                    worst = std::max(worst, d);
+                }
+            }
+            EXPECT_LT(sum / (mask.width() * mask.height()), 0.01) << p.what << (flipped ? ", flipped" : "");
+            EXPECT_LT(worst, 0.35) << p.what << (flipped ? ", flipped" : "");   // edge pixels only
+        }
+    }
 }
