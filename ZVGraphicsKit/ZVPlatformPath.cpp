@@ -2,19 +2,11 @@
 
 #include <QPainterPath>
 
-platform::Path ZVPlatformPathOfBezierPath(const ZVBezierPath& path)
+const platform::Path& ZVPlatformPathOfBezierPath(const ZVBezierPath& path)
 {
-    platform::Path result;
-    platform::Point p[3];
-    for (std::uint64_t i = 0; i < path.elementCount(); ++i) {
-        switch (path.elementAtIndex(i, p)) {
-        case ZVMoveToBezierPathElement: result.moveTo(p[0]); break;
-        case ZVLineToBezierPathElement: result.lineTo(p[0]); break;
-        case ZVCurveToBezierPathElement: result.curveTo(p[0], p[1], p[2]); break;
-        case ZVClosePathBezierPathElement: result.closeSubpath(); break;
-        }
-    }
-    return result;
+    static const platform::Path empty;
+    const platform::Path* platformPath = path.quartzPath();
+    return platformPath ? *platformPath : empty;
 }
 
 platform::FillRule ZVFillRuleOfBezierPath(const ZVBezierPath& path)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The drawing context's path value of a vector path, element by element, with the
-// path's winding rule as the fill rule.
+// The drawing context's view of a vector path: its platform path (the path's own
+// cached one) and its winding rule as the fill rule; and a vector path of a Qt path.
 
 #include "ZVBezierPath.h"
 
@@ -11,7 +11,9 @@
 
 class QPainterPath;
 
-platform::Path ZVPlatformPathOfBezierPath(const ZVBezierPath& path);
+// The path's cached platform path, or an empty one; valid while the path is unchanged.
+const platform::Path& ZVPlatformPathOfBezierPath(const ZVBezierPath& path);
 platform::FillRule ZVFillRuleOfBezierPath(const ZVBezierPath& path);
+
 // A vector path of the widgets' Qt path, with its fill rule as the winding rule.
 std::shared_ptr<ZVBezierPath> ZVBezierPathOfNSBezierPath(const QPainterPath& path);

@@ -9,6 +9,7 @@
 #include <ZVGraphicsKit/NSColor+ZVAdditions.h>
 #include <ZVGraphicsKit/ZVBezierPath.h>
 #include <ZVGraphicsKit/ZVGradient.h>
+#include <ZVGraphicsKit/ZVImage.h>
 
 #include <QFile>
 #include <QPainterPath>
@@ -409,4 +410,21 @@ TEST(Gradient, PrintingRasterizesOnlyTranslucentGradients)
     Canvas canvas(100, 100);
     translucent->fillPath(*path);
     EXPECT_TRUE(colorNear(canvas.at(89, 40), RGBAColor(0, 0, 1, 0.5), 0.06));
+}
+
+TEST(Gradient, ColorizesAPictureWithinItsCoverage)
+{
+    auto picture = ZVImage::initWithCGSize(platform::Size(20, 10));
+    picture->lockFocus();
+    platform::GraphicsContext::current()->setFillColor(RGBAColor(0.8, 0.8, 0.8, 1));
+    platform::GraphicsContext::current()->fillRect(Rect(0, 0, 20, 5));   // the lower half only
+    picture->unlockFocus();
+
+    auto gradient = ZVGradient::gradientWithStartingColor(red, blue);
+    const auto tinted = picture->colorizeWithGradient(*gradient);
+    const RGBAColor left = tinted->colorAtX(1, 8), right = tinted->colorAtX(18, 8);
+    EXPECT_GT(left.r, left.b);
+    EXPECT_GT(right.b, right.r);
+    EXPECT_NEAR(left.a, 1, 0.01);
+    EXPECT_EQ(tinted->colorAtX(10, 2).a, 0);   // outside the picture's coverage
 }
