@@ -54,15 +54,21 @@ void rasterizeDots(QImage& mask, const ZVHalftone::DotScreen& screen, const plat
         const double peak = r < 0.5 ? 2 * r : 1;
         const int x0 = std::max(0, int(std::floor(c.x - r - 0.5))), x1 = std::min(width - 1, int(std::floor(c.x + r + 0.5)));
         const int y0 = std::max(0, int(std::floor(c.y - r - 0.5))), y1 = std::min(height - 1, int(std::floor(c.y + r + 0.5)));
+        // Pixel centres within r - 0.5 are covered, beyond r + 0.5 untouched.
+        const double inner = r > 0.5 ? (r - 0.5) * (r - 0.5) : -1, outer = (r + 0.5) * (r + 0.5);
         for (int y = y0; y <= y1; ++y) {
             uchar* row = mask.scanLine(firstRowAtBottom ? y : height - 1 - y);
             const double dy = y + 0.5 - c.y;
             for (int x = x0; x <= x1; ++x) {
                 const double dx = x + 0.5 - c.x;
-                const double coverage = std::clamp(r + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0) * peak;
-                if (coverage <= 0)
+                const double squared = dx * dx + dy * dy;
+                if (squared >= outer)
                     continue;
-                const int add = int(coverage * 255 + 0.5);
+                if (squared <= inner) {
+                    row[x] = 255;
+                    continue;
+                }
+                const int add = int((r + 0.5 - std::sqrt(squared)) * peak * 255 + 0.5);
                 row[x] = uchar(row[x] + add - (row[x] * add + 127) / 255);
             }
         }
@@ -92,6 +98,8 @@ ZVHalftone::ZVHalftone(std::shared_ptr<const ZVGradient> gradient, double size, 
 {
 }
 
+ZVHalftone::~ZVHalftone() = default;
+
 std::shared_ptr<ZVHalftone> ZVHalftone::halftoneWithGradient(std::shared_ptr<const ZVGradient> gradient, double size,
                                                              bool stagger)
 {
@@ -117,17 +125,12 @@ void ZVHalftone::prepareSampleImageForPath(const ZVBezierPath& outline)
         sample->concatCTM(platform::AffineTransform(1, 0, 0, -1, 0, bounds.height()));
         _gradient->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, bounds.width(), bounds.height())));
     }
-    _sampleWidth = sample->pixelsWide();
-    _sampleHeight = sample->pixelsHigh();
-    _sampleBytesPerRow = sample->bytesPerRow();
-    _pixelData = QByteArray(reinterpret_cast<const char*>(sample->pixels()), _sampleBytesPerRow * _sampleHeight);
+    _sample = std::move(sample);
 }
 
 void ZVHalftone::cleanupSampleImage()
 {
-    _pixelData.clear();
-    _sampleWidth = _sampleHeight = 0;
-    _sampleBytesPerRow = 0;
+    _sample.reset();
 }
 
 double ZVHalftone::brightnessAtPoint(Point point, const Rect& bounds) const
@@ -140,12 +143,12 @@ double ZVHalftone::brightnessAtPoint(Point point, const Rect& bounds) const
         x = bounds.width() - 1;
     if (y >= bounds.height())
         y = bounds.height() - 1;
-    if (_pixelData.isEmpty() || !std::isfinite(x) || !std::isfinite(y))
+    if (!_sample || !std::isfinite(x) || !std::isfinite(y))
         return 0;   // no picture: transparent, as a picture without pixels reads
-    const int column = std::min(int(std::floor(x)), _sampleWidth - 1);
-    const int row = std::min(int(std::floor(y)), _sampleHeight - 1);
+    const int column = std::min(int(std::floor(x)), _sample->pixelsWide() - 1);
+    const int row = std::min(int(std::floor(y)), _sample->pixelsHigh() - 1);
     std::uint32_t pixel;
-    std::memcpy(&pixel, _pixelData.constData() + row * _sampleBytesPerRow + column * 4, 4);
+    std::memcpy(&pixel, _sample->pixels() + row * _sample->bytesPerRow() + column * 4, 4);
     const float alpha = float(pixel >> 24) / 255.0f;
     if (alpha == 0)
         return 0;
@@ -162,7 +165,7 @@ ZVHalftone::DotScreen ZVHalftone::dotScreenForPath(const ZVBezierPath& outline, 
     if (!std::isfinite(b.minX()) || !std::isfinite(b.minY()) || !std::isfinite(b.maxX()) || !std::isfinite(b.maxY()))
         return screen;
     prepareSampleImageForPath(outline);
-    if (_pixelData.isEmpty())
+    if (!_sample)
         return screen;   // without a sample every dot would be full size, over bounds too large to draw
     const double s = _size;
     auto visit = [&](double x, double y) {

@@ -10,12 +10,14 @@
 
 #include <Platform/Core/Geometry.h>
 
-#include <QByteArray>
-
 #include <memory>
 #include <vector>
 
 class ZVBezierPath;
+
+namespace platform {
+class BitmapContext;
+}
 
 class ZVHalftone {
 public:
@@ -24,6 +26,7 @@ public:
     // The size (the distance between dot centres along a row and the diameter of the
     // largest dot) is raised to 5 when smaller.
     ZVHalftone(std::shared_ptr<const ZVGradient> gradient, double size, bool stagger);
+    ~ZVHalftone();
     static std::shared_ptr<ZVHalftone> halftoneWithGradient(std::shared_ptr<const ZVGradient> gradient, double size,
                                                             bool stagger);
 
@@ -69,10 +72,7 @@ private:
     std::shared_ptr<const ZVGradient> _gradient;
     double _size = 10;
     bool _stagger = false;
-    // The gradient drawn over the outline's bounds: premultiplied ARGB, 32 bits a pixel
-    // in native byte order, rows from the top.
-    QByteArray _pixelData;
-    int _sampleWidth = 0;
-    int _sampleHeight = 0;
-    qsizetype _sampleBytesPerRow = 0;
+    // The gradient drawn over the outline's bounds, during one fill: premultiplied
+    // ARGB, 32 bits a pixel in native byte order, rows from the top, read directly.
+    std::unique_ptr<platform::BitmapContext> _sample;
 };

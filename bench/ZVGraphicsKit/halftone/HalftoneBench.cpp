@@ -151,8 +151,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // Every repetition, or only the mean when the repetitions are not reported.
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
                 m_seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / 1000);   // ms to s
     }
     void Finalize() override
