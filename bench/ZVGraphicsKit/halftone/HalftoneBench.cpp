@@ -13,6 +13,7 @@
 #include <ZVGraphicsKit/ZVBezierPath.h>
 #include <ZVGraphicsKit/ZVHalftone.h>
 
+#include <bench/support/RatioReporter.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -137,46 +138,22 @@ void BM_HalftoneDotScreen(benchmark::State& state)
     record(state);
 }
 
-BENCHMARK(BM_HalftoneDotScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HalftoneOpaqueColour)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HalftoneGradientPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HalftoneOpaqueColourTurned)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HalftoneGradientPaintTurned)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CairoCirclePerFill)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CairoCirclesInOnePath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HalftoneDotScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalftoneOpaqueColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalftoneGradientPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalftoneOpaqueColourTurned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalftoneGradientPaintTurned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoCirclePerFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoCirclesInOnePath)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // Every repetition, or only the mean when the repetitions are not reported.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime() / 1000);   // ms to s
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto mean = [&](const std::string& name) {
-            const auto& v = m_seconds[name];
-            double sum = 0;
-            for (double x : v)
-                sum += x;
-            return v.empty() ? 0.0 : sum / double(v.size());
-        };
-        const double peer = mean("BM_CairoCirclePerFill");
-        std::printf("\n%zu dots; ratio of real time to cairo with one fill per circle (%.3f s):\n", pageDots().dots.size(), peer);
-        for (const char* name :
-             {"BM_HalftoneDotScreen", "BM_HalftoneOpaqueColour", "BM_HalftoneGradientPaint", "BM_HalftoneOpaqueColourTurned",
-              "BM_HalftoneGradientPaintTurned", "BM_CairoCirclesInOnePath"})
-            std::printf("  %-32s %.3f s  ratio %.2f\n", name, mean(name), peer > 0 ? mean(name) / peer : 0.0);
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_seconds;
-};
+// Real time in milliseconds of a benchmark: its mean when it was repeated.
+double millisecondsOf(const RatioReporter& reporter, const std::string& name)
+{
+    for (const std::string& key : {name + "_mean", name})
+        if (auto found = reporter.times.find(key); found != reporter.times.end())
+            return found->second;
+    return 0;
+}
 
 }  // namespace
 
@@ -187,6 +164,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double peer = millisecondsOf(reporter, "BM_CairoCirclePerFill");
+    std::printf("\n%zu dots; ratio of real time to cairo with one fill per circle (%.0f ms):\n", pageDots().dots.size(), peer);
+    for (const char* name : {"BM_HalftoneDotScreen", "BM_HalftoneOpaqueColour", "BM_HalftoneGradientPaint",
+                             "BM_HalftoneOpaqueColourTurned", "BM_HalftoneGradientPaintTurned", "BM_CairoCirclesInOnePath"})
+        std::printf("  %-32s %6.0f ms  ratio %.2f\n", name, millisecondsOf(reporter, name),
+                    peer > 0 ? millisecondsOf(reporter, name) / peer : 0.0);
     benchmark::Shutdown();
     return 0;
 }
