@@ -62,9 +62,22 @@ std::shared_ptr<ZVImage> validPictureAt(const QUrl& url)
     return nullptr;
 }
 
-bool fileExistsAt(const QUrl& url)
+// A layer's files are plain files of the package folder. Anything else found under a
+// layer's file name (a link above all, which could lead out of the package) is neither
+// read nor written through.
+bool plainFileExistsAt(const QUrl& url)
 {
-    return !url.isEmpty() && QFileInfo::exists(url.toLocalFile());
+    if (url.isEmpty())
+        return false;
+    const QFileInfo info(url.toLocalFile());
+    return !info.isSymLink() && info.isFile();
+}
+
+// Writing replaces a link under the name by a file of the package.
+void removeLinkAt(const QString& path)
+{
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
 }
 
 // Removes the file at the URL, if any, ignoring failures.
@@ -245,12 +258,12 @@ QUrl ZVLayeredBitmapLayer::compositeURL() const
 
 bool ZVLayeredBitmapLayer::hasContent() const
 {
-    return fileExistsAt(contentURL());
+    return plainFileExistsAt(contentURL());
 }
 
 bool ZVLayeredBitmapLayer::hasCompositeContent() const
 {
-    return fileExistsAt(compositeURL());
+    return plainFileExistsAt(compositeURL());
 }
 
 std::shared_ptr<ZVImage> ZVLayeredBitmapLayer::content() const
@@ -332,6 +345,7 @@ bool ZVLayeredBitmapLayer::updateContentWithImage(ZVImage* image, const Rect& ex
         ZV_ERROR(QStringLiteral("Layer \"%1\" has no content file: no package, or not a UUID or \"%2\"").arg(_uuid, RootIdentifier));
         platform::setError(error, ZVFileIOError::fileIOError(image ? ZVFileIOErrorWriteData : ZVFileIOErrorRemoveItem, path));
     } else if (image) {
+        removeLinkAt(path);
         ok = image->writeToFile(path);
         if (!ok) {
             ZV_ERROR(QStringLiteral("Error writing content image at path %1").arg(path));
@@ -408,6 +422,8 @@ void ZVLayeredBitmapLayer::dirtyLayer()
     removeFileAt(compositeURL());
     if (std::shared_ptr<ZVLayeredBitmapLayer> parent = superlayer())
         parent->dirtyLayer();
+    else if (std::shared_ptr<ZVLayeredBitmapImageRep> rep = imageRep())
+        rep->purge();   // the package's decoded picture is the root's composite
 }
 
 bool ZVLayeredBitmapLayer::writeCompositeWithError(platform::Error* error)
@@ -419,6 +435,8 @@ bool ZVLayeredBitmapLayer::writeCompositeWithError(platform::Error* error)
         return true;
     const QUrl url = compositeURL();
     const QString path = url.toLocalFile();
+    if (!url.isEmpty())
+        removeLinkAt(path);
     if (url.isEmpty() || !composite->writeToFile(path)) {
         ZV_ERROR(QStringLiteral("Error writing composite image at path %1").arg(path));
         platform::setError(error, ZVFileIOError::fileIOError(ZVFileIOErrorWriteData, path));

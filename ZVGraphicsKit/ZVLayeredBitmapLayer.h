@@ -10,7 +10,8 @@
 // Identifiers name files, so only the two forms the package itself gives out are
 // accepted: "root" and UUID strings. A layer whose identifier has another form has no
 // files: its URLs are empty and every file operation on it fails. Such a layer read
-// from a document is refused.
+// from a document is refused. A layer's files are plain files: a link found under one
+// of their names is not read, and writing replaces it instead of writing through it.
 //
 // The tree is not locked: editing and saving run on one thread at a time.
 
@@ -101,6 +102,7 @@ public:
     // empty without a package or with an identifier that may not name a file.
     QUrl contentURL() const;
     QUrl compositeURL() const;
+    // Whether a plain file (not a link) is there.
     bool hasContent() const;
     bool hasCompositeContent() const;
     // The layer's own pixels when the content file holds a valid picture, else null.
@@ -130,7 +132,8 @@ public:
     // Takes the layer out of the array only: no file is removed, nothing is made
     // dirty and the layer keeps its superlayer.
     void removeSublayer(const std::shared_ptr<ZVLayeredBitmapLayer>& layer);
-    // Deletes the composite files of this layer and of every layer above it.
+    // Deletes the composite files of this layer and of every layer above it, and lets
+    // go of the package's decoded picture.
     void dirtyLayer();
     // Writes the composite file; true when there is nothing to write.
     bool writeCompositeWithError(platform::Error* error = nullptr);

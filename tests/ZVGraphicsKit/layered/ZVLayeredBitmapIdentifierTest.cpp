@@ -1,8 +1,9 @@
 // Layer identifiers name files: only "root" and UUID strings are accepted, from a
-// document or from a caller, and a package with hostile identifiers never reads,
-// writes or deletes anything outside itself. Trees in a document that are not trees
-// (loops, a layer twice) are refused too.
+// document or from a caller, and a package with hostile identifiers (or links under
+// its file names) never writes or deletes anything outside itself. Trees in a document
+// that are not trees (loops, a layer twice) are refused too.
 
+#include "../image/ImageTestSupport.h"
 #include "LayeredTestSupport.h"
 
 #include <ZVGraphicsKit/ZVImage.h>
@@ -16,6 +17,7 @@
 #include <Platform/Core/SystemLog.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace layeredtest;
@@ -207,6 +209,34 @@ TEST_F(ZVLayeredBitmapIdentifierTest, ACallersHostileIdentifierNamesNoFile)
         rootLayer->removeObjectFromSublayersAtIndex(rootLayer->sublayers().size() - 1);
     }
     EXPECT_EQ(snapshot(root(), QStringLiteral("pkg/Art.zvlayered")), before);
+}
+
+TEST_F(ZVLayeredBitmapIdentifierTest, LinksUnderLayerFileNamesAreNeitherReadNorWrittenThrough)
+{
+    const QString outside = path(QStringLiteral("outside"));
+    const Saved saved = savePackage();
+    // A picture outside, which a followed link would show or overwrite.
+    ASSERT_TRUE(writeFile(outside + QStringLiteral("/victim.png"), imagetest::encode(imagetest::quadrants(20, 20), "png", 72)));
+    for (const QString& name : {saved.a + QStringLiteral(".png"), saved.b + QStringLiteral("--composite.png"),
+                                QStringLiteral("root--composite.png")}) {
+        QFile::remove(packagePath() + u'/' + name);
+        ASSERT_TRUE(QFile::link(outside + QStringLiteral("/victim.png"), packagePath() + u'/' + name));
+    }
+    const auto before = snapshot(root(), QStringLiteral("pkg/Art.zvlayered"));
+
+    const auto picture = ZVImage::initByReferencingFile(packagePath());
+    const auto rootLayer = packageRep(*picture)->rootLayer();
+    const auto a = rootLayer->sublayers()[0];
+    EXPECT_FALSE(a->hasContent());
+    EXPECT_FALSE(a->content());
+    EXPECT_FALSE(rootLayer->hasCompositeContent());
+    // The package's picture is composited anew: B's blue over nothing where A was.
+    EXPECT_EQ(pixelOf(picture->CGImage(), 5, 5), 0u);
+    EXPECT_EQ(pixelOf(picture->CGImage(), 15, 15), qRgb(0, 0, 255));
+
+    exercise(*picture);
+    EXPECT_EQ(snapshot(root(), QStringLiteral("pkg/Art.zvlayered")), before);
+    EXPECT_FALSE(QFileInfo(packagePath() + QStringLiteral("/root--composite.png")).isSymLink());
 }
 
 TEST_F(ZVLayeredBitmapIdentifierTest, TreesThatAreNotTreesAreRefused)

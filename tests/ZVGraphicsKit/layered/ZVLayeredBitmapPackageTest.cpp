@@ -157,6 +157,11 @@ TEST_F(ZVLayeredBitmapPackageTest, SavedPackagePassesThePeerToolsAndReadsBack)
     EXPECT_EQ(inner->storageURL(), QUrl::fromLocalFile(path(QStringLiteral("Art.zvlayered"))));
     EXPECT_TRUE(inner->hasContent());
     EXPECT_EQ(pixelOf(inner->content()->CGImage(), 5, 5), qRgb(0, 255, 0));
+
+    // Drawn as any picture is: the hidden top layer leaves the red bottom layer alone.
+    const QImage drawn = imagetest::render(*back, back->size());
+    EXPECT_EQ(pixelOf(drawn, 5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(pixelOf(drawn, 30, 10), qRgb(255, 0, 0));
 }
 
 // One pixel of the package picture where a top layer of colour `top`, drawn with the
@@ -343,6 +348,23 @@ TEST_F(ZVLayeredBitmapPackageTest, EditsDropTheCompositeFilesUpToTheRoot)
     EXPECT_TRUE(grandchild->hasCompositeContent());
     EXPECT_EQ(child->sublayers().size(), 2u);
     EXPECT_EQ(child->sublayers()[1], grandchild);
+}
+
+TEST_F(ZVLayeredBitmapPackageTest, ThePictureShowsAnEditAtOnce)
+{
+    const auto picture = package();
+    const auto root = rootOf(*picture);
+    root->setSize(Size(10, 10));
+    auto layer = addLayer(*root, Rect(0, 0, 10, 10), solid(10, 10, qRgb(0, 0, 255)).get());
+    packageRep(*picture)->rootLayerChanged();
+    EXPECT_EQ(pixelOf(picture->CGImage(), 5, 5), qRgb(0, 0, 255));
+
+    ASSERT_TRUE(layer->updateContentWithImage(solid(10, 10, qRgb(255, 255, 0)).get(), Rect(0, 0, 10, 10)));
+    EXPECT_EQ(pixelOf(picture->CGImage(), 5, 5), qRgb(255, 255, 0));
+    EXPECT_EQ(pixelOf(packageFile(QStringLiteral("root--composite.png")), 5, 5), qRgb(255, 255, 0));
+    layer->setHidden(true);
+    root->dirtyLayer();
+    EXPECT_EQ(pixelOf(picture->CGImage(), 5, 5), 0u);
 }
 
 TEST_F(ZVLayeredBitmapPackageTest, RemovingASublayerRemovesItsFilesAndNotItsParents)
