@@ -33,6 +33,38 @@ protected:
     }
     std::shared_ptr<ZVLayeredBitmapLayer> rootOf(const ZVImage& picture) { return packageRep(picture)->rootLayer(); }
     QString packageFile(const QString& name) const { return path(QStringLiteral("Art.zvlayered/") + name); }
+
+    // A 10 × 10 root with one layer of the colour over all of it.
+    std::shared_ptr<ZVLayeredBitmapLayer> oneLayer(const ZVImage& picture, QRgb color)
+    {
+        const auto root = rootOf(picture);
+        root->setSize(Size(10, 10));
+        auto layer = addLayer(*root, Rect(0, 0, 10, 10), solid(10, 10, color).get());
+        packageRep(picture)->rootLayerChanged();
+        return layer;
+    }
+
+    // Root (30 × 30) with a child holding a grandchild, and a sibling of the child; every
+    // layer has content.
+    struct Tree {
+        std::shared_ptr<ZVLayeredBitmapLayer> root, child, grandchild, sibling;
+        void writeComposites() const
+        {
+            for (const auto& layer : {root, child, grandchild, sibling})
+                ASSERT_TRUE(layer->writeCompositeWithError());
+        }
+    };
+    Tree tree(const ZVImage& picture)
+    {
+        Tree t;
+        t.root = rootOf(picture);
+        t.root->setSize(Size(30, 30));
+        EXPECT_TRUE(t.root->updateContentWithImage(solid(30, 30, qRgb(1, 2, 3)).get(), Rect(0, 0, 30, 30)));
+        t.child = addLayer(*t.root, Rect(0, 0, 20, 20), solid(20, 20, qRgb(4, 5, 6)).get());
+        t.grandchild = addLayer(*t.child, Rect(0, 0, 10, 10), solid(10, 10, qRgb(7, 8, 9)).get());
+        t.sibling = addLayer(*t.root, Rect(20, 20, 10, 10), solid(10, 10, qRgb(7, 8, 9)).get());
+        return t;
+    }
 };
 
 TEST_F(ZVLayeredBitmapPackageTest, ReferencingAMissingPackageCreatesItsFolderOnly)
@@ -293,9 +325,7 @@ TEST_F(ZVLayeredBitmapPackageTest, HiddenRootShowsOnlyAnExistingCompositeFile)
 {
     const auto picture = package();
     const auto root = rootOf(*picture);
-    root->setSize(Size(10, 10));
-    addLayer(*root, Rect(0, 0, 10, 10), solid(10, 10, qRgb(0, 128, 0)).get());
-    packageRep(*picture)->rootLayerChanged();
+    oneLayer(*picture, qRgb(0, 128, 0));
     ASSERT_TRUE(packageRep(*picture)->save());
 
     root->setHidden(true);
@@ -314,19 +344,11 @@ TEST_F(ZVLayeredBitmapPackageTest, HiddenRootShowsOnlyAnExistingCompositeFile)
 TEST_F(ZVLayeredBitmapPackageTest, EditsDropTheCompositeFilesUpToTheRoot)
 {
     const auto picture = package();
-    const auto root = rootOf(*picture);
-    root->setSize(Size(30, 30));
-    ASSERT_TRUE(root->updateContentWithImage(solid(30, 30, qRgb(1, 2, 3)).get(), Rect(0, 0, 30, 30)));
-    auto child = addLayer(*root, Rect(0, 0, 20, 20), solid(20, 20, qRgb(4, 5, 6)).get());
-    auto grandchild = addLayer(*child, Rect(0, 0, 10, 10), solid(10, 10, qRgb(7, 8, 9)).get());
-    auto sibling = addLayer(*root, Rect(20, 20, 10, 10), solid(10, 10, qRgb(7, 8, 9)).get());
-    const auto writeAll = [&] {
-        for (const auto& layer : {root, child, grandchild, sibling})
-            ASSERT_TRUE(layer->writeCompositeWithError());
-    };
+    const Tree layers = tree(*picture);
+    const auto& [root, child, grandchild, sibling] = layers;
 
     // Without a picture and without a content file: NO, and still dirty up the tree.
-    writeAll();
+    layers.writeComposites();
     ASSERT_TRUE(QFile::remove(grandchild->contentURL().toLocalFile()));
     EXPECT_FALSE(grandchild->updateContentWithImage(nullptr, Rect(1, 1, 5, 5)));
     EXPECT_EQ(grandchild->extent(), Rect(1, 1, 5, 5));
@@ -335,13 +357,13 @@ TEST_F(ZVLayeredBitmapPackageTest, EditsDropTheCompositeFilesUpToTheRoot)
     EXPECT_TRUE(sibling->hasCompositeContent()) << "a layer beside the change keeps its composite";
 
     // Removing content through the platform's removal.
-    writeAll();
+    layers.writeComposites();
     EXPECT_TRUE(child->updateContentWithImage(nullptr, Rect(0, 0, 20, 20)));
     EXPECT_FALSE(child->hasContent());
     EXPECT_FALSE(root->hasCompositeContent());
 
     // Inserting a layer dirties its new parent and the layers above.
-    writeAll();
+    layers.writeComposites();
     child->insertObjectInSublayersAtIndex(ZVLayeredBitmapLayer::emptyLayer(), 0);
     EXPECT_FALSE(child->hasCompositeContent());
     EXPECT_FALSE(root->hasCompositeContent());
@@ -354,9 +376,7 @@ TEST_F(ZVLayeredBitmapPackageTest, ThePictureShowsAnEditAtOnce)
 {
     const auto picture = package();
     const auto root = rootOf(*picture);
-    root->setSize(Size(10, 10));
-    auto layer = addLayer(*root, Rect(0, 0, 10, 10), solid(10, 10, qRgb(0, 0, 255)).get());
-    packageRep(*picture)->rootLayerChanged();
+    const auto layer = oneLayer(*picture, qRgb(0, 0, 255));
     EXPECT_EQ(pixelOf(picture->CGImage(), 5, 5), qRgb(0, 0, 255));
 
     ASSERT_TRUE(layer->updateContentWithImage(solid(10, 10, qRgb(255, 255, 0)).get(), Rect(0, 0, 10, 10)));
@@ -370,14 +390,9 @@ TEST_F(ZVLayeredBitmapPackageTest, ThePictureShowsAnEditAtOnce)
 TEST_F(ZVLayeredBitmapPackageTest, RemovingASublayerRemovesItsFilesAndNotItsParents)
 {
     const auto picture = package();
-    const auto root = rootOf(*picture);
-    root->setSize(Size(30, 30));
-    ASSERT_TRUE(root->updateContentWithImage(solid(30, 30, qRgb(1, 2, 3)).get(), Rect(0, 0, 30, 30)));
-    auto child = addLayer(*root, Rect(0, 0, 20, 20), solid(20, 20, qRgb(4, 5, 6)).get());
-    auto grandchild = addLayer(*child, Rect(0, 0, 10, 10), solid(10, 10, qRgb(7, 8, 9)).get());
-    auto kept = addLayer(*root, Rect(20, 20, 10, 10), solid(10, 10, qRgb(7, 8, 9)).get());
-    for (const auto& layer : {root, child, grandchild, kept})
-        ASSERT_TRUE(layer->writeCompositeWithError());
+    const Tree layers = tree(*picture);
+    layers.writeComposites();
+    const auto& [root, child, grandchild, kept] = layers;
     const QString childFile = child->contentURL().toLocalFile();
     const QString grandchildFile = grandchild->compositeURL().toLocalFile();
 
@@ -406,10 +421,7 @@ TEST_F(ZVLayeredBitmapPackageTest, RemovingASublayerRemovesItsFilesAndNotItsPare
 TEST_F(ZVLayeredBitmapPackageTest, SaveWritesOnlyTheTreeWhenTheRootCompositeExists)
 {
     const auto picture = package();
-    const auto root = rootOf(*picture);
-    root->setSize(Size(10, 10));
-    auto layer = addLayer(*root, Rect(0, 0, 10, 10), solid(10, 10, qRgb(0, 0, 255)).get());
-    packageRep(*picture)->rootLayerChanged();
+    const auto layer = oneLayer(*picture, qRgb(0, 0, 255));
     ASSERT_TRUE(packageRep(*picture)->save());
     EXPECT_EQ(pixelOf(packageFile(QStringLiteral("root--composite.png")), 5, 5), qRgb(0, 0, 255));
 
@@ -427,9 +439,7 @@ TEST_F(ZVLayeredBitmapPackageTest, FailedWritesReportTheFileAndKeepTheLastGoodCo
     const auto picture = package();
     const auto rep = packageRep(*picture);
     const auto root = rootOf(*picture);
-    root->setSize(Size(10, 10));
-    addLayer(*root, Rect(0, 0, 10, 10), solid(10, 10, qRgb(0, 0, 255)).get());
-    rep->rootLayerChanged();
+    const auto layer = oneLayer(*picture, qRgb(0, 0, 255));
     ASSERT_TRUE(rep->save());
     const QByteArray good = readFile(packageFile(QStringLiteral("Layers.xml")));
 
@@ -446,7 +456,6 @@ TEST_F(ZVLayeredBitmapPackageTest, FailedWritesReportTheFileAndKeepTheLastGoodCo
     EXPECT_FALSE(rep->writeRootLayerWithError(nullptr));
 
     // A composite that cannot be written: a folder stands where the file goes.
-    auto layer = root->sublayers()[0];
     ASSERT_TRUE(QDir().mkpath(layer->compositeURL().toLocalFile()));
     platform::Error compositeError;
     EXPECT_FALSE(layer->writeCompositeWithError(&compositeError));
