@@ -120,10 +120,8 @@ void ZVLayeredBitmapImageRep::readRootLayer()
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         root = ZVXMLUnarchiver::unarchiveObjectWithFile(path, QString(), QString(), nullptr)
                    .objectAs<ZVLayeredBitmapLayer>();
-        if (root && !root->linkSublayerTree()) {
-            ZV_ERROR(QStringLiteral("Refusing layers at %1: a layer occurs more than once in the tree").arg(path));
-            root = nullptr;
-        }
+        if (root && !root->linkSublayerTree())
+            ZV_ERROR(QStringLiteral("Layers at %1: a layer occurs more than once in the tree; left out where it occurs again").arg(path));
     }
     if (!root)
         root = ZVLayeredBitmapLayer::initWithUUID(ZVLayeredBitmapLayer::RootIdentifier);
@@ -261,10 +259,8 @@ bool ZVLayeredBitmapImageRep::initWithCoder(platform::Coder& coder)
     if (!ZVFileBitmapImageRep::initWithCoder(coder))
         return false;
     std::shared_ptr<ZVLayeredBitmapLayer> root = coder.decodeObjectOfClass<ZVLayeredBitmapLayer>(u"rootLayer");
-    if (root && !root->linkSublayerTree()) {
-        ZV_ERROR(QStringLiteral("Refusing the layers of %1: a layer occurs more than once in the tree").arg(URL().toString()));
-        root = nullptr;
-    }
+    if (root && !root->linkSublayerTree())
+        ZV_ERROR(QStringLiteral("Layers of %1: a layer occurs more than once in the tree; left out where it occurs again").arg(URL().toString()));
     if (root)
         root->setSuperlayer(nullptr);
     setRootLayer(root);

@@ -1,14 +1,11 @@
-#include "ZVLayeredBitmapLayer.h"
+#include <ZVGraphicsKit/ZVLayeredBitmapLayer.h>
 
-#include "ZVAffineTransform.h"
-#include "ZVGeometry.h"
-#include "ZVGeometryKeyedCoding.h"
-#include "ZVImage.h"
-#include "ZVLayeredBitmapImageRep.h"
+#include <ZVGraphicsKit/ZVAffineTransform.h>
+#include <ZVGraphicsKit/ZVGeometry.h>
+#include <ZVGraphicsKit/ZVGeometryKeyedCoding.h>
+#include <ZVGraphicsKit/ZVImage.h>
+#include <ZVGraphicsKit/ZVLayeredBitmapImageRep.h>
 
-#include <Platform/Core/ClassInfo.h>
-#include <Platform/Core/Coder.h>
-#include <Platform/Graphics/GraphicsContext.h>
 #include <ZVFoundation/NSFileManager+ZVPortability.h>
 #include <ZVFoundation/NSString+ZVAdditions.h>
 #include <ZVFoundation/ZVFileIOError.h>
@@ -16,9 +13,13 @@
 #include <ZVFoundation/ZVXMLArchiver.h>
 #include <ZVFoundation/ZVXMLUnarchiver.h>
 
+#include <Platform/Core/ClassInfo.h>
+#include <Platform/Core/Coder.h>
+#include <Platform/Graphics/GraphicsContext.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 
 #include <algorithm>
 #include <mutex>
@@ -448,16 +449,23 @@ bool ZVLayeredBitmapLayer::writeCompositeWithError(platform::Error* error)
 bool ZVLayeredBitmapLayer::linkSublayerTree()
 {
     std::unordered_set<const ZVLayeredBitmapLayer*> seen{this};
-    std::vector<ZVLayeredBitmapLayer*> pending{this};
-    while (!pending.empty()) {
-        ZVLayeredBitmapLayer* layer = pending.back();
-        pending.pop_back();
-        for (const std::shared_ptr<ZVLayeredBitmapLayer>& sublayer : layer->_sublayers) {
-            if (!seen.insert(sublayer.get()).second)
-                return false;
-            sublayer->_superlayer = std::static_pointer_cast<ZVLayeredBitmapLayer>(layer->shared_from_this());
-            pending.push_back(sublayer.get());
+    return linkSublayerTree(seen);
+}
+
+bool ZVLayeredBitmapLayer::linkSublayerTree(std::unordered_set<const ZVLayeredBitmapLayer*>& seen)
+{
+    // In document order, so that a layer stays where it was read first.
+    bool wasTree = true;
+    const auto self = std::static_pointer_cast<ZVLayeredBitmapLayer>(shared_from_this());
+    for (auto it = _sublayers.begin(); it != _sublayers.end();) {
+        if (!seen.insert(it->get()).second) {
+            it = _sublayers.erase(it);
+            wasTree = false;
+            continue;
         }
+        (*it)->_superlayer = self;
+        wasTree = (*it)->linkSublayerTree(seen) && wasTree;
+        ++it;
     }
-    return true;
+    return wasTree;
 }

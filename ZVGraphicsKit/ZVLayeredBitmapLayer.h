@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class ZVImage;
@@ -138,15 +139,17 @@ public:
     // Writes the composite file; true when there is nothing to write.
     bool writeCompositeWithError(platform::Error* error = nullptr);
 
-    // Whether no layer occurs twice from this layer down (a document can refer to one
-    // layer from two places, or to a layer above it); when so, every sublayer's
-    // superlayer becomes the layer that holds it.
+    // Makes the layers from this one down a tree, as a document read may not give one
+    // (it can refer to one layer from two places, or to a layer above it): a layer met a
+    // second time is taken out of the later array, and every sublayer's superlayer
+    // becomes the layer that holds it. False when something was taken out.
     bool linkSublayerTree();
 
 private:
     bool hasPositiveSize() const;
     bool isSuperlayerOrSelf(const ZVLayeredBitmapLayer* layer) const;
     void removeFilesOfTree() const;
+    bool linkSublayerTree(std::unordered_set<const ZVLayeredBitmapLayer*>& seen);
 
     QString _uuid;
     std::int64_t _type = 0;

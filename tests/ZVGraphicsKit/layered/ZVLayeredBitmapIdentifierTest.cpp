@@ -1,7 +1,7 @@
 // Layer identifiers name files: only "root" and UUID strings are accepted, from a
 // document or from a caller, and a package with hostile identifiers (or links under
-// its file names) never writes or deletes anything outside itself. Trees in a document
-// that are not trees (loops, a layer twice) are refused too.
+// its file names) never writes or deletes anything outside itself. A document whose
+// tree is not a tree (loops, a layer twice) reads without the repeated references.
 
 #include "../image/ImageTestSupport.h"
 #include "LayeredTestSupport.h"
@@ -239,9 +239,10 @@ TEST_F(ZVLayeredBitmapIdentifierTest, LinksUnderLayerFileNamesAreNeitherReadNorW
     EXPECT_FALSE(QFileInfo(packagePath() + QStringLiteral("/root--composite.png")).isSymLink());
 }
 
-TEST_F(ZVLayeredBitmapIdentifierTest, TreesThatAreNotTreesAreRefused)
+TEST_F(ZVLayeredBitmapIdentifierTest, ALayerMetTwiceIsLeftOutWhereItOccursAgain)
 {
-    // The sublayer array of the innermost layer C (oid 4) refers to a layer above it.
+    // The sublayer array of the innermost layer C (oid 4) refers to a layer read
+    // before: the tree reads as it was saved, without that reference.
     struct Case {
         const char* name;
         const char* members;
@@ -254,16 +255,26 @@ TEST_F(ZVLayeredBitmapIdentifierTest, TreesThatAreNotTreesAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QDir(path(QStringLiteral("pkg"))).removeRecursively());
-        savePackage();
+        const Saved saved = savePackage();
         // C's empty array is the one followed by its link to B.
         const QByteArray tail = "</sublayers><superlayer><zv:object-ref zva:oid=\"3\"/>";
         rewriteLayers("<sublayers><zv:array/>" + tail, QByteArray("<sublayers><zv:array>") + c.members + "</zv:array>" + tail);
         const auto picture = ZVImage::initByReferencingFile(packagePath());
         ASSERT_TRUE(picture);
         const auto rootLayer = packageRep(*picture)->rootLayer();
-        EXPECT_EQ(rootLayer->uuid(), QStringLiteral("root"));
-        EXPECT_TRUE(rootLayer->sublayers().empty());
-        EXPECT_EQ(picture->size(), Size());
+        ASSERT_EQ(rootLayer->sublayers().size(), 2u);
+        const auto a = rootLayer->sublayers()[0];
+        const auto b = rootLayer->sublayers()[1];
+        EXPECT_EQ(a->uuid(), saved.a);
+        EXPECT_EQ(a->superlayer(), rootLayer);
+        ASSERT_EQ(b->sublayers().size(), 1u);
+        const auto c = b->sublayers()[0];
+        EXPECT_EQ(c->uuid(), saved.c);
+        EXPECT_TRUE(c->sublayers().empty());
+        // Everything that walks the tree ends.
+        EXPECT_EQ(b->compositeExtent(), Rect(10, 0, 10, 20));
+        EXPECT_TRUE(c->updateContentWithImage(solid(5, 5, qRgb(1, 1, 1)).get(), Rect(10, 0, 5, 5)));
+        EXPECT_EQ(pixelOf(picture->CGImage(), 12, 2), qRgb(1, 1, 1));
         ZVImageRep::clearImageRepCache();
     }
 }
