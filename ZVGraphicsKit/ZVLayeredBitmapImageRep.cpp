@@ -210,9 +210,10 @@ QImage ZVLayeredBitmapImageRep::CGImage()
 
 QImage ZVLayeredBitmapImageRep::_loadImage()
 {
+    // The tree is read under the lock too, so that two threads do not both read it.
+    std::lock_guard guard(lock());
     if (!rootLayer())
         readRootLayer();
-    std::lock_guard guard(lock());
     if (URL().isEmpty()) {
         ZV_ERROR(QStringLiteral("_loadImage called, but no URL"));
         return {};
@@ -223,6 +224,7 @@ QImage ZVLayeredBitmapImageRep::_loadImage()
 
 bool ZVLayeredBitmapImageRep::_loadImageProperties()
 {
+    std::lock_guard guard(lock());
     if (!rootLayer())
         readRootLayer();
     return rootLayer() != nullptr;
