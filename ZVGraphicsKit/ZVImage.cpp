@@ -5,6 +5,8 @@
 #include <ZVGraphicsKit/ZVGeometryKeyedCoding.h>
 #include <ZVGraphicsKit/ZVGradient.h>
 #include <ZVGraphicsKit/ZVImageRepFactory.h>
+#include <ZVGraphicsKit/ZVLayeredBitmapImageRep.h>
+#include <ZVGraphicsKit/ZVLayeredBitmapLayer.h>
 #include <ZVGraphicsKit/ZVMemoryBitmapImageRep.h>
 
 #include <ZVFoundation/ZVFileIOError.h>
@@ -31,13 +33,14 @@ constexpr int kBlendModeCopy = 17;
 constexpr int kBlendModeDestinationIn = 22;
 constexpr int kBlendModePlusDarker = 26;
 
-// The representation kinds in the order they are asked. The layered package comes
-// after the memory bitmap and the PDF page last, when they exist.
+// The representation kinds in the order they are asked. The PDF page comes last, when
+// it exists.
 const std::vector<ZVImageRepFactory>& gImageRepFactories()
 {
     static const std::vector<ZVImageRepFactory> factories{
         ZVImageRepFactory::of<ZVFileBitmapImageRep>(),
         ZVImageRepFactory::of<ZVMemoryBitmapImageRep>(),
+        ZVImageRepFactory::of<ZVLayeredBitmapImageRep>(),
     };
     return factories;
 }
@@ -80,6 +83,8 @@ void ZVImage::registerClasses()
     platform::registerClass<ZVImage>();
     platform::registerClass<ZVFileBitmapImageRep>();
     platform::registerClass<ZVMemoryBitmapImageRep>();
+    platform::registerClass<ZVLayeredBitmapImageRep>();
+    ZVLayeredBitmapLayer::registerXMLClassName();
 }
 
 // ---- Creation
