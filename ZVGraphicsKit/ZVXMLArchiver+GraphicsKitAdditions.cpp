@@ -1,0 +1,207 @@
+#include "ZVXMLArchiver+GraphicsKitAdditions.h"
+
+#include "ZVBezierPath.h"
+#include "ZVBezierPathString.h"
+#include "ZVFontAssistant.h"
+#include "ZVXMLGraphicsCoding.h"
+
+#include <Platform/Core/NumberText.h>
+#include <Platform/Text/AttributedString.h>
+#include <Platform/Text/Font.h>
+#include <Platform/Text/ParagraphStyle.h>
+#include <Platform/Text/ShadowValue.h>
+#include <Platform/Text/TextTab.h>
+#include <ZVFoundation/ZVXMLArchiver.h>
+
+using platform::Value;
+namespace numbertext = platform::numbertext;
+
+namespace GraphicsKitAdditions {
+
+namespace {
+
+// How many UTF-16 units at `i` may stand in a CDATA section as they are: 1, 2 for a
+// surrogate pair, 0 for a unit that XML cannot carry there (see CharactersElement).
+qsizetype cdataLength(QStringView text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    if (u == u'\t' || u == u'\n')
+        return 1;
+    if (u < 0x20 || u == 0xFFFE || u == 0xFFFF || QChar::isLowSurrogate(u))
+        return 0;
+    if (QChar::isHighSurrogate(u))
+        return i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 0;
+    return 1;
+}
+
+// A run's text: CDATA sections for what XML carries ("]]>" is split by the archiver),
+// the rest as "zv:chars" elements, so that every text reads back as it was.
+void appendRunText(ZVXMLArchiver& archiver, QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype start = i;
+        for (qsizetype k; i < n && (k = cdataLength(text, i)) > 0;)
+            i += k;
+        if (i > start)
+            archiver.addCData(text.sliced(start, i - start).toUtf8());
+        QByteArray codes;
+        for (; i < n && cdataLength(text, i) == 0; ++i) {
+            if (!codes.isEmpty())
+                codes.append(' ');
+            codes.append(numbertext::formatInt(text[i].unicode()));
+        }
+        if (!codes.isEmpty()) {
+            archiver.openElement(zvxmlgraphics::CharactersElement);
+            archiver.addAttribute("zva:codes", codes);
+            archiver.closeElement();
+        }
+    }
+}
+
+const char* alignmentName(platform::TextAlignment alignment)
+{
+    switch (alignment) {
+    case platform::NSRightTextAlignment: return "right";
+    case platform::NSCenterTextAlignment: return "center";
+    case platform::NSJustifiedTextAlignment: return "justify";
+    default: return "left";   // left, natural
+    }
+}
+
+const char* tabTypeName(platform::TextTabType type)
+{
+    switch (type) {
+    case platform::NSRightTabStopType: return "right";
+    case platform::NSCenterTabStopType: return "center";
+    case platform::NSDecimalTabStopType: return "decimal";
+    default: return "left";
+    }
+}
+
+}  // namespace
+
+void encodeZVBezierPath(ZVXMLArchiver& archiver, const Value& path)
+{
+    const std::shared_ptr<ZVBezierPath> bezierPath = path.objectAs<ZVBezierPath>();
+    archiver.openElement(zvxmlgraphics::PathElement);
+    if (bezierPath)
+        archiver.addAttribute("zva:path", NSStringFromZVBezierPath(*bezierPath).toUtf8());
+    archiver.closeElement();
+}
+
+void encodeNSFont(ZVXMLArchiver& archiver, const Value& value)
+{
+    const platform::Font font = platform::Font::fromValue(value);
+    const std::shared_ptr<ZVFontAssistant> assistant = ZVFontAssistant::sharedFontAssistant();
+    archiver.openElement(zvxmlgraphics::FontElement);
+    archiver.addAttribute("zva:name", ZVXMLArchiver::percentEscapedString(font.fontName()));
+    archiver.addAttribute("zva:family", ZVXMLArchiver::percentEscapedString(font.familyName()));
+    archiver.addRealAttribute("zva:size", font.pointSize());
+    if (assistant->isItalic(font))
+        archiver.addAttribute("zva:style", "italic");
+    if (assistant->isBold(font))
+        archiver.addAttribute("zva:weight", "bold");
+    archiver.closeElement();
+}
+
+void encodeNSShadow(ZVXMLArchiver& archiver, const Value& value)
+{
+    const platform::ShadowValue* shadow = platform::ShadowValue::fromValue(value);
+    const platform::ShadowValue none;
+    if (!shadow)
+        shadow = &none;
+    archiver.openElement(zvxmlgraphics::ShadowElement);
+    archiver.addRealAttribute("zva:x-offset", shadow->shadowOffset.width);
+    archiver.addRealAttribute("zva:y-offset", shadow->shadowOffset.height);
+    archiver.addRealAttribute("zva:blur-radius", shadow->shadowBlurRadius);
+    archiver.encodeObject(shadow->shadowColor, zvxmlgraphics::ShadowColorKey);
+    archiver.closeElement();
+}
+
+void encodeNSTextTab(ZVXMLArchiver& archiver, const Value& value)
+{
+    const platform::TextTab* tab = platform::TextTab::fromValue(value);
+    archiver.openElement(zvxmlgraphics::TabStopElement);
+    archiver.addAttribute("zva:align", tabTypeName(tab ? tab->tabStopType() : platform::NSLeftTabStopType));
+    archiver.addRealAttribute("zva:offset", tab ? tab->location() : 0.0);
+    archiver.closeElement();
+}
+
+void encodeNSParagraphStyle(ZVXMLArchiver& archiver, const Value& value)
+{
+    const platform::ParagraphStyle& standard = platform::ParagraphStyle::defaultParagraphStyle();
+    const platform::ParagraphStyle* style = platform::ParagraphStyle::fromValue(value);
+    if (!style)
+        style = &standard;
+    archiver.openElement(zvxmlgraphics::ParagraphStyleElement);
+    if (style->alignment != standard.alignment)
+        archiver.addAttribute("zva:align", alignmentName(style->alignment));
+    static const struct {
+        const char* attribute;
+        double platform::ParagraphStyle::*member;
+    } reals[] = {
+        {"zva:head-indent", &platform::ParagraphStyle::headIndent},
+        {"zva:tail-indent", &platform::ParagraphStyle::tailIndent},
+        {"zva:line-spacing", &platform::ParagraphStyle::lineSpacing},
+        {"zva:paragraph-spacing", &platform::ParagraphStyle::paragraphSpacing},
+        {"zva:first-line-head-indent", &platform::ParagraphStyle::firstLineHeadIndent},
+        {"zva:line-height-multiple", &platform::ParagraphStyle::lineHeightMultiple},
+        {"zva:paragraph-spacing-before", &platform::ParagraphStyle::paragraphSpacingBefore},
+    };
+    for (const auto& real : reals) {
+        const double v = style->*real.member;
+        if (!(v == standard.*real.member))   // a NaN differs too
+            archiver.addRealAttribute(real.attribute, v);
+    }
+    platform::ValueList tabs;
+    if (style->tabStops != standard.tabStops) {
+        for (const platform::TextTab& tab : style->tabStops)
+            tabs.append(tab.toValue());
+    }
+    archiver.encodeObject(tabs.isEmpty() ? Value() : Value(std::move(tabs)), zvxmlgraphics::TabStopsKey);
+    archiver.closeElement();
+}
+
+void encodeNSAttributedString(ZVXMLArchiver& archiver, const Value& value)
+{
+    const platform::AttributedString* string = platform::AttributedString::fromValue(value);
+    archiver.pushNameSwizzler(zvxmlgraphics::textAttributeKeysForWriting());
+    archiver.openElement(zvxmlgraphics::TextElement);
+    const std::uint64_t length = string ? string->length() : 0;
+    for (std::uint64_t at = 0; at < length;) {
+        platform::Range run;
+        const platform::ValueMap attributes = string->attributesAtIndex(at, &run);
+        archiver.openElement(zvxmlgraphics::TextSpanElement);
+        archiver.encodeObject(Value(attributes));
+        appendRunText(archiver, QStringView(string->string()).sliced(qsizetype(run.location), qsizetype(run.length)));
+        archiver.closeElement();
+        at = run.location + run.length;
+    }
+    archiver.closeElement();
+    archiver.popNameSwizzler();
+}
+
+void loadArchiverAdditions()
+{
+    static const struct {
+        const char* className;
+        void (*encoder)(ZVXMLArchiver&, const Value&);
+    } encoders[] = {
+        {"ZVBezierPath", encodeZVBezierPath},
+        {"NSFont", encodeNSFont},
+        {"NSShadow", encodeNSShadow},
+        {"ZVShadow", encodeNSShadow},
+        {"NSTextTab", encodeNSTextTab},
+        {"NSParagraphStyle", encodeNSParagraphStyle},
+        {"NSMutableParagraphStyle", encodeNSParagraphStyle},
+        {"NSAttributedString", encodeNSAttributedString},
+        {"NSMutableAttributedString", encodeNSAttributedString},
+        {"NSTextStorage", encodeNSAttributedString},
+    };
+    for (const auto& e : encoders)
+        ZVXMLArchiver::setValueEncoder(QString::fromLatin1(e.className), e.encoder);
+}
+
+}  // namespace GraphicsKitAdditions
