@@ -8,6 +8,8 @@
 #include <Platform/Text/ShadowValue.h>
 #include <Platform/Text/TextTab.h>
 
+#include <clocale>
+
 using namespace platform;
 using codingtest::CodingTest;
 
@@ -210,6 +212,19 @@ TEST_F(ZVXMLGraphicsValuesTest, DamagedElementsReadAsInvalidObjects)
     QList<ZVXMLUnarchiver::Warning> warnings;
     EXPECT_TRUE(readBody("<zv:path/>", &warnings).isNil());
     EXPECT_EQ(warningTypes(warnings), QStringList{QStringLiteral("Invalid object")});
+}
+
+TEST_F(ZVXMLGraphicsValuesTest, NumbersIgnoreACommaDecimalLocale)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is not installed";
+    const Value shadow = ShadowValue(Size(2.5, -0.25), 1.5).toValue();
+    const Value style = styleWith([](ParagraphStyle& s) { s.lineHeightMultiple = 1.5; s.tabStops = {TextTab(NSLeftTabStopType, 7.5)}; }).toValue();
+    const Value tiny = font("DejaVuSans", 9.5).toValue();
+    const QString file = write(Value(ValueList{shadow, style, tiny}));
+    const Value back = read(file);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(back, Value(ValueList{shadow, style, tiny}));
+    EXPECT_TRUE(contents(file).contains(R"(zva:x-offset="2.5" zva:y-offset="-0.25")"));
 }
 
 TEST_F(ZVXMLGraphicsValuesTest, WrittenFilesAreWellFormed)
