@@ -138,19 +138,7 @@ void encodeNSParagraphStyle(ZVXMLArchiver& archiver, const Value& value)
     archiver.openElement(zvxmlgraphics::ParagraphStyleElement);
     if (style->alignment != standard.alignment)
         archiver.addAttribute("zva:align", alignmentName(style->alignment));
-    static const struct {
-        const char* attribute;
-        double platform::ParagraphStyle::*member;
-    } reals[] = {
-        {"zva:head-indent", &platform::ParagraphStyle::headIndent},
-        {"zva:tail-indent", &platform::ParagraphStyle::tailIndent},
-        {"zva:line-spacing", &platform::ParagraphStyle::lineSpacing},
-        {"zva:paragraph-spacing", &platform::ParagraphStyle::paragraphSpacing},
-        {"zva:first-line-head-indent", &platform::ParagraphStyle::firstLineHeadIndent},
-        {"zva:line-height-multiple", &platform::ParagraphStyle::lineHeightMultiple},
-        {"zva:paragraph-spacing-before", &platform::ParagraphStyle::paragraphSpacingBefore},
-    };
-    for (const auto& real : reals) {
+    for (const auto& real : zvxmlgraphics::ParagraphStyleLengths) {
         const double v = style->*real.member;
         if (!(v == standard.*real.member))   // a NaN differs too
             archiver.addRealAttribute(real.attribute, v);

@@ -10,6 +10,8 @@
 // Like the format's other values, graphics values carry no identity: they are written
 // in full wherever they occur.
 
+#include <Platform/Text/ParagraphStyle.h>
+
 #include <QHash>
 #include <QString>
 
@@ -40,6 +42,21 @@ inline constexpr char CharactersElement[] = "zv:chars";
 // Keys of keyed values inside graphics elements.
 inline constexpr char16_t ShadowColorKey[] = u"zv:color";
 inline constexpr char16_t TabStopsKey[] = u"zv:tab-stops";
+
+// The real-valued attributes of "zv:paragraph-style", in the order they are written.
+struct ParagraphStyleLength {
+    const char* attribute;
+    double platform::ParagraphStyle::*member;
+};
+inline constexpr ParagraphStyleLength ParagraphStyleLengths[] = {
+    {"zva:head-indent", &platform::ParagraphStyle::headIndent},
+    {"zva:tail-indent", &platform::ParagraphStyle::tailIndent},
+    {"zva:line-spacing", &platform::ParagraphStyle::lineSpacing},
+    {"zva:paragraph-spacing", &platform::ParagraphStyle::paragraphSpacing},
+    {"zva:first-line-head-indent", &platform::ParagraphStyle::firstLineHeadIndent},
+    {"zva:line-height-multiple", &platform::ParagraphStyle::lineHeightMultiple},
+    {"zva:paragraph-spacing-before", &platform::ParagraphStyle::paragraphSpacingBefore},
+};
 
 // The side file of the colour space at position p (from 0) of a document's list.
 inline constexpr char ColorProfileFilePrefix[] = "color-profile";

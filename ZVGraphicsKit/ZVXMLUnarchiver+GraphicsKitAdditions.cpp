@@ -187,19 +187,7 @@ Value decodeNSParagraphStyle(ZVXMLUnarchiver& unarchiver)
     case 'r': style.alignment = platform::NSRightTextAlignment; break;
     default: break;
     }
-    static const struct {
-        const char* attribute;
-        double platform::ParagraphStyle::*member;
-    } reals[] = {
-        {"zva:head-indent", &platform::ParagraphStyle::headIndent},
-        {"zva:tail-indent", &platform::ParagraphStyle::tailIndent},
-        {"zva:line-spacing", &platform::ParagraphStyle::lineSpacing},
-        {"zva:paragraph-spacing", &platform::ParagraphStyle::paragraphSpacing},
-        {"zva:first-line-head-indent", &platform::ParagraphStyle::firstLineHeadIndent},
-        {"zva:line-height-multiple", &platform::ParagraphStyle::lineHeightMultiple},
-        {"zva:paragraph-spacing-before", &platform::ParagraphStyle::paragraphSpacingBefore},
-    };
-    for (const auto& real : reals) {
+    for (const auto& real : zvxmlgraphics::ParagraphStyleLengths) {
         if (const std::optional<double> v = optionalRealAttribute(e, real.attribute))
             style.*real.member = *v;
     }
