@@ -3,6 +3,7 @@
 #include <ZVGraphicsKit/ZVColorSpaceCreateRGB.h>
 #include <ZVGraphicsKit/ZVFileBitmapImageRep.h>
 #include <ZVGraphicsKit/ZVGeometryKeyedCoding.h>
+#include <ZVGraphicsKit/ZVGradient.h>
 #include <ZVGraphicsKit/ZVImageRepFactory.h>
 #include <ZVGraphicsKit/ZVMemoryBitmapImageRep.h>
 
@@ -439,6 +440,20 @@ std::shared_ptr<ZVImage> ZVImage::colorizeWithColor(const platform::RGBAColor& c
     // Destination-in keeps only what lies inside the picture's own coverage.
     options.insert(ZVImageDrawingBlendModeKey, platform::Value(kBlendModeDestinationIn));
     drawInRect(r, options);
+    tinted->unlockFocus();
+    return tinted;
+}
+
+std::shared_ptr<ZVImage> ZVImage::colorizeWithGradient(const ZVGradient& gradient)
+{
+    const auto rep = imageRep();
+    const platform::Size s = rep ? rep->pixelSize() : platform::Size();
+    const platform::Rect r(0, 0, s.width, s.height);
+    const std::shared_ptr<ZVImage> tinted = initWithCGSize(s);
+    tinted->lockFocus();
+    gradient.gradientWithAlphaComponent(0.5f)->fillRect(r, gradient.angle());
+    drawInRect(r, kBlendModePlusDarker, 1.0);
+    drawInRect(r, kBlendModeDestinationIn, 1.0);
     tinted->unlockFocus();
     return tinted;
 }
