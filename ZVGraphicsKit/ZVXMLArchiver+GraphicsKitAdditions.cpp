@@ -2,16 +2,26 @@
 
 #include "ZVBezierPath.h"
 #include "ZVBezierPathString.h"
+#include "ZVColorSpaceValue.h"
+#include "ZVDeviceCMYKProfile.h"
 #include "ZVFontAssistant.h"
 #include "ZVXMLGraphicsCoding.h"
 
 #include <Platform/Core/NumberText.h>
+#include <Platform/Graphics/Color.h>
 #include <Platform/Text/AttributedString.h>
 #include <Platform/Text/Font.h>
 #include <Platform/Text/ParagraphStyle.h>
 #include <Platform/Text/ShadowValue.h>
 #include <Platform/Text/TextTab.h>
+#include <ZVFoundation/ZVLog.h>
 #include <ZVFoundation/ZVXMLArchiver.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
 
 using platform::Value;
 namespace numbertext = platform::numbertext;
@@ -81,6 +91,80 @@ const char* tabTypeName(platform::TextTabType type)
 }
 
 }  // namespace
+
+void encodeCustomColor(ZVXMLArchiver& archiver, const platform::Color& color)
+{
+    archiver.openElement(zvxmlgraphics::CustomSpaceColorElement);
+    archiver.addIntegerAttribute("zva:component-count", color.numberOfComponents());
+    for (double component : color.components()) {
+        archiver.openElement(zvxmlgraphics::ComponentsElement);
+        archiver.addRealAttribute("zva:component", component);
+        archiver.closeElement();
+    }
+    const qsizetype position = archiver.addColorProfile(ZVColorSpaceValue::value(color.colorSpace()));
+    archiver.openElement(zvxmlgraphics::ProfileDataElement);
+    archiver.addAttribute("zv:path", zvxmlgraphics::colorProfileFileName(position).toUtf8());
+    archiver.addIntegerAttribute("zva:version", 1);
+    archiver.closeElement();
+    archiver.closeElement();
+}
+
+void encodeZVColor(ZVXMLArchiver& archiver, const platform::Color& color)
+{
+    const platform::ColorProfile::Model model = color.colorSpace()->model();
+    if (model == platform::ColorProfile::Model::Monochrome) {
+        if (const std::optional<platform::Color> white = color.colorUsingColorSpaceName(platform::NSCalibratedWhiteColorSpace)) {
+            archiver.openElement(zvxmlgraphics::CalibratedWhiteColorElement);
+            archiver.addRealAttribute("zva:w", white->components()[0]);
+            archiver.addRealAttribute("zva:a", white->alphaComponent());
+            archiver.closeElement();
+            return;
+        }
+    } else if (model == platform::ColorProfile::Model::CMYK) {
+        if (const std::optional<platform::Color> cmyk = color.colorUsingColorSpaceName(platform::NSDeviceCMYKColorSpace)) {
+            const std::vector<double>& c = cmyk->components();
+            archiver.openElement(zvxmlgraphics::DeviceCMYKColorElement);
+            static const char* const names[] = {"zva:c", "zva:m", "zva:y", "zva:k", "zva:a"};
+            for (int i = 0; i < 5; ++i)
+                archiver.addRealAttribute(names[i], c[std::size_t(i)]);
+            encodeCustomColor(archiver, *cmyk);
+            archiver.closeElement();
+            return;
+        }
+    } else if (model != platform::ColorProfile::Model::RGB) {
+        ZV_WARN(QStringLiteral("Unknown colorspace model: %1/%2 - converting to RGB").arg(int(model)).arg(color.colorSpaceName()));
+    }
+    // RGB, and whatever could not be converted to its own model's space.
+    const std::optional<platform::Color> rgb = color.colorUsingColorSpaceName(platform::NSCalibratedRGBColorSpace);
+    archiver.openElement(zvxmlgraphics::CalibratedRGBColorElement);
+    static const char* const names[] = {"zva:r", "zva:g", "zva:b", "zva:a"};
+    for (int i = 0; i < 4; ++i)
+        archiver.addRealAttribute(names[i], rgb ? rgb->components()[std::size_t(i)] : 1.0);
+    archiver.closeElement();
+}
+
+void encodeNSColor(ZVXMLArchiver& archiver, const Value& value)
+{
+    const platform::Color* color = platform::Color::fromValue(value);
+    encodeZVColor(archiver, color ? *color : platform::Color::whiteColor());
+}
+
+void realAddColorProfiles(const platform::ValueList& profiles, const QString& path)
+{
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        const std::shared_ptr<const platform::ColorProfile> space = ZVColorSpaceValue::colorSpaceOf(profiles[i]);
+        if (!space)
+            continue;
+        const QByteArray data = space == platform::ColorProfile::deviceCMYK() ? ZVDeviceCMYKProfileData() : space->iccProfileData();
+        if (data.isEmpty())
+            continue;   // a space without profile data has no side file
+        const QString file = folder.filePath(zvxmlgraphics::colorProfileFileName(i));
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+            ZV_ERROR(QStringLiteral("cannot write the colour profile %1: %2").arg(file, out.errorString()));
+    }
+}
 
 void encodeZVBezierPath(ZVXMLArchiver& archiver, const Value& path)
 {
@@ -178,6 +262,7 @@ void loadArchiverAdditions()
         void (*encoder)(ZVXMLArchiver&, const Value&);
     } encoders[] = {
         {"ZVBezierPath", encodeZVBezierPath},
+        {"NSColor", encodeNSColor},
         {"NSFont", encodeNSFont},
         {"NSShadow", encodeNSShadow},
         {"ZVShadow", encodeNSShadow},
@@ -190,6 +275,7 @@ void loadArchiverAdditions()
     };
     for (const auto& e : encoders)
         ZVXMLArchiver::setValueEncoder(QString::fromLatin1(e.className), e.encoder);
+    ZVXMLArchiver::setColorProfileWriter(realAddColorProfiles);
 }
 
 }  // namespace GraphicsKitAdditions

@@ -5,6 +5,7 @@
 // class names of the values they write.
 
 #include <Platform/Core/Value.h>
+#include <Platform/Graphics/Color.h>
 
 #include <QString>
 
@@ -14,6 +15,17 @@ namespace GraphicsKitAdditions {
 
 // Registers the encoders (by class name) and the colour-profile side-file writer.
 void loadArchiverAdditions();
+
+// A colour by the model of its colour space: grey as calibrated white, CMYK as device
+// CMYK (with its custom-space colour), RGB and every other model as calibrated RGB.
+void encodeNSColor(ZVXMLArchiver& archiver, const platform::Value& color);
+void encodeZVColor(ZVXMLArchiver& archiver, const platform::Color& color);
+// Appends a "zv:custom-space-color" with the colour's components and the side-file name
+// of its colour space, which joins the archiver's profile list.
+void encodeCustomColor(ZVXMLArchiver& archiver, const platform::Color& color);
+// Writes the ICC data of each colour space of the list as "color-profile-N" in the
+// folder of the document file (the archiver calls it after writing the document).
+void realAddColorProfiles(const platform::ValueList& profiles, const QString& path);
 
 // "zv:path" with the path's text form.
 void encodeZVBezierPath(ZVXMLArchiver& archiver, const platform::Value& path);

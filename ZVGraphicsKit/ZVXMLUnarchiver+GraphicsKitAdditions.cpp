@@ -2,18 +2,26 @@
 
 #include "ZVBezierPath.h"
 #include "ZVBezierPathString.h"
+#include "ZVColorSpaceValue.h"
+#include "ZVDeviceCMYKProfile.h"
 #include "ZVFontPortability.h"
 #include "ZVXMLGraphicsCoding.h"
 
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/NumberText.h>
+#include <Platform/Graphics/Color.h>
 #include <Platform/Text/AttributedString.h>
 #include <Platform/Text/Font.h>
 #include <Platform/Text/FontManager.h>
 #include <Platform/Text/ParagraphStyle.h>
 #include <Platform/Text/ShadowValue.h>
 #include <Platform/Text/TextTab.h>
+#include <ZVFoundation/ZVLog.h>
 #include <ZVFoundation/ZVXMLUnarchiver.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <tinyxml2.h>
 
@@ -106,6 +114,101 @@ QString realGraphicsKitClassWithName(const QString& elementName)
         {QString::fromLatin1(zvxmlgraphics::TextElement), QStringLiteral("NSMutableAttributedString")},
     };
     return classes.value(elementName);
+}
+
+Value decodeCustomColor(ZVXMLUnarchiver& unarchiver)
+{
+    const tinyxml2::XMLElement* custom = unarchiver.element()->FirstChildElement(zvxmlgraphics::CustomSpaceColorElement);
+    if (!custom)
+        return Value();
+    const std::int64_t count = numbertext::scanInt(attributeText(custom, "zva:component-count"));
+    // A colour has at most a handful of components; a larger count is damage.
+    if (count <= 0 || count > 64)
+        return Value();
+    std::vector<double> components(std::size_t(count), 0.0);
+    std::size_t n = 0;
+    for (const tinyxml2::XMLElement* e = custom->FirstChildElement(zvxmlgraphics::ComponentsElement); e && n < components.size();
+         e = e->NextSiblingElement(zvxmlgraphics::ComponentsElement))
+        components[n++] = realAttribute(e, "zva:component");
+    const tinyxml2::XMLElement* profile = custom->FirstChildElement(zvxmlgraphics::ProfileDataElement);
+    if (!profile)
+        return Value();
+    // The name only ever selects an entry of the map of side files read when the
+    // document was opened; it never names a file.
+    const QString name = QString::fromUtf8(profile->Attribute("zv:path"));
+    const std::shared_ptr<const platform::ColorProfile> space =
+        ZVColorSpaceValue::colorSpaceOf(unarchiver.archivedColorProfiles().value(name));
+    if (!space) {
+        unarchiver.addWarningType(localized("Missing colorspace"),
+                                  localized("The colorspace file: %@ is missing").replace(QLatin1String("%@"), name));
+        ZV_WARN(QStringLiteral("colorspace at path: %1 not found").arg(name));
+        return Value();
+    }
+    if (space == platform::ColorProfile::deviceCMYK()) {
+        if (components.size() != 5)
+            return Value();
+        return platform::Color::colorWithDeviceCyan(components[0], components[1], components[2], components[3], components[4]).toValue();
+    }
+    const std::optional<platform::Color> color = platform::Color::colorWithColorSpace(space, components);
+    return color ? color->toValue() : Value();
+}
+
+Value decodeZVColor(ZVXMLUnarchiver& unarchiver)
+{
+    const tinyxml2::XMLElement* e = unarchiver.element();
+    const char* name = e ? e->Name() : "unknown";
+    if (e && std::strcmp(name, zvxmlgraphics::CalibratedRGBColorElement) == 0)
+        return platform::Color::colorWithCalibratedRed(realAttribute(e, "zva:r"), realAttribute(e, "zva:g"), realAttribute(e, "zva:b"),
+                                                       realAttribute(e, "zva:a"))
+            .toValue();
+    if (e && std::strcmp(name, zvxmlgraphics::CalibratedWhiteColorElement) == 0)
+        return platform::Color::colorWithCalibratedWhite(realAttribute(e, "zva:w"), realAttribute(e, "zva:a")).toValue();
+    if (e && std::strcmp(name, zvxmlgraphics::DeviceCMYKColorElement) == 0) {
+        if (Value custom = decodeCustomColor(unarchiver); !custom.isNil())
+            return custom;
+        return platform::Color::colorWithDeviceCyan(realAttribute(e, "zva:c"), realAttribute(e, "zva:m"), realAttribute(e, "zva:y"),
+                                                    realAttribute(e, "zva:k"), realAttribute(e, "zva:a"))
+            .toValue();
+    }
+    ZV_WARN(QStringLiteral("unable to decode a color - defaulting to white"));
+    unarchiver.addWarningType(localized("Invalid Color"), localized("Unknown color type: %s").replace(QLatin1String("%s"), QString::fromUtf8(name)));
+    return platform::Color::whiteColor().toValue();
+}
+
+QHash<QString, Value> realLoadColorProfilesFromPath(const QString& path)
+{
+    QHash<QString, Value> profiles;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    if (!folder.exists() || !folder.isReadable()) {
+        ZV_ERROR(QStringLiteral("error getting directory contents at path %1").arg(folder.path()));
+        return profiles;
+    }
+    const QFileInfoList items = folder.entryInfoList({QString::fromLatin1(zvxmlgraphics::ColorProfileFilePrefix) + u'*'},
+                                                     QDir::Files | QDir::System, QDir::Name);
+    for (const QFileInfo& item : items) {
+        // Only plain files, and no more than a profile can be: a link or a device of that
+        // name beside a document is never read.
+        if (item.isSymLink() || !item.isFile() || item.size() > platform::ColorProfile::MaximumICCDataSize)
+            continue;
+        QFile file(item.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = file.read(platform::ColorProfile::MaximumICCDataSize + 1);
+        std::shared_ptr<const platform::ColorProfile> space =
+            data == ZVDeviceCMYKProfileData() ? platform::ColorProfile::deviceCMYK() : platform::ColorProfile::createWithICCProfileData(data);
+        if (!space) {
+            // Its colours fall back to their device CMYK values, with a warning.
+            ZV_WARN(QStringLiteral("%1 holds no usable colour profile").arg(item.filePath()));
+            continue;
+        }
+        profiles.insert(item.fileName(), ZVColorSpaceValue::value(std::move(space)));
+    }
+    return profiles;
+}
+
+Value decodeNSColor(ZVXMLUnarchiver& unarchiver)
+{
+    return decodeZVColor(unarchiver);
 }
 
 Value decodeZVBezierPath(ZVXMLUnarchiver& unarchiver)
@@ -229,6 +332,7 @@ void loadUnarchiverAdditions()
         Value (*decoder)(ZVXMLUnarchiver&);
     } decoders[] = {
         {"ZVBezierPath", decodeZVBezierPath},
+        {"NSColor", decodeNSColor},
         {"NSFont", decodeNSFont},
         {"NSShadow", decodeNSShadow},
         {"NSTextTab", decodeNSTextTab},
@@ -238,6 +342,7 @@ void loadUnarchiverAdditions()
     for (const auto& d : decoders)
         ZVXMLUnarchiver::setValueDecoder(QString::fromLatin1(d.className), d.decoder);
     ZVXMLUnarchiver::setGraphicsKitClassLookup(realGraphicsKitClassWithName);
+    ZVXMLUnarchiver::setColorProfileLoader(realLoadColorProfilesFromPath);
 }
 
 }  // namespace GraphicsKitAdditions

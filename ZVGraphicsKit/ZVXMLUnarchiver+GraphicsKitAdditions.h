@@ -7,6 +7,7 @@
 
 #include <Platform/Core/Value.h>
 
+#include <QHash>
 #include <QString>
 
 class ZVXMLUnarchiver;
@@ -19,6 +20,18 @@ void loadUnarchiverAdditions();
 
 // The class name that a graphics element stands for, or a null string.
 QString realGraphicsKitClassWithName(const QString& elementName);
+
+// The colour of a colour element; white with the "Invalid Color" warning for any other
+// element.
+platform::Value decodeNSColor(ZVXMLUnarchiver& unarchiver);
+platform::Value decodeZVColor(ZVXMLUnarchiver& unarchiver);
+// The colour of the current element's "zv:custom-space-color" in the colour space of its
+// side file; nil without one, or (with the "Missing colorspace" warning) when the side
+// file was not found.
+platform::Value decodeCustomColor(ZVXMLUnarchiver& unarchiver);
+// The colour spaces of the "color-profile" side files in the folder of the document
+// file, by file name.
+QHash<QString, platform::Value> realLoadColorProfilesFromPath(const QString& path);
 
 platform::Value decodeZVBezierPath(ZVXMLUnarchiver& unarchiver);
 // The font of the stored face name; else a face of the stored family with the stored
