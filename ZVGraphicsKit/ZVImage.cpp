@@ -5,6 +5,7 @@
 #include <ZVGraphicsKit/ZVGeometryKeyedCoding.h>
 #include <ZVGraphicsKit/ZVImageRepFactory.h>
 #include <ZVGraphicsKit/ZVMemoryBitmapImageRep.h>
+#include <ZVGraphicsKit/ZVPDFImageRep.h>
 
 #include <ZVFoundation/ZVFileIOError.h>
 #include <ZVFoundation/ZVLog.h>
@@ -31,21 +32,22 @@ constexpr int kBlendModeDestinationIn = 22;
 constexpr int kBlendModePlusDarker = 26;
 
 // The representation kinds in the order they are asked. The layered package comes
-// after the memory bitmap and the PDF page last, when they exist.
+// after the memory bitmap, when it exists; the PDF page is last.
 const std::vector<ZVImageRepFactory>& gImageRepFactories()
 {
     static const std::vector<ZVImageRepFactory> factories{
         ZVImageRepFactory::of<ZVFileBitmapImageRep>(),
         ZVImageRepFactory::of<ZVMemoryBitmapImageRep>(),
+        ZVImageRepFactory::of<ZVPDFImageRep>(),
     };
     return factories;
 }
 
 // The PDF page representation of data; it keeps the bytes, so that its document can be
-// parsed again after the cache let go of it. Null until the PDF representation exists.
-std::shared_ptr<ZVImageRep> pdfImageRepWithData(const QByteArray&)
+// parsed again after the cache let go of it.
+std::shared_ptr<ZVImageRep> pdfImageRepWithData(const QByteArray& data)
 {
-    return nullptr;
+    return ZVPDFImageRep::initWithData(data);
 }
 
 QString typeForExtension(const QString& extension)
@@ -79,6 +81,7 @@ void ZVImage::registerClasses()
     platform::registerClass<ZVImage>();
     platform::registerClass<ZVFileBitmapImageRep>();
     platform::registerClass<ZVMemoryBitmapImageRep>();
+    platform::registerClass<ZVPDFImageRep>();
 }
 
 // ---- Creation
