@@ -1028,8 +1028,8 @@ TextContainer* LayoutManager::extraLineFragmentTextContainer()
 
 namespace {
 
-// The container x extents of the glyphs of paragraph characters [from, to) of a line:
-// one per run of one direction and font.
+// The container x extents of the glyphs of paragraph characters [from, to) of a line,
+// left to right; runs that touch (one direction and font each) make one extent.
 std::vector<std::pair<double, double>> glyphExtents(Line& line, ParagraphLayout& paragraph, int from, int to)
 {
     std::vector<std::pair<double, double>> extents;
@@ -1054,7 +1054,15 @@ std::vector<std::pair<double, double>> glyphExtents(Line& line, ParagraphLayout&
         if (x0 <= x1)
             extents.emplace_back(x0, x1);
     }
-    return extents;
+    std::sort(extents.begin(), extents.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& extent : extents) {
+        if (!merged.empty() && extent.first <= merged.back().second + kEpsilon)
+            merged.back().second = std::max(merged.back().second, extent.second);
+        else
+            merged.push_back(extent);
+    }
+    return merged;
 }
 
 double cursorX(Line& line, ParagraphLayout& paragraph, int position)

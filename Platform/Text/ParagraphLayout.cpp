@@ -42,7 +42,9 @@ int separatorLength(const QString& s, Range range)
     return (s[last] == u'\n' && range.length >= 2 && s[last - 1] == u'\r') ? 2 : 1;
 }
 
-Qt::Alignment qtAlignment(TextAlignment alignment)
+// Qt aligns by the option's alignment as it stands (left is left in a right-to-left
+// paragraph too); natural alignment is the paragraph's leading edge.
+Qt::Alignment qtAlignment(TextAlignment alignment, bool rightToLeft)
 {
     switch (alignment) {
     case NSLeftTextAlignment:
@@ -56,7 +58,7 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
     case NSNaturalTextAlignment:
         break;
     }
-    return Qt::AlignLeft;   // the leading edge: right for right-to-left paragraphs
+    return rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute;
 }
 
 QTextOption::WrapMode qtWrapMode(LineBreakMode mode)
@@ -120,14 +122,17 @@ ParagraphLayout::ParagraphLayout(const AttributedString& text, Range range) : m_
     const int length = int(range.length) - separatorLength(s, range);
     m_text = s.mid(qsizetype(range.location), length);
 
-    if (range.length > 0) {
-        if (const ParagraphStyle* style = ParagraphStyle::fromValue(
-                text.attribute(NSParagraphStyleAttributeName, range.location)))
-            m_style = *style;
-        else
-            m_style = ParagraphStyle::defaultParagraphStyle();
-    } else {
-        m_style = ParagraphStyle::defaultParagraphStyle();
+    // The first paragraph style found in the paragraph rules all of it, as fixing the
+    // attributes would make it.
+    m_style = ParagraphStyle::defaultParagraphStyle();
+    for (std::uint64_t i = range.location; i < range.max();) {
+        Range effective;
+        const Value style = text.attribute(NSParagraphStyleAttributeName, i, &effective, range);
+        if (const ParagraphStyle* found = ParagraphStyle::fromValue(style)) {
+            m_style = *found;
+            break;
+        }
+        i = effective.max();
     }
 
     // Runs of equal drawing attributes over the text.
@@ -188,7 +193,7 @@ ParagraphLayout::ParagraphLayout(const AttributedString& text, Range range) : m_
     QTextOption option;
     option.setUseDesignMetrics(true);
     option.setWrapMode(qtWrapMode(m_style.lineBreakMode));
-    option.setAlignment(qtAlignment(m_style.alignment));
+    option.setAlignment(qtAlignment(m_style.alignment, m_rightToLeft));
     option.setTextDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setTabs(qtTabs(m_style.tabStops));
     const double interval = m_style.defaultTabInterval > 0 ? m_style.defaultTabInterval : 28.0;

@@ -246,6 +246,16 @@ TEST(LineLayout, ParagraphStylePlacesLines)
         EXPECT_NEAR(lm.lineFragmentRectForGlyphAtIndex(second).minY(), lineHeight + 10, 1e-9);
         EXPECT_NEAR(lm.locationForGlyphAtIndex(second).y, 3 + dejaVu().rawFont().ascent(), 0.5);
     }
+    // A style that begins inside a paragraph rules the whole paragraph.
+    {
+        AttributedString s = text(string);
+        ParagraphStyle style;
+        style.alignment = NSRightTextAlignment;
+        s.addAttribute(NSParagraphStyleAttributeName, style.toValue(), Range(second + 3, 2));
+        TextSystem system = makeTextSystem(s, Size(300, 500), 0);
+        EXPECT_NEAR(system.layoutManager->lineFragmentUsedRectForGlyphAtIndex(second).maxX(), 300, 1e-6);
+        EXPECT_NEAR(system.layoutManager->lineFragmentUsedRectForGlyphAtIndex(0).minX(), 0, 1e-9);
+    }
     // Line height multiple and minimum make taller lines.
     {
         TextSystem system = styled([](ParagraphStyle& p) { p.lineHeightMultiple = 1.5; });
