@@ -25,7 +25,7 @@ packages=(
   lib2geom-dev libgsl-dev libdouble-conversion-dev
   # peer tools used by tests
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
-  libtiff-tools pngcheck ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales
+  libtiff-tools pngcheck ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales openssl
 )
 
 missing=()

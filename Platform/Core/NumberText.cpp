@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform::numbertext {
 
@@ -36,27 +37,42 @@ std::optional<QByteArray> nonFinite(double value)
 
 }  // namespace
 
+int formatInt(char* buffer, std::int64_t value)
+{
+    return int(std::to_chars(buffer, buffer + FormatBufferSize, value).ptr - buffer);
+}
+
+int formatUInt(char* buffer, std::uint64_t value)
+{
+    return int(std::to_chars(buffer, buffer + FormatBufferSize, value).ptr - buffer);
+}
+
+int formatGeneral(char* buffer, double value, int precision)
+{
+    if (auto s = nonFinite(value)) {
+        std::memcpy(buffer, s->constData(), size_t(s->size()));
+        return int(s->size());
+    }
+    auto r = std::to_chars(buffer, buffer + FormatBufferSize, value, std::chars_format::general, precision == 0 ? 1 : precision);
+    return int(r.ptr - buffer);
+}
+
 QByteArray formatInt(std::int64_t value)
 {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return QByteArray(buf, r.ptr - buf);
+    char buf[FormatBufferSize];
+    return QByteArray(buf, formatInt(buf, value));
 }
 
 QByteArray formatUInt(std::uint64_t value)
 {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return QByteArray(buf, r.ptr - buf);
+    char buf[FormatBufferSize];
+    return QByteArray(buf, formatUInt(buf, value));
 }
 
 QByteArray formatGeneral(double value, int precision)
 {
-    if (auto s = nonFinite(value))
-        return *s;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision == 0 ? 1 : precision);
-    return QByteArray(buf, r.ptr - buf);
+    char buf[FormatBufferSize];
+    return QByteArray(buf, formatGeneral(buf, value, precision));
 }
 
 QByteArray formatFixed(double value, int precision)
@@ -131,6 +147,60 @@ std::optional<double> parseDouble(QByteArrayView text)
     if (used == 0 || used != t.size())
         return std::nullopt;
     return v;
+}
+
+namespace {
+
+// The sign and the magnitude of a leading integer; the magnitude saturates at 2^64 - 1.
+struct LeadingInteger {
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    bool overflow = false;
+    qsizetype end = 0;   // 0 when there are no digits
+};
+
+LeadingInteger scanLeadingInteger(QByteArrayView text)
+{
+    LeadingInteger r;
+    qsizetype i = 0;
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        r.negative = text[i++] == '-';
+    const char* begin = text.data() + i;
+    const char* end = text.data() + text.size();
+    if (begin == end || *begin < '0' || *begin > '9')
+        return r;
+    auto parsed = std::from_chars(begin, end, r.magnitude);
+    if (parsed.ec == std::errc::result_out_of_range) {
+        r.overflow = true;
+        r.magnitude = std::numeric_limits<std::uint64_t>::max();
+    }
+    r.end = parsed.ptr - text.data();
+    return r;
+}
+
+}  // namespace
+
+std::int64_t scanInt(QByteArrayView text, qsizetype* consumed)
+{
+    const LeadingInteger r = scanLeadingInteger(text);
+    if (consumed)
+        *consumed = r.end;
+    constexpr std::uint64_t limit = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    if (r.negative)
+        return r.magnitude > limit ? std::numeric_limits<std::int64_t>::min() : -std::int64_t(r.magnitude);
+    return r.magnitude > limit ? std::numeric_limits<std::int64_t>::max() : std::int64_t(r.magnitude);
+}
+
+std::uint64_t scanUInt(QByteArrayView text, qsizetype* consumed)
+{
+    const LeadingInteger r = scanLeadingInteger(text);
+    if (consumed)
+        *consumed = r.end;
+    if (r.overflow)
+        return std::numeric_limits<std::uint64_t>::max();
+    return r.negative ? std::uint64_t(0) - r.magnitude : r.magnitude;
 }
 
 }  // namespace platform::numbertext

@@ -18,6 +18,13 @@ QByteArray formatUInt(std::uint64_t value);           // "%u", "%lu", "%llu"
 QByteArray formatGeneral(double value, int precision = 6);  // "%g", "%.9g", "%.17g"
 QByteArray formatFixed(double value, int precision = 6);    // "%f", "%.Nf"
 
+// The same texts written into `buffer`, which holds at least FormatBufferSize
+// characters, without allocating; each returns the length of the text.
+constexpr int FormatBufferSize = 64;
+int formatInt(char* buffer, std::int64_t value);
+int formatUInt(char* buffer, std::uint64_t value);
+int formatGeneral(char* buffer, double value, int precision = 6);
+
 inline QString intString(std::int64_t v) { return QString::fromLatin1(formatInt(v)); }
 inline QString generalString(double v, int precision = 6) { return QString::fromLatin1(formatGeneral(v, precision)); }
 inline QString fixedString(double v, int precision = 6) { return QString::fromLatin1(formatFixed(v, precision)); }
@@ -31,5 +38,11 @@ std::optional<double> parseDouble(QByteArrayView text);
 // optional sign, decimal or exponent form, "inf", "nan"); returns the number and sets
 // `consumed` to the characters used, 0 when there is no number.
 double scanDouble(QByteArrayView text, qsizetype* consumed);
+
+// Reads a decimal integer at the start of `text` the way strtoll and strtoull do
+// (leading white space, optional sign, digits), saturating at the type's limits;
+// strtoull's '-' negates modulo 2^64. `consumed` as for scanDouble.
+std::int64_t scanInt(QByteArrayView text, qsizetype* consumed = nullptr);
+std::uint64_t scanUInt(QByteArrayView text, qsizetype* consumed = nullptr);
 
 }  // namespace platform::numbertext

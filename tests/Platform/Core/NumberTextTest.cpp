@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -56,6 +57,25 @@ TEST(NumberText, Parsing)
     EXPECT_EQ(scanDouble(QByteArrayView("L"), &used), 0.0);
     EXPECT_EQ(used, 0);
     EXPECT_EQ(formatInt(-12), QByteArray("-12"));
+}
+
+// Leading integers are read as strtoll and strtoull read them (saturating, with
+// strtoull's negation of a minus sign).
+TEST(NumberText, LeadingIntegersAsStrtollAndStrtoull)
+{
+    const char* const texts[] = {"42", "  -17xyz", "+8", "007", "9223372036854775807", "9223372036854775808",
+                                 "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+                                 "18446744073709551616", "99999999999999999999999", "-1", "-", "x1", "", " \t\n5", "1.9"};
+    for (const char* text : texts) {
+        char* end = nullptr;
+        const long long expectedSigned = std::strtoll(text, &end, 10);
+        const qsizetype expectedUsed = end == text ? 0 : end - text;
+        const unsigned long long expectedUnsigned = std::strtoull(text, nullptr, 10);
+        qsizetype used = -1;
+        EXPECT_EQ(scanInt(QByteArrayView(text), &used), expectedSigned) << text;
+        EXPECT_EQ(used, expectedUsed) << text;
+        EXPECT_EQ(scanUInt(QByteArrayView(text)), expectedUnsigned) << text;
+    }
 }
 
 }  // namespace
