@@ -73,10 +73,8 @@ void ZVVerticalLayoutManager::_ensureLayoutForTextContainer(platform::TextContai
         ZV_DEBUG(QStringLiteral("bailing because there are no glyphs"));
         return;
     }
-    // Everything laid out with the first line at the top.
-    auto layOutAll = [&] {
-        boundingRectForGlyphRange(LayoutManager::glyphRangeForTextContainer(container), container);
-    };
+    // The platform lays out every glyph that goes into the container.
+    auto layOutAll = [&] { ensureLayoutForTextContainer(container); };
     setYOffset(0);
     layoutWillStart(container);
     textContainerChangedGeometry(container);

@@ -676,7 +676,7 @@ void LayoutManager::layoutUntil(const std::function<bool()>& done)
         ParagraphLayout& paragraph = *s.paragraphs[s.nextParagraph];
         s.paragraphStarts.push_back({s.container, s.y});
         QTextLayout& layout = paragraph.textLayout();
-        layout.beginLayout();
+        paragraph.beginLineLayout();
         bool firstLine = true, placedAll = true;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLeadingIncluded(true);
@@ -686,7 +686,7 @@ void LayoutManager::layoutUntil(const std::function<bool()>& done)
             }
             firstLine = false;
         }
-        layout.endLayout();
+        paragraph.endLineLayout();
         if (!placedAll) {
             finish(true);
             break;

@@ -177,18 +177,23 @@ ParagraphLayout::ParagraphLayout(const AttributedString& text, Range range) : m_
     else if (range.length > 0)
         if (const Font font = Font::fromValue(text.attribute(NSFontAttributeName, range.location)))
             first = font;
-    m_layout = std::make_unique<QTextLayout>(m_text, first.qfont(), Font::pointPaintDevice());
-    QList<QTextLayout::FormatRange> formats;
-    formats.reserve(qsizetype(m_runs.size()));
-    for (std::size_t i = 0; i < m_runs.size(); ++i) {
-        const StyleRun& run = m_runs[i];
-        QTextCharFormat format;
-        format.setFont(qtFontForRun(run.font, run.attributes), QTextCharFormat::FontPropertiesAll);
-        // Distinct runs stay distinct formats, so Qt shapes them apart.
-        format.setProperty(QTextFormat::UserProperty, int(i));
-        formats.append({run.start, run.length, format});
+    // One run (the common case of a balloon) needs no formats: its font is the layout's.
+    const bool single = m_runs.size() == 1;
+    m_layout = std::make_unique<QTextLayout>(m_text, single ? qtFontForRun(first, m_runs.front().attributes) : first.qfont(),
+                                             Font::pointPaintDevice());
+    if (!single) {
+        QList<QTextLayout::FormatRange> formats;
+        formats.reserve(qsizetype(m_runs.size()));
+        for (std::size_t i = 0; i < m_runs.size(); ++i) {
+            const StyleRun& run = m_runs[i];
+            QTextCharFormat format;
+            format.setFont(qtFontForRun(run.font, run.attributes), QTextCharFormat::FontPropertiesAll);
+            // Distinct runs stay distinct formats, so Qt shapes them apart.
+            format.setProperty(QTextFormat::UserProperty, int(i));
+            formats.append({run.start, run.length, format});
+        }
+        m_layout->setFormats(formats);
     }
-    m_layout->setFormats(formats);
 
     QTextOption option;
     option.setUseDesignMetrics(true);
@@ -199,6 +204,20 @@ ParagraphLayout::ParagraphLayout(const AttributedString& text, Range range) : m_
     const double interval = m_style.defaultTabInterval > 0 ? m_style.defaultTabInterval : 28.0;
     option.setTabStopDistance(interval * kQtTabScale);
     m_layout->setTextOption(option);
+    // Glyphs stay shaped between layout passes and for drawing.
+    m_layout->setCacheEnabled(true);
+}
+
+void ParagraphLayout::beginLineLayout()
+{
+    // Qt shapes again at every beginLayout; clearing the lines keeps the shaped glyphs,
+    // and a new pass only breaks lines.
+    if (m_shaped) {
+        m_layout->clearLayout();
+        return;
+    }
+    m_layout->beginLayout();
+    m_shaped = true;
 }
 
 double ParagraphLayout::emptyLineHeight(const Font& font)

@@ -64,8 +64,11 @@ public:
     // The run holding a paragraph-relative character (the last run for the end).
     const StyleRun& runAt(int position) const;
 
-    // The Qt layout; lines are made between beginLayout and endLayout of a pass.
+    // The Qt layout. Lines are made between beginLineLayout and endLineLayout: the
+    // first pass shapes the text, later ones break the kept glyphs into new lines.
     QTextLayout& textLayout() { return *m_layout; }
+    void beginLineLayout();
+    void endLineLayout() { m_layout->endLayout(); }
     // The height of an empty line in a font, as Qt makes it.
     static double emptyLineHeight(const Font& font);
 
@@ -86,6 +89,7 @@ private:
     bool m_hasKerning = false;
     std::vector<StyleRun> m_runs;
     std::unique_ptr<QTextLayout> m_layout;
+    bool m_shaped = false;
 };
 
 }  // namespace platform
