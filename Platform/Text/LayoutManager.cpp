@@ -58,6 +58,7 @@ struct LineSlots {
     std::vector<std::uint32_t> glyphs;
     std::vector<Point> positions;
     std::vector<bool> clusterStarts;
+    std::vector<QRawFont> fonts;   // the font each glyph was shaped in (fallbacks included)
 };
 
 struct Line {
@@ -767,6 +768,7 @@ const LineSlots& slotsOf(Line& line, ParagraphLayout& paragraph)
     glyphSlots->glyphs.assign(count, NSNullGlyph);
     glyphSlots->positions.assign(count, line.origin);
     glyphSlots->clusterStarts.assign(count, true);
+    glyphSlots->fonts.assign(count, QRawFont());
     const QTextLine qtLine = paragraph.textLayout().lineAt(line.qtLine);
     if (paragraph.hasKerning() && !line.kerning)
         line.kerning = makeKerning(paragraph, qtLine);
@@ -784,11 +786,14 @@ const LineSlots& slotsOf(Line& line, ParagraphLayout& paragraph)
             continue;
         }
         std::vector<std::pair<quint32, QPointF>> glyphs;
+        QRawFont font;
         for (const QGlyphRun& run : qtLine.glyphRuns(at, 1)) {
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype k = 0; k < indexes.size() && k < positions.size(); ++k)
                 glyphs.emplace_back(indexes[k], positions[k]);
+            if (!font.isValid())
+                font = run.rawFont();
         }
         if (glyphs.empty()) {
             glyphSlots->positions[i] = i > 0 ? glyphSlots->positions[i - 1] : line.origin;
@@ -801,6 +806,7 @@ const LineSlots& slotsOf(Line& line, ParagraphLayout& paragraph)
         previousGlyph = glyphs.front().first;
         previousPosition = glyphs.front().second;
         glyphSlots->clusterStarts[i] = !sameCluster;
+        glyphSlots->fonts[i] = font;
         const auto& [glyph, position] = glyphs[std::min(inCluster, glyphs.size() - 1)];
         if (inCluster < glyphs.size())
             glyphSlots->glyphs[i] = glyph;
@@ -870,6 +876,18 @@ std::uint64_t LayoutManager::getGlyphsInRange(Range glyphRange, std::vector<std:
         }
     }
     return count;
+}
+
+QRawFont LayoutManager::rawFontForGlyphAtIndex(std::uint64_t glyphIndex)
+{
+    if (glyphIndex >= numberOfGlyphs())
+        return QRawFont();
+    ensureLayoutForGlyphRange(Range(glyphIndex, 1));
+    const std::size_t index = d->lineForGlyph(glyphIndex);
+    if (index == kNone)
+        return QRawFont();
+    Line& line = d->lines[index];
+    return slotsOf(line, *d->paragraphs[line.paragraph]).fonts[std::size_t(glyphIndex - line.glyphs.location)];
 }
 
 std::uint64_t LayoutManager::characterIndexForGlyphAtIndex(std::uint64_t glyphIndex) const

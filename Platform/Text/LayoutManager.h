@@ -32,6 +32,8 @@
 #include <Platform/Core/Object.h>
 #include <Platform/Core/Value.h>
 
+#include <QRawFont>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,6 +113,10 @@ public:
     // embedding level; each output may be null. Answers the number of glyphs.
     std::uint64_t getGlyphsInRange(Range glyphRange, std::vector<std::uint32_t>* glyphs,
                                    std::vector<std::uint64_t>* characterIndexes, std::vector<std::uint8_t>* bidiLevels);
+    // The font a glyph was shaped in: its character's font, or the fallback Qt took for
+    // a character that font lacks (the storage keeps the font it was given). Invalid
+    // for separators and glyphs that are not laid out.
+    QRawFont rawFontForGlyphAtIndex(std::uint64_t glyphIndex);
     std::uint64_t characterIndexForGlyphAtIndex(std::uint64_t glyphIndex) const;
     std::uint64_t glyphIndexForCharacterAtIndex(std::uint64_t charIndex) const;
     // The glyphs of the characters, widened to whole clusters; `actualCharRange` gets the

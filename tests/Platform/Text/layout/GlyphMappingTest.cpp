@@ -6,6 +6,7 @@
 #include <Platform/Text/ParagraphStyle.h>
 #include <Platform/Text/TextAttributes.h>
 
+#include <QPainterPath>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -182,7 +183,14 @@ TEST(GlyphMapping, MissingCharactersFallBackToAnotherFont)
     EXPECT_TRUE(families.contains(QStringLiteral("Comic Neue")));
     EXPECT_TRUE(families.contains(QStringLiteral("DejaVu Sans")));
     EXPECT_EQ(glyphCount, std::size_t(string.size()));
-    EXPECT_NE(system.layoutManager->glyphAtIndex(3), 0u);
+    // Each glyph names the font it was shaped in, for drawing it on its own.
+    LayoutManager& lm = *system.layoutManager;
+    EXPECT_NE(lm.glyphAtIndex(3), 0u);
+    EXPECT_EQ(lm.rawFontForGlyphAtIndex(0).familyName(), QStringLiteral("Comic Neue"));
+    const QRawFont hebrew = lm.rawFontForGlyphAtIndex(3);
+    EXPECT_EQ(hebrew.familyName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_FALSE(hebrew.pathForGlyph(lm.glyphAtIndex(3)).isEmpty());
+    EXPECT_FALSE(lm.rawFontForGlyphAtIndex(100).isValid());
 }
 
 TEST(GlyphMapping, KerningAttributeSpacesGlyphsAndWidensLines)
