@@ -4,6 +4,7 @@
 #include "ZVGeometry.h"
 
 #include <Platform/Core/NumberText.h>
+#include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Core/SystemLog.h>
 
 #include <algorithm>
@@ -15,27 +16,14 @@ using platform::Size;
 
 namespace {
 
-// x then y: x maps points first.
-ZVAffineTransformStruct concat(const ZVAffineTransformStruct& x, const ZVAffineTransformStruct& y)
-{
-    ZVAffineTransformStruct m;
-    m.a = x.a * y.a + x.b * y.c;
-    m.b = x.a * y.b + x.b * y.d;
-    m.c = x.c * y.a + x.d * y.c;
-    m.d = x.c * y.b + x.d * y.d;
-    m.tx = x.tx * y.a + x.ty * y.c + y.tx;
-    m.ty = x.tx * y.b + x.ty * y.d + y.ty;
-    return m;
-}
-
 ZVAffineTransformStruct translation(double tx, double ty)
 {
-    return ZVAffineTransformStruct{1, 0, 0, 1, tx, ty};
+    return platform::AffineTransform::translation(tx, ty);
 }
 
 ZVAffineTransformStruct scaling(double sx, double sy)
 {
-    return ZVAffineTransformStruct{sx, 0, 0, sy, 0, 0};
+    return platform::AffineTransform::scale(sx, sy);
 }
 
 QString fixed(double v)
@@ -76,7 +64,7 @@ ZVAffineTransform ZVAffineTransform::transformFromRect(const Rect& r1, const Rec
 
 void ZVAffineTransform::translateXBy(double tx, double ty)
 {
-    _transformStruct = concat(translation(tx, ty), _transformStruct);
+    _transformStruct = _transformStruct.translated(tx, ty);
 }
 
 void ZVAffineTransform::rotateByDegrees(double degrees)
@@ -86,8 +74,7 @@ void ZVAffineTransform::rotateByDegrees(double degrees)
 
 void ZVAffineTransform::rotateByRadians(double radians)
 {
-    const double c = std::cos(radians), s = std::sin(radians);
-    _transformStruct = concat(ZVAffineTransformStruct{c, s, -s, c, 0, 0}, _transformStruct);
+    _transformStruct = _transformStruct.rotated(radians);
 }
 
 void ZVAffineTransform::scaleBy(double factor)
@@ -97,28 +84,29 @@ void ZVAffineTransform::scaleBy(double factor)
 
 void ZVAffineTransform::scaleXBy(double sx, double sy)
 {
-    _transformStruct = concat(scaling(sx, sy), _transformStruct);
+    _transformStruct = _transformStruct.scaled(sx, sy);
 }
 
 void ZVAffineTransform::invert()
 {
-    const ZVAffineTransformStruct& m = _transformStruct;
-    const double det = m.a * m.d - m.b * m.c;
-    if (det == 0)
-        return;
-    _transformStruct = ZVAffineTransformStruct{
-        m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.ty - m.d * m.tx) / det, (m.b * m.tx - m.a * m.ty) / det,
-    };
+    if (const std::optional<ZVAffineTransformStruct> inverse = _transformStruct.inverted())
+        _transformStruct = *inverse;
+}
+
+void ZVAffineTransform::concat() const
+{
+    if (platform::GraphicsContext* context = ZVGetCurrentGraphicsContext())
+        context->concatCTM(_transformStruct);
 }
 
 void ZVAffineTransform::appendTransform(const ZVAffineTransform& other)
 {
-    _transformStruct = concat(_transformStruct, other._transformStruct);
+    _transformStruct = _transformStruct.concat(other._transformStruct);
 }
 
 void ZVAffineTransform::prependTransform(const ZVAffineTransform& other)
 {
-    _transformStruct = concat(other._transformStruct, _transformStruct);
+    _transformStruct = other._transformStruct.concat(_transformStruct);
 }
 
 Point ZVAffineTransform::transformPoint(Point p) const

@@ -6,15 +6,14 @@
 // before the existing transform, as the platform's matrix functions do.
 
 #include <Platform/Core/Geometry.h>
+#include <Platform/Graphics/AffineTransform.h>
 
 #include <memory>
 
 class ZVBezierPath;
 
-struct ZVAffineTransformStruct {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    friend constexpr bool operator==(const ZVAffineTransformStruct&, const ZVAffineTransformStruct&) = default;
-};
+// The platform's matrix: a, b, c, d, tx, ty.
+using ZVAffineTransformStruct = platform::AffineTransform;
 
 class ZVAffineTransform {
 public:
@@ -39,6 +38,9 @@ public:
     void scaleBy(double factor);
     void scaleXBy(double sx, double sy);
     void invert();                                         // a singular matrix stays as it is
+    // Multiplies the current drawing context's transformation by this matrix (nothing
+    // without a context).
+    void concat() const;
     void appendTransform(const ZVAffineTransform& other);  // points go through this, then other
     void prependTransform(const ZVAffineTransform& other); // points go through other, then this
 

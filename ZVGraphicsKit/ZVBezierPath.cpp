@@ -1,8 +1,10 @@
 #include "ZVBezierPath.h"
 
 #include "ZVGeometry.h"
+#include "ZVPathArcs.h"
 
 #include <Platform/Core/NumberText.h>
+#include <Platform/Graphics/GraphicsContext.h>
 #include <ZVFoundation/ZVLog.h>
 
 #include <QPainterPath>
@@ -19,178 +21,32 @@ using platform::Rect;
 
 namespace {
 
-// The element kinds of the platform's path walk.
-enum class PlatformElementKind { Move, Line, Quadratic, Cubic, Close };
-
-struct PlatformElement {
-    PlatformElementKind kind;
-    Point points[3];
-};
-
-// A temporary path built with the platform path functions' element layout (a
-// counter-clockwise ellipse from its rightmost point; arcs in pieces of at most 90
-// degrees, preceded by a line from the current point), before the converters below
-// append it to a ZVBezierPath.
-class PlatformPathBuilder {
-public:
-    std::vector<PlatformElement> elements;
-
-    void moveTo(Point p)
-    {
-        elements.push_back({PlatformElementKind::Move, {p, {}, {}}});
-        _current = p;
-        _start = p;
-    }
-    void lineTo(Point p)
-    {
-        if (!_current)
-            return moveTo(p);
-        elements.push_back({PlatformElementKind::Line, {p, {}, {}}});
-        _current = p;
-    }
-    void curveTo(Point c1, Point c2, Point end)
-    {
-        elements.push_back({PlatformElementKind::Cubic, {c1, c2, end}});
-        _current = end;
-    }
-    void close()
-    {
-        elements.push_back({PlatformElementKind::Close, {}});
-        _current = _start;
-    }
-
-    // Angles in radians; the sweep goes counter-clockwise (y up) unless `clockwise`.
-    void addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise)
-    {
-        const double sweep = arcSweep(startAngle, endAngle, clockwise);
-        lineTo(onCircle(center, radius, startAngle));
-        addArcPieces(center, radius, startAngle, sweep);
-    }
-
-    // The arc of `radius` tangent to the lines current→p1 and p1→p2.
-    void addArcToPoint(Point p1, Point p2, double radius)
-    {
-        if (!_current)
-            moveTo(p1);
-        const Point p0 = *_current;
-        const Point v1 = ZVDeltaBetweenPoints(p0, p1), v2 = ZVDeltaBetweenPoints(p2, p1);
-        const double l1 = std::hypot(v1.x, v1.y), l2 = std::hypot(v2.x, v2.y);
-        const double cross = v1.x * v2.y - v1.y * v2.x;
-        if (!(radius > 0) || l1 == 0 || l2 == 0 || cross == 0) {
-            lineTo(p1);
-            return;
-        }
-        const Point u1(v1.x / l1, v1.y / l1), u2(v2.x / l2, v2.y / l2);
-        const double between = std::acos(std::clamp(u1.x * u2.x + u1.y * u2.y, -1.0, 1.0));
-        const double tangentDistance = radius / std::tan(between / 2);
-        const Point t1(p1.x + u1.x * tangentDistance, p1.y + u1.y * tangentDistance);
-        const Point t2(p1.x + u2.x * tangentDistance, p1.y + u2.y * tangentDistance);
-        const Point bisector(u1.x + u2.x, u1.y + u2.y);
-        const double bisectorLength = std::hypot(bisector.x, bisector.y);
-        const double centerDistance = radius / std::sin(between / 2);
-        const Point center(p1.x + bisector.x / bisectorLength * centerDistance,
-                           p1.y + bisector.y / bisectorLength * centerDistance);
-        const double startAngle = std::atan2(t1.y - center.y, t1.x - center.x);
-        // cross < 0: the path turns left at p1, so the arc runs counter-clockwise.
-        const double sweep = (cross < 0 ? 1 : -1) * (M_PI - between);
-        lineTo(t1);
-        addArcPieces(center, radius, startAngle, sweep);
-        _current = t2;
-    }
-
-    void addEllipseInRect(const Rect& rect)
-    {
-        const Point center(rect.midX(), rect.midY());
-        const double rx = rect.width() / 2, ry = rect.height() / 2;
-        moveTo(Point(center.x + rx, center.y));
-        for (int quarter = 0; quarter < 4; ++quarter)
-            addEllipsePiece(center, rx, ry, quarter * M_PI / 2, M_PI / 2);
-        close();
-    }
-
-private:
-    std::optional<Point> _current;
-    Point _start;
-
-    static Point onCircle(Point center, double radius, double angle)
-    {
-        return Point(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle));
-    }
-
-    // The signed sweep from start to end in the given direction. The end angle is
-    // reached by going round as few times as possible (zero times when the angles are
-    // whole turns apart); more than two turns are reduced by whole turns, so a huge
-    // angle cannot make millions of pieces.
-    static double arcSweep(double startAngle, double endAngle, bool clockwise)
-    {
-        constexpr double turn = 2 * M_PI;
-        double sweep = clockwise ? startAngle - endAngle : endAngle - startAngle;
-        if (!std::isfinite(sweep))
-            return 0;
-        if (sweep < 0) {
-            sweep = std::fmod(sweep, turn);
-            if (sweep < 0)
-                sweep += turn;
-        } else if (sweep > 2 * turn) {
-            sweep = std::fmod(sweep, turn) + turn;
-        }
-        return clockwise ? -sweep : sweep;
-    }
-
-    void addArcPieces(Point center, double radius, double startAngle, double sweep)
-    {
-        if (sweep == 0)
-            return;
-        // Pieces of at most a quarter turn; the small allowance keeps an exact quarter
-        // from becoming two pieces through rounding.
-        const int pieces = std::max(1, int(std::ceil(std::abs(sweep) / (M_PI / 2) - 1e-9)));
-        const double step = sweep / pieces;
-        for (int i = 0; i < pieces; ++i)
-            addEllipsePiece(center, radius, radius, startAngle + i * step, step);
-    }
-
-    void addEllipsePiece(Point center, double rx, double ry, double angle, double step)
-    {
-        const double k = 4.0 / 3.0 * std::tan(step / 4);
-        const double c0 = std::cos(angle), s0 = std::sin(angle);
-        const double c1 = std::cos(angle + step), s1 = std::sin(angle + step);
-        const Point p0(center.x + rx * c0, center.y + ry * s0);
-        const Point p3(center.x + rx * c1, center.y + ry * s1);
-        curveTo(Point(p0.x - k * rx * s0, p0.y + k * ry * c0), Point(p3.x + k * rx * s1, p3.y - k * ry * c1), p3);
-    }
-};
-
-// Appends a platform path walk to a ZVBezierPath. A move or line onto the receiver's
-// current point is skipped when the receiver already has elements; `tolerance` says
-// how near counts as "onto", and with a tolerance curves that stay on the current
-// point are skipped as well.
-void appendPlatformElements(ZVBezierPath& path, const std::vector<PlatformElement>& elements,
-                            std::optional<double> tolerance)
+// Appends the platform path's elements to a ZVBezierPath. A move or line onto the
+// receiver's current point is skipped when the receiver already has elements;
+// `tolerance` says how near counts as "onto", and with a tolerance curves that stay on
+// the current point are skipped as well.
+void appendPlatformElements(ZVBezierPath& path, const platform::Path& platformPath, std::optional<double> tolerance)
 {
     auto onCurrent = [&](Point p) {
         if (path.isEmpty())
             return false;
         return tolerance ? ZVEqualPoints(p, path.currentPoint(), *tolerance) : p == path.currentPoint();
     };
-    for (const PlatformElement& e : elements) {
-        switch (e.kind) {
-        case PlatformElementKind::Move:
+    for (const platform::Path::Element& e : platformPath.elements()) {
+        switch (e.type) {
+        case platform::Path::ElementType::MoveTo:
             if (!onCurrent(e.points[0]))
                 path.moveToPoint(e.points[0]);
             break;
-        case PlatformElementKind::Line:
+        case platform::Path::ElementType::LineTo:
             if (!onCurrent(e.points[0]))
                 path.lineToPoint(e.points[0]);
             break;
-        case PlatformElementKind::Quadratic:
-            if (!(tolerance && onCurrent(e.points[0]) && onCurrent(e.points[1])))
-                path.quadraticCurveToPoint(e.points[1], e.points[0]);
-            break;
-        case PlatformElementKind::Cubic:
+        case platform::Path::ElementType::CurveTo:
             if (!(tolerance && onCurrent(e.points[0]) && onCurrent(e.points[1]) && onCurrent(e.points[2])))
                 path.curveToPoint(e.points[2], e.points[0], e.points[1]);
             break;
-        case PlatformElementKind::Close:
+        case platform::Path::ElementType::Close:
             path.closePath();
             break;
         }
@@ -371,18 +227,18 @@ void ZVBezierPath::appendBezierPathWithRect(const Rect& rect)
 void ZVBezierPath::appendBezierPathWithArcWithCenter(Point center, float radius, float startAngle, float endAngle,
                                                      bool clockwise)
 {
-    PlatformPathBuilder arc;
+    platform::Path arc;
     arc.moveTo(_currentPoint);
-    arc.addArc(center, radius, startAngle * kDegreesToRadians, endAngle * kDegreesToRadians, clockwise);
-    appendPlatformElements(*this, arc.elements, std::nullopt);
+    ZVPathAddArc(arc, center, radius, startAngle * kDegreesToRadians, endAngle * kDegreesToRadians, clockwise);
+    appendPlatformElements(*this, arc, std::nullopt);
 }
 
 void ZVBezierPath::appendBezierPathWithArcFromPoint(Point fromPoint, Point toPoint, float radius)
 {
-    PlatformPathBuilder arc;
+    platform::Path arc;
     arc.moveTo(_currentPoint);
-    arc.addArcToPoint(fromPoint, toPoint, radius);
-    appendPlatformElements(*this, arc.elements, std::nullopt);
+    ZVPathAddArcToPoint(arc, fromPoint, toPoint, radius);
+    appendPlatformElements(*this, arc, std::nullopt);
 }
 
 void ZVBezierPath::appendNSBezierPath(const QPainterPath& path)
@@ -473,10 +329,8 @@ std::shared_ptr<ZVBezierPath> ZVBezierPath::bezierPathWithRect(const Rect& rect)
 
 std::shared_ptr<ZVBezierPath> ZVBezierPath::bezierPathWithOvalInRect(const Rect& rect)
 {
-    PlatformPathBuilder oval;
-    oval.addEllipseInRect(rect);
     auto path = bezierPath();
-    appendPlatformElements(*path, oval.elements, kOvalTolerance);
+    appendPlatformElements(*path, platform::Path::ellipse(rect), kOvalTolerance);
     return path;
 }
 
@@ -761,236 +615,172 @@ QString ZVBezierPath::description() const
 }
 
 // ---------------------------------------------------------------------------------
-// The platform path. Everything that knows the drawing library's path and context
-// types is below.
-
-struct ZVBezierPath::PlatformPath {
-    std::vector<cairo_path_data_t> data;
-    cairo_path_t path{};
-};
+// The platform path and drawing.
 
 namespace {
 
-void appendPathData(std::vector<cairo_path_data_t>& data, cairo_path_data_type_t type, std::initializer_list<Point> points)
-{
-    cairo_path_data_t header;
-    header.header.type = type;
-    header.header.length = int(points.size()) + 1;
-    data.push_back(header);
-    for (Point p : points) {
-        cairo_path_data_t point;
-        point.point.x = p.x;
-        point.point.y = p.y;
-        data.push_back(point);
-    }
-}
+// How far the flattened outline of a point test may stray from the curves.
+constexpr double kContainsFlatness = 0.01;
 
-// One context per thread for point tests; it never draws.
-cairo_t* scratchContext()
+// The winding number of a closed polygon (the flattened subpath) around p: each edge
+// that crosses the horizontal through p counts +1 upwards and -1 downwards when p lies
+// to its left.
+int winding(const std::vector<Point>& polygon, Point p)
 {
-    struct Scratch {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-        cairo_t* context = cairo_create(surface);
-        ~Scratch()
-        {
-            cairo_destroy(context);
-            cairo_surface_destroy(surface);
+    int count = 0;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Point a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && side > 0)
+                ++count;
+        } else if (b.y <= p.y && side < 0) {
+            --count;
         }
-    };
-    thread_local Scratch scratch;
-    return scratch.context;
-}
-
-cairo_fill_rule_t fillRule(std::int32_t windingRule)
-{
-    return windingRule == 1 ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
-}
-
-cairo_line_cap_t lineCap(std::int32_t style)
-{
-    switch (style) {
-    case 1: return CAIRO_LINE_CAP_ROUND;
-    case 2: return CAIRO_LINE_CAP_SQUARE;
-    default: return CAIRO_LINE_CAP_BUTT;
     }
+    return count;
 }
 
-cairo_line_join_t lineJoin(std::int32_t style)
+platform::FillRule fillRule(std::int32_t windingRule)
 {
-    switch (style) {
-    case 1: return CAIRO_LINE_JOIN_ROUND;
-    case 2: return CAIRO_LINE_JOIN_BEVEL;
-    default: return CAIRO_LINE_JOIN_MITER;
-    }
+    return windingRule == 1 ? platform::FillRule::EvenOdd : platform::FillRule::NonZero;
 }
 
-// A negative, non-finite or all-zero pattern would put the context into a lasting
-// error state, and every later drawing into it would be lost.
-bool usableDash(const std::vector<double>& dashes)
+// Numbers without a meaning draw as butt caps and miter joins.
+platform::LineCap lineCap(std::int32_t style)
 {
-    double sum = 0;
-    for (double d : dashes) {
-        if (!std::isfinite(d) || d < 0)
-            return false;
-        sum += d;
-    }
-    return sum > 0 && std::isfinite(sum);
+    return style >= 0 && style <= 2 ? platform::LineCap(style) : platform::LineCap::Butt;
+}
+
+platform::LineJoin lineJoin(std::int32_t style)
+{
+    return style >= 0 && style <= 2 ? platform::LineJoin(style) : platform::LineJoin::Miter;
 }
 
 }  // namespace
 
-std::shared_ptr<const ZVBezierPath::PlatformPath> ZVBezierPath::newQuartzPath() const
+std::shared_ptr<const platform::Path> ZVBezierPath::newQuartzPath() const
 {
     if (isEmpty())
         return nullptr;
-    auto platformPath = std::make_shared<PlatformPath>();
-    std::vector<cairo_path_data_t>& data = platformPath->data;
-    data.reserve(_elements.size() * 4);
+    auto platformPath = std::make_shared<platform::Path>();
     for (const ZVBezierPathElementStruct& e : _elements) {
         switch (e.type) {
         case ZVMoveToBezierPathElement:
             if (isFinitePoint(e.points[0]))
-                appendPathData(data, CAIRO_PATH_MOVE_TO, {e.points[0]});
+                platformPath->moveTo(e.points[0]);
             else
                 ZV_WARN(QStringLiteral("Skipping ZVBezierPath invalid moveTo"));
             break;
         case ZVLineToBezierPathElement:
             if (isFinitePoint(e.points[0]))
-                appendPathData(data, CAIRO_PATH_LINE_TO, {e.points[0]});
+                platformPath->lineTo(e.points[0]);
             else
                 ZV_WARN(QStringLiteral("Skipping ZVBezierPath invalid lineTo"));
             break;
         case ZVCurveToBezierPathElement:
             if (std::all_of(e.points, e.points + 3, isFinitePoint))
-                appendPathData(data, CAIRO_PATH_CURVE_TO, {e.points[0], e.points[1], e.points[2]});
+                platformPath->curveTo(e.points[0], e.points[1], e.points[2]);
             else
                 ZV_WARN(QStringLiteral("Skipping ZVBezierPath invalid curveTo"));
             break;
         case ZVClosePathBezierPathElement:
-            appendPathData(data, CAIRO_PATH_CLOSE_PATH, {});
+            platformPath->closeSubpath();
             break;
         default:
             break;
         }
     }
-    platformPath->path.status = CAIRO_STATUS_SUCCESS;
-    platformPath->path.data = data.data();
-    platformPath->path.num_data = int(data.size());
     return platformPath;
 }
 
-const cairo_path_t* ZVBezierPath::quartzPath() const
+const platform::Path* ZVBezierPath::quartzPath() const
 {
     if (!_cachedPath)
         _cachedPath = newQuartzPath();
-    return _cachedPath ? &_cachedPath->path : nullptr;
+    return _cachedPath.get();
 }
 
-std::shared_ptr<ZVBezierPath> ZVBezierPath::bezierPathWithCGPath(const cairo_path_t* path)
+std::shared_ptr<ZVBezierPath> ZVBezierPath::bezierPathWithCGPath(const platform::Path& path)
 {
     auto result = bezierPath();
-    if (!path || path->status != CAIRO_STATUS_SUCCESS)
-        return result;
-    std::vector<PlatformElement> elements;
-    for (int i = 0; i < path->num_data; i += std::max(1, path->data[i].header.length)) {
-        const cairo_path_data_t* d = &path->data[i];
-        const int length = d->header.length;
-        auto point = [&](int k) { return k < length && i + k < path->num_data ? Point(d[k].point.x, d[k].point.y) : Point(); };
-        switch (d->header.type) {
-        case CAIRO_PATH_MOVE_TO:
-            elements.push_back({PlatformElementKind::Move, {point(1), {}, {}}});
-            break;
-        case CAIRO_PATH_LINE_TO:
-            elements.push_back({PlatformElementKind::Line, {point(1), {}, {}}});
-            break;
-        case CAIRO_PATH_CURVE_TO:
-            elements.push_back({PlatformElementKind::Cubic, {point(1), point(2), point(3)}});
-            break;
-        case CAIRO_PATH_CLOSE_PATH:
-            elements.push_back({PlatformElementKind::Close, {}});
-            break;
-        }
-    }
-    appendPlatformElements(*result, elements, std::nullopt);
+    appendPlatformElements(*result, path, std::nullopt);
     return result;
 }
 
 bool ZVBezierPath::containsPoint(Point p) const
 {
-    const cairo_path_t* path = quartzPath();
+    const platform::Path* path = quartzPath();
     if (!path)
         return false;
-    cairo_t* context = scratchContext();
-    cairo_new_path(context);
-    cairo_append_path(context, path);
-    cairo_set_fill_rule(context, fillRule(_windingRule));
-    const bool inside = cairo_in_fill(context, p.x, p.y);
-    cairo_new_path(context);
-    return inside;
+    // Every subpath counts as closed, as for filling.
+    int total = 0;
+    std::vector<Point> polygon;
+    auto endSubpath = [&]() {
+        if (polygon.size() > 2)
+            total += winding(polygon, p);
+        polygon.clear();
+    };
+    const platform::Path flat = path->flattened(kContainsFlatness);
+    for (const platform::Path::Element& e : flat.elements()) {
+        if (e.type == platform::Path::ElementType::MoveTo)
+            endSubpath();
+        if (e.type == platform::Path::ElementType::MoveTo || e.type == platform::Path::ElementType::LineTo)
+            polygon.push_back(e.points[0]);
+    }
+    endSubpath();
+    // The parity of the winding number is that of the crossings.
+    return _windingRule == 1 ? (total & 1) != 0 : total != 0;
 }
 
-void ZVBezierPath::drawInContext(cairo_t* context, bool filling) const
+void ZVBezierPath::drawInCurrentContext(bool filling) const
 {
-    const cairo_path_t* path = quartzPath();
+    const platform::Path* path = quartzPath();
+    platform::GraphicsContext* context = ZVGetCurrentGraphicsContext();
     if (!path || !context)
         return;
-    cairo_save(context);
-    cairo_new_path(context);
-    cairo_set_line_width(context, _lineWidth);
-    cairo_set_line_join(context, lineJoin(_lineJoinStyle));
-    cairo_set_line_cap(context, lineCap(_lineCapStyle));
-    cairo_set_miter_limit(context, _miterLimit);
-    if (!_dashes.empty()) {
-        if (usableDash(_dashes))
-            cairo_set_dash(context, _dashes.data(), int(_dashes.size()), _phase);
-        else
-            ZV_WARN(QStringLiteral("Ignoring ZVBezierPath dash pattern with a negative, infinite or zero length"));
-    }
-    cairo_append_path(context, path);
-    if (filling) {
-        cairo_set_fill_rule(context, fillRule(_windingRule));
-        cairo_fill(context);
-    } else {
-        cairo_stroke(context);
-    }
-    cairo_restore(context);
-    cairo_new_path(context);
-    cairo_move_to(context, 0, 0);
-    cairo_close_path(context);
+    context->saveGState();
+    context->setLineWidth(_lineWidth);
+    context->setLineJoin(lineJoin(_lineJoinStyle));
+    context->setLineCap(lineCap(_lineCapStyle));
+    context->setMiterLimit(_miterLimit);
+    if (!_dashes.empty())
+        context->setLineDash(_phase, _dashes);   // an unusable pattern strokes solid
+    if (filling)
+        context->fillPath(*path, fillRule(_windingRule));
+    else
+        context->strokePath(*path);
+    context->restoreGState();
 }
 
-void ZVBezierPath::stroke(cairo_t* context) const
+void ZVBezierPath::stroke() const
 {
-    drawInContext(context, false);
+    drawInCurrentContext(false);
 }
 
-void ZVBezierPath::fill(cairo_t* context) const
+void ZVBezierPath::fill() const
 {
-    drawInContext(context, true);
+    drawInCurrentContext(true);
 }
 
-void ZVBezierPath::addClip(cairo_t* context) const
+void ZVBezierPath::addClip() const
 {
-    const cairo_path_t* path = quartzPath();
+    const platform::Path* path = quartzPath();
+    platform::GraphicsContext* context = ZVGetCurrentGraphicsContext();
     if (!path || !context)
         return;
-    cairo_new_path(context);
-    cairo_append_path(context, path);
-    const cairo_fill_rule_t previous = cairo_get_fill_rule(context);
-    cairo_set_fill_rule(context, fillRule(_windingRule));
-    cairo_clip(context);
-    cairo_set_fill_rule(context, previous);
+    context->clipToPath(*path, fillRule(_windingRule));
 }
 
-void ZVBezierPath::setClip(cairo_t* context) const
+void ZVBezierPath::setClip() const
 {
-    addClip(context);
+    addClip();
 }
 
-void ZVBezierPath::strokeLineFromPoint(Point from, Point to, cairo_t* context)
+void ZVBezierPath::strokeLineFromPoint(Point from, Point to)
 {
     auto line = bezierPath();
     line->moveToPoint(from);
     line->lineToPoint(to);
-    line->stroke(context);
+    line->stroke();
 }

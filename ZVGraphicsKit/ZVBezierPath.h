@@ -13,10 +13,9 @@
 
 #include <Platform/Core/Geometry.h>
 #include <Platform/Core/Object.h>
+#include <Platform/Graphics/Path.h>
 
 #include <QString>
-
-#include <cairo.h>
 
 #include <cstdint>
 #include <memory>
@@ -112,7 +111,7 @@ public:
                                                                    float yRadius);
     // A path with the platform path's elements (a move or line onto the current point
     // is skipped once the path has elements).
-    static std::shared_ptr<ZVBezierPath> bezierPathWithCGPath(const cairo_path_t* path);
+    static std::shared_ptr<ZVBezierPath> bezierPathWithCGPath(const platform::Path& path);
 
     // Queries.
     bool isEmpty() const { return _elements.empty(); }
@@ -131,7 +130,7 @@ public:
     // The platform path of the elements, built on first use and kept until the elements
     // change; the path keeps ownership. Elements with a non-finite coordinate are left
     // out (with a warning). Null for an empty path.
-    const cairo_path_t* quartzPath() const;
+    const platform::Path* quartzPath() const;
     // Every subpath reversed, with default line attributes.
     std::shared_ptr<ZVBezierPath> bezierPathByReversingPath() const;
     // The same elements as a Qt path (a close becomes closeSubpath); attributes stay behind.
@@ -139,26 +138,24 @@ public:
     // "()" until the first element, else one line per element.
     QString description() const override;
 
-    // Drawing into a context; nothing happens for an empty path. Stroke and fill set the
-    // line attributes inside a saved state and leave a closed move to (0, 0) as the
-    // context's path. The clip is intersected with the path by its winding rule, without
-    // saving the state (addClip and setClip are the same).
-    void stroke(cairo_t* context) const;
-    void fill(cairo_t* context) const;
-    void addClip(cairo_t* context) const;
-    void setClip(cairo_t* context) const;
+    // Drawing into the current context (ZVGetCurrentGraphicsContext); nothing happens
+    // for an empty path or without a context. Stroke and fill set the line attributes
+    // inside a saved state. The clip is intersected with the path by its winding rule,
+    // without saving the state (addClip and setClip are the same).
+    void stroke() const;
+    void fill() const;
+    void addClip() const;
+    void setClip() const;
     // Strokes the line with the default attributes.
-    static void strokeLineFromPoint(platform::Point from, platform::Point to, cairo_t* context);
+    static void strokeLineFromPoint(platform::Point from, platform::Point to);
 
 private:
-    struct PlatformPath;
-
     void addElement(std::uint64_t type, platform::Point p0, platform::Point p1 = {}, platform::Point p2 = {});
     void elementsChanged();
     const ZVBezierPathElementStruct& checkedElement(std::uint64_t index) const;
     platform::Rect recalcBounds() const;
-    std::shared_ptr<const PlatformPath> newQuartzPath() const;
-    void drawInContext(cairo_t* context, bool filling) const;
+    std::shared_ptr<const platform::Path> newQuartzPath() const;
+    void drawInCurrentContext(bool filling) const;
 
     std::vector<ZVBezierPathElementStruct> _elements;
     platform::Point _currentPoint;
@@ -170,6 +167,6 @@ private:
     std::vector<double> _dashes;
     double _phase = 0;
     double _flatness = 0;
-    mutable std::shared_ptr<const PlatformPath> _cachedPath;
+    mutable std::shared_ptr<const platform::Path> _cachedPath;
     mutable platform::Rect _cachedBounds = platform::Rect::null();
 };

@@ -11,7 +11,6 @@
 #include <ZVFoundation/ZVLog.h>
 #include <ZVFoundation/ZVRandom.h>
 
-#include <cairo.h>
 
 #include <cmath>
 #include <initializer_list>
@@ -173,55 +172,11 @@ ZVAffineTransform scaling(double sx, double sy)
 // stray from the curves.
 constexpr double kStrokeFlatness = 0.1;
 
-// The path's platform path (non-finite elements left out) as the platform's path value.
-platform::Path platformPathOf(const cairo_path_t& path)
-{
-    platform::Path result;
-    for (int i = 0; i < path.num_data; i += std::max(1, path.data[i].header.length)) {
-        const cairo_path_data_t* d = &path.data[i];
-        auto point = [&](int k) { return Point(d[k].point.x, d[k].point.y); };
-        switch (d->header.type) {
-        case CAIRO_PATH_MOVE_TO: result.moveTo(point(1)); break;
-        case CAIRO_PATH_LINE_TO: result.lineTo(point(1)); break;
-        case CAIRO_PATH_CURVE_TO: result.curveTo(point(1), point(2), point(3)); break;
-        case CAIRO_PATH_CLOSE_PATH: result.closeSubpath(); break;
-        }
-    }
-    return result;
-}
-
-// A new path with the elements of a platform path value. As with every conversion into
-// a path, a move or line onto the current point of a path that has elements is left out.
-std::shared_ptr<ZVBezierPath> bezierPathOf(const platform::Path& outline)
-{
-    auto path = ZVBezierPath::bezierPath();
-    auto onCurrent = [&](Point p) { return !path->isEmpty() && p == path->currentPoint(); };
-    for (const platform::Path::Element& e : outline.elements()) {
-        switch (e.type) {
-        case platform::Path::ElementType::MoveTo:
-            if (!onCurrent(e.points[0]))
-                path->moveToPoint(e.points[0]);
-            break;
-        case platform::Path::ElementType::LineTo:
-            if (!onCurrent(e.points[0]))
-                path->lineToPoint(e.points[0]);
-            break;
-        case platform::Path::ElementType::CurveTo:
-            path->curveToPoint(e.points[2], e.points[0], e.points[1]);
-            break;
-        case platform::Path::ElementType::Close:
-            path->closePath();
-            break;
-        }
-    }
-    return path;
-}
-
 // The outline stroking the path covers, with the path's line attributes; nothing for
 // an empty path. The stroker keeps no state, so any thread may stroke at any time.
 std::optional<platform::Path> strokeOutline(const ZVBezierPath& path)
 {
-    const cairo_path_t* elements = path.quartzPath();
+    const platform::Path* elements = path.quartzPath();
     if (!elements)
         return std::nullopt;
     platform::StrokeStyle style;
@@ -239,7 +194,7 @@ std::optional<platform::Path> strokeOutline(const ZVBezierPath& path)
         style.dash.resize(count);
         path.getLineDash(style.dash.data(), nullptr, nullptr);
     }
-    return platformPathOf(*elements).strokedOutline(style, kStrokeFlatness);
+    return elements->strokedOutline(style, kStrokeFlatness);
 }
 
 }  // namespace
@@ -756,7 +711,7 @@ Rect strokedBounds(const ZVBezierPath& path)
 std::shared_ptr<ZVBezierPath> strokedPath(const ZVBezierPath& path)
 {
     const std::optional<platform::Path> outline = strokeOutline(path);
-    return outline ? bezierPathOf(*outline) : nullptr;
+    return outline ? ZVBezierPath::bezierPathWithCGPath(*outline) : nullptr;
 }
 
 float area(const ZVBezierPath& path)

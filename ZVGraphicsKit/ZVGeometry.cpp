@@ -1,6 +1,10 @@
 #include "ZVGeometry.h"
 
 #include "ZVAffineTransform.h"
+#include "ZVPathArcs.h"
+
+#include <Platform/Graphics/GraphicsContext.h>
+#include <Platform/Graphics/Path.h>
 
 #include <ZVFoundation/ZVRandom.h>
 
@@ -503,4 +507,30 @@ Point ZVPointOnQuadraticBezierAtDistance(Point p0, Point p1, Point p2, double di
         previous = p;
     }
     return p2;
+}
+
+platform::GraphicsContext* ZVGetCurrentGraphicsContext()
+{
+    return platform::GraphicsContext::current();
+}
+
+bool ZVCurrentContextIsDrawingToScreen()
+{
+    const platform::GraphicsContext* context = platform::GraphicsContext::current();
+    return context && context->isDrawingToScreen();
+}
+
+void ZVCGAddRoundedRect(platform::Path& path, float r0, float r1, float r2, float r3, const Rect& rect)
+{
+    const double minX = rect.minX(), minY = rect.minY(), maxX = rect.maxX(), maxY = rect.maxY();
+    path.moveTo(Point(minX, minY + r0));
+    path.lineTo(Point(minX, maxY - r2));
+    ZVPathAddArcToPoint(path, Point(minX, maxY), Point(minX + r2, maxY), r2);
+    path.lineTo(Point(maxX - r3, maxY));
+    ZVPathAddArcToPoint(path, Point(maxX, maxY), Point(maxX, maxY - r3), r3);
+    path.lineTo(Point(maxX, minY + r1));
+    ZVPathAddArcToPoint(path, Point(maxX, minY), Point(maxX - r1, minY), r1);
+    path.lineTo(Point(minX + r0, minY));
+    ZVPathAddArcToPoint(path, Point(minX, minY), Point(minX, minY + r0), r0);
+    path.closeSubpath();
 }

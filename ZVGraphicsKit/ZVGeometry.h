@@ -10,6 +10,11 @@
 
 #include <cfloat>
 
+namespace platform {
+class GraphicsContext;
+class Path;
+}  // namespace platform
+
 
 // The absence of a point (no crossing, no hit): both coordinates FLT_MAX held as doubles.
 inline constexpr platform::Point ZVPointInvalid{double(FLT_MAX), double(FLT_MAX)};
@@ -92,3 +97,14 @@ platform::Point ZVNormalToQuadraticBezierForParameter(platform::Point p0, platfo
 platform::Point ZVP1ForQuadraticBezierWithPointsForParameter(platform::Point p0, platform::Point q, platform::Point p2, double t);
 double ZVQuadraticBezierLength(platform::Point p0, platform::Point p1, platform::Point p2);
 platform::Point ZVPointOnQuadraticBezierAtDistance(platform::Point p0, platform::Point p1, platform::Point p2, double distance);
+
+// The current drawing context of the calling thread; null when there is none.
+platform::GraphicsContext* ZVGetCurrentGraphicsContext();
+// Whether the current context draws to the screen (false while printing or drawing
+// into a PDF, and without a context).
+bool ZVCurrentContextIsDrawingToScreen();
+
+// Adds one closed rounded rectangle to the path, with the corner radii in the order
+// (minX, minY), (maxX, minY), (minX, maxY), (maxX, maxY): from (minX, minY + r0) up the
+// min-x edge, each corner an arc through the corner point (the platform's arc-to-point).
+void ZVCGAddRoundedRect(platform::Path& path, float r0, float r1, float r2, float r3, const platform::Rect& rect);

@@ -2,7 +2,11 @@
 
 #include "PathTestSupport.h"
 
+#include <ZVGraphicsKit/ZVGeometry.h>
+
 #include <Platform/Core/SystemLog.h>
+#include <Platform/Graphics/BitmapContext.h>
+#include <Platform/Graphics/PDFContext.h>
 #include <ZVFoundation/ZVLog.h>
 
 #include <gtest/gtest.h>
@@ -15,9 +19,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <cmath>
 
 using platform::Point;
@@ -27,31 +28,20 @@ namespace {
 
 using namespace pathtest;
 
-// A 100 × 100 bitmap; coordinates are the pixel grid's (no flip needed for the tests).
+// A 100 × 100 bitmap (one pixel per point, y up) that is the current context while it
+// lives.
 class Bitmap {
 public:
-    Bitmap() : _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100)), _context(cairo_create(_surface)) {}
-    ~Bitmap()
-    {
-        cairo_destroy(_context);
-        cairo_surface_destroy(_surface);
-    }
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
+    Bitmap() : _context(platform::BitmapContext::create(100, 100)), _scope(_context.get()) {}
 
-    cairo_t* context() const { return _context; }
+    platform::BitmapContext& context() const { return *_context; }
 
-    // Alpha of the pixel whose top-left corner is (x, y).
-    int alpha(int x, int y) const
-    {
-        cairo_surface_flush(_surface);
-        const unsigned char* row = cairo_image_surface_get_data(_surface) + y * cairo_image_surface_get_stride(_surface);
-        return reinterpret_cast<const std::uint32_t*>(row)[x] >> 24;
-    }
+    // Alpha of the pixel whose y-up cell starts at (x, y).
+    int alpha(int x, int y) const { return qAlpha(_context->image().pixel(x, 99 - y)); }
 
 private:
-    cairo_surface_t* _surface;
-    cairo_t* _context;
+    std::unique_ptr<platform::BitmapContext> _context;
+    platform::GraphicsContext::CurrentScope _scope;
 };
 
 // Two squares of the same orientation, the inner one a hole only by the even-odd rule.
@@ -63,22 +53,16 @@ std::shared_ptr<ZVBezierPath> donut(std::int32_t windingRule)
     return path;
 }
 
-TEST(ZVBezierPathDrawing, FillFollowsTheWindingRuleAndLeavesAClosedMove)
+TEST(ZVBezierPathDrawing, FillFollowsTheWindingRule)
 {
     for (std::int32_t rule : {0, 1}) {
         SCOPED_TRACE(rule);
         Bitmap bitmap;
-        cairo_move_to(bitmap.context(), 3, 3);   // a path of the caller's is replaced
-        donut(rule)->fill(bitmap.context());
+        donut(rule)->fill();
         EXPECT_EQ(bitmap.alpha(20, 20), 255);
         EXPECT_EQ(bitmap.alpha(5, 5), 0);
         EXPECT_EQ(bitmap.alpha(50, 50), rule == 1 ? 0 : 255);
-        ASSERT_TRUE(cairo_has_current_point(bitmap.context()));
-        double x = -1, y = -1;
-        cairo_get_current_point(bitmap.context(), &x, &y);
-        EXPECT_EQ(x, 0);
-        EXPECT_EQ(y, 0);
-        EXPECT_EQ(cairo_status(bitmap.context()), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(bitmap.context().gStateDepth(), 0);
     }
 }
 
@@ -89,11 +73,21 @@ TEST(ZVBezierPathDrawing, ContainmentByBothWindingRules)
         {{50, 50}, true, false},   // in the hole
         {{5, 5}, false, false},
         {{95, 50}, false, false},
+        {{89.9, 50}, true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(donut(0)->containsPoint(c.p), c.nonZero) << c.p.x << ", " << c.p.y;
         EXPECT_EQ(donut(1)->containsPoint(c.p), c.evenOdd) << c.p.x << ", " << c.p.y;
     }
+    // A hole of the other orientation is a hole by both rules.
+    auto ring = ZVBezierPath::bezierPathWithRect(Rect(10, 10, 80, 80));
+    ring->appendBezierPath(*ZVBezierPath::bezierPathWithRect(Rect(40, 40, 20, 20))->bezierPathByReversingPath());
+    EXPECT_FALSE(ring->containsPoint(Point(50, 50)));
+    EXPECT_TRUE(ring->containsPoint(Point(20, 50)));
+    // Curves count, not their control points: the hump peaks at 7.5.
+    auto hump = build({M(0, 0), C({0, 10}, {10, 10}, {10, 0}), Z(0, 0)});
+    EXPECT_TRUE(hump->containsPoint(Point(5, 7.4)));
+    EXPECT_FALSE(hump->containsPoint(Point(5, 7.6)));
     // An open triangle counts as closed; an empty path contains nothing.
     EXPECT_TRUE(build({M(0, 0), L(10, 0), L(0, 10)})->containsPoint(Point(2, 2)));
     EXPECT_FALSE(ZVBezierPath::bezierPath()->containsPoint(Point(0, 0)));
@@ -104,16 +98,15 @@ TEST(ZVBezierPathDrawing, StrokeUsesThePathsLineAttributes)
 {
     struct Case {
         std::int32_t cap;
-        double width;
         bool beforeStart;   // square and round caps reach past the end points
     };
-    for (const Case& c : {Case{0, 5, false}, Case{1, 5, true}, Case{2, 5, true}}) {
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
         SCOPED_TRACE(c.cap);
         Bitmap bitmap;
         auto line = build({M(20, 50.5), L(80, 50.5)});
-        line->setLineWidth(c.width);
+        line->setLineWidth(5);
         line->setLineCapStyle(c.cap);
-        line->stroke(bitmap.context());
+        line->stroke();
         EXPECT_EQ(bitmap.alpha(50, 50), 255);
         EXPECT_EQ(bitmap.alpha(50, 48), 255);   // 5 wide: rows 48 to 52
         EXPECT_EQ(bitmap.alpha(50, 45), 0);
@@ -124,31 +117,40 @@ TEST(ZVBezierPathDrawing, StrokeUsesThePathsLineAttributes)
     auto dashed = build({M(20, 50.5), L(80, 50.5)});
     const double pattern[] = {4, 4};
     dashed->setLineDash(pattern, 2, 0);
-    dashed->stroke(bitmap.context());
+    dashed->stroke();
     EXPECT_EQ(bitmap.alpha(21, 50), 255);
     EXPECT_EQ(bitmap.alpha(25, 50), 0);
     EXPECT_EQ(bitmap.alpha(29, 50), 255);
     // The attributes were set inside a saved state.
-    EXPECT_EQ(cairo_get_line_width(bitmap.context()), 2.0);   // cairo's default
-    EXPECT_EQ(cairo_get_dash_count(bitmap.context()), 0);
+    EXPECT_EQ(bitmap.context().strokeStyle(), platform::StrokeStyle());
 }
 
-TEST(ZVBezierPathDrawing, AnUnusableDashIsDroppedWithoutBreakingTheContext)
+TEST(ZVBezierPathDrawing, AnUnusableDashStrokesSolid)
 {
-    QStringList lines;
-    platform::setSystemLogSink([&](const QString& line) { lines << line; });
     for (std::vector<double> pattern : {std::vector<double>{-1, 2}, std::vector<double>{0, 0}, std::vector<double>{NAN, 2}}) {
         Bitmap bitmap;
         auto line = build({M(20, 50.5), L(80, 50.5)});
         line->setLineDash(pattern.data(), pattern.size(), 0);
-        line->stroke(bitmap.context());
-        EXPECT_EQ(cairo_status(bitmap.context()), CAIRO_STATUS_SUCCESS);
+        line->stroke();
         EXPECT_EQ(bitmap.alpha(25, 50), 255);   // drawn solid
-        ZVBezierPath::strokeLineFromPoint(Point(20, 80.5), Point(80, 80.5), bitmap.context());
+        ZVBezierPath::strokeLineFromPoint(Point(20, 80.5), Point(80, 80.5));
         EXPECT_EQ(bitmap.alpha(50, 80), 255);   // and the context still draws
     }
-    platform::setSystemLogSink({});
-    EXPECT_EQ(lines.size(), 3);
+}
+
+TEST(ZVBezierPathDrawing, NothingHappensWithoutACurrentContext)
+{
+    ASSERT_EQ(ZVGetCurrentGraphicsContext(), nullptr);
+    EXPECT_FALSE(ZVCurrentContextIsDrawingToScreen());
+    auto path = ZVBezierPath::bezierPathWithRect(Rect(0, 0, 10, 10));
+    path->fill();
+    path->stroke();
+    path->addClip();
+    ZVAffineTransform().concat();
+
+    Bitmap bitmap;
+    EXPECT_EQ(ZVGetCurrentGraphicsContext(), &bitmap.context());
+    EXPECT_TRUE(ZVCurrentContextIsDrawingToScreen());
 }
 
 TEST(ZVBezierPathDrawing, ClipUsesTheWindingRule)
@@ -156,28 +158,42 @@ TEST(ZVBezierPathDrawing, ClipUsesTheWindingRule)
     for (std::int32_t rule : {0, 1}) {
         SCOPED_TRACE(rule);
         Bitmap bitmap;
-        donut(rule)->addClip(bitmap.context());
-        cairo_paint(bitmap.context());
+        donut(rule)->addClip();
+        bitmap.context().fillRect(Rect(0, 0, 100, 100));
         EXPECT_EQ(bitmap.alpha(20, 20), 255);
         EXPECT_EQ(bitmap.alpha(5, 5), 0);
         EXPECT_EQ(bitmap.alpha(50, 50), rule == 1 ? 0 : 255);
-        EXPECT_EQ(cairo_get_fill_rule(bitmap.context()), CAIRO_FILL_RULE_WINDING);   // left as it was
+        EXPECT_EQ(bitmap.context().gStateDepth(), 0);   // the clip is not inside a saved state
     }
+}
+
+TEST(ZVBezierPathDrawing, ConcatMultipliesTheContextsTransformation)
+{
+    Bitmap bitmap;
+    ZVAffineTransform t;
+    t.translateXBy(50, 50);
+    t.scaleBy(2);
+    t.concat();
+    ZVBezierPath::bezierPathWithRect(Rect(0, 0, 10, 10))->fill();   // lands on (50, 50)-(70, 70)
+    EXPECT_EQ(bitmap.alpha(65, 65), 255);
+    EXPECT_EQ(bitmap.alpha(45, 45), 0);
+    EXPECT_EQ(bitmap.alpha(5, 5), 0);
 }
 
 TEST(ZVBezierPathDrawing, ACachedPathFollowsLaterElements)
 {
     Bitmap bitmap;
     auto path = ZVBezierPath::bezierPathWithRect(Rect(0, 0, 10, 10));
-    path->fill(bitmap.context());
-    const cairo_path_t* first = path->quartzPath();
+    path->fill();
+    const platform::Path* first = path->quartzPath();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(path->quartzPath(), first);   // kept while nothing changes
+    path->setLineWidth(7);                  // attributes are no geometry
+    EXPECT_EQ(path->quartzPath(), first);
     path->appendBezierPath(*ZVBezierPath::bezierPathWithRect(Rect(50, 50, 10, 10)));
-    path->fill(bitmap.context());
+    path->fill();
     EXPECT_EQ(bitmap.alpha(55, 55), 255);
-    path->setLineWidth(7);   // attributes are no geometry: the cache stays
-    EXPECT_EQ(path->quartzPath(), path->quartzPath());
+    EXPECT_EQ(path->quartzPath()->elementCount(), 10u);
 }
 
 TEST(ZVBezierPathDrawing, NonFiniteElementsAreLeftOutOfThePlatformPath)
@@ -187,7 +203,7 @@ TEST(ZVBezierPathDrawing, NonFiniteElementsAreLeftOutOfThePlatformPath)
     platform::setSystemLogSink([&](const QString& line) { lines << line; });
     auto path = build({M(NAN, 0), M(10, 10), L(INFINITY, 5), L(90, 10), C({90, 90}, {NAN, 90}, {10, 90}), L(10, 90), Z(0, 0)});
     Bitmap bitmap;
-    path->fill(bitmap.context());
+    path->fill();
     platform::setSystemLogSink({});
     EXPECT_EQ(path->elementCount(), 7u);
     ASSERT_EQ(lines.size(), 3);
@@ -195,33 +211,42 @@ TEST(ZVBezierPathDrawing, NonFiniteElementsAreLeftOutOfThePlatformPath)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("| Skipping ZVBezierPath invalid lineTo")));
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("| Skipping ZVBezierPath invalid curveTo")));
     EXPECT_EQ(bitmap.alpha(30, 30), 255);   // the finite triangle is drawn
-    EXPECT_EQ(cairo_status(bitmap.context()), CAIRO_STATUS_SUCCESS);
 }
 
 TEST(ZVBezierPathDrawing, FromThePlatformPath)
 {
-    Bitmap bitmap;
-    cairo_t* cr = bitmap.context();
-    cairo_move_to(cr, 0, 0);
-    cairo_line_to(cr, 10, 0);
-    cairo_curve_to(cr, 12, 2, 12, 8, 10, 10);
-    cairo_close_path(cr);   // the copy holds a move to the start after the close
-    cairo_line_to(cr, 5, 5);
-    cairo_path_t* platformPath = cairo_copy_path(cr);
+    platform::Path platformPath;
+    platformPath.moveTo(Point(0, 0));
+    platformPath.lineTo(Point(10, 0));
+    platformPath.curveTo(Point(12, 2), Point(12, 8), Point(10, 10));
+    platformPath.closeSubpath();
+    platformPath.moveTo(Point(0, 0));   // onto the current point after the close: skipped
+    platformPath.lineTo(Point(5, 5));
+    platformPath.lineTo(Point(5, 5));   // onto the current point: skipped
     auto path = ZVBezierPath::bezierPathWithCGPath(platformPath);
-    cairo_path_destroy(platformPath);
     expectElements(*path, {M(0, 0), L(10, 0), C({12, 2}, {12, 8}, {10, 10}), Z(0, 0), L(5, 5)});
 
-    // And back: the same elements.
-    auto again = ZVBezierPath::bezierPathWithCGPath(path->quartzPath());
-    expectElements(*again, {M(0, 0), L(10, 0), C({12, 2}, {12, 8}, {10, 10}), Z(0, 0), L(5, 5)});
-    EXPECT_TRUE(ZVBezierPath::bezierPathWithCGPath(nullptr)->isEmpty());
+    // And back: the platform path puts the move that a line after a close needs.
+    const platform::Path* back = path->quartzPath();
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->elementCount(), 6u);
+    EXPECT_EQ(back->elements()[4].type, platform::Path::ElementType::MoveTo);
+    EXPECT_EQ(back->elements()[4].points[0], Point(0, 0));
+    EXPECT_TRUE(ZVBezierPath::bezierPathWithCGPath(platform::Path())->isEmpty());
 }
 
-cairo_status_t appendToByteArray(void* closure, const unsigned char* data, unsigned int length)
+TEST(ZVBezierPathDrawing, RoundedRectInAPlatformPath)
 {
-    static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+    platform::Path path;
+    ZVCGAddRoundedRect(path, 1, 2, 3, 4, Rect(0, 0, 20, 10));
+    auto rounded = ZVBezierPath::bezierPathWithCGPath(path);
+    // Up the min-x edge, then each corner's arc ends on the next edge.
+    expectElements(*rounded, {
+        M(0, 1), L(0, 7), C({0, 7 + 3 * 0.5522847}, {3 - 3 * 0.5522847, 10}, {3, 10}),
+        L(16, 10), C({16 + 4 * 0.5522847, 10}, {20, 6 + 4 * 0.5522847}, {20, 6}),
+        L(20, 2), C({20, 2 - 2 * 0.5522847}, {18 + 2 * 0.5522847, 0}, {18, 0}),
+        L(1, 0), C({1 - 0.5522847, 0}, {0, 1 - 0.5522847}, {0, 1}), Z(0, 1),
+    }, 1e-6);
 }
 
 // The path drawn into a PDF stays vector: curve and fill operators, no picture.
@@ -230,22 +255,24 @@ TEST(ZVBezierPathDrawing, InAPdfThePathStaysVector)
     const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
     if (qpdf.isEmpty())
         GTEST_SKIP() << "qpdf is not installed";
-    QByteArray pdf;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendToByteArray, &pdf, 100, 100);
-    cairo_t* cr = cairo_create(surface);
-    ZVBezierPath::bezierPathWithOvalInRect(Rect(10, 10, 80, 60))->fill(cr);
-    auto outline = ZVBezierPath::bezierPathWithRoundedRect(Rect(5, 5, 90, 90), 10, 10);
-    outline->setLineWidth(2);
-    outline->stroke(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    auto document = platform::PDFContext::createForData(Rect(0, 0, 100, 100));
+    ASSERT_TRUE(document);
+    document->beginPage();
+    {
+        platform::GraphicsContext::CurrentScope scope(document.get());
+        EXPECT_FALSE(ZVCurrentContextIsDrawingToScreen());
+        ZVBezierPath::bezierPathWithOvalInRect(Rect(10, 10, 80, 60))->fill();
+        auto outline = ZVBezierPath::bezierPathWithRoundedRect(Rect(5, 5, 90, 90), 10, 10);
+        outline->setLineWidth(2);
+        outline->stroke();
+    }
+    ASSERT_TRUE(document->close());
 
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.pdf")), out = dir.filePath(QStringLiteral("out.pdf"));
     QFile file(in);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pdf);
+    file.write(document->data());
     file.close();
     QProcess process;
     process.start(qpdf, {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), in, out});

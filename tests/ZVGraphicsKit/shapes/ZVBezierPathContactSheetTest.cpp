@@ -107,6 +107,22 @@ Point startDirection(const ZVBezierPath& path, Point* start)
     return Point(0, 0);
 }
 
+// The path's platform path as the cairo context's path.
+void setPath(cairo_t* cr, const ZVBezierPath& path)
+{
+    cairo_new_path(cr);
+    for (const platform::Path::Element& e : path.quartzPath()->elements()) {
+        switch (e.type) {
+        case platform::Path::ElementType::MoveTo: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
+        case platform::Path::ElementType::LineTo: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+        case platform::Path::ElementType::CurveTo:
+            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
+            break;
+        case platform::Path::ElementType::Close: cairo_close_path(cr); break;
+        }
+    }
+}
+
 void drawCell(cairo_t* cr, const SheetEntry& entry, int column, int row)
 {
     cairo_save(cr);
@@ -125,11 +141,14 @@ void drawCell(cairo_t* cr, const SheetEntry& entry, int column, int row)
     auto path = entry.make(kCellFrame);
     if (!path->isEmpty()) {
         cairo_set_source_rgba(cr, 0.45, 0.65, 0.95, 0.6);
-        path->fill(cr);
+        setPath(cr, *path);
+        cairo_fill(cr);
     }
     if (!path->isEmpty() && !entry.strokedOutline) {
         cairo_set_source_rgb(cr, 0.05, 0.15, 0.45);
-        path->stroke(cr);
+        setPath(cr, *path);
+        cairo_set_line_width(cr, path->lineWidth());
+        cairo_stroke(cr);
 
         Point start;
         const Point direction = startDirection(*path, &start);

@@ -1,0 +1,170 @@
+#include <Platform/Graphics/ImageDestination.h>
+
+#include <Platform/Graphics/ImageHeader.h>
+#include <Platform/Graphics/ImageTypes.h>
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr double kDefaultDPI = 72;
+
+// A picture over the same pixels (read-only, not copied) that carries the resolution
+// to write: Qt's writers take it from the picture's dots per metre.
+QImage withResolution(const QImage& image, const ImageDestination::Properties& properties)
+{
+    QImage carrier(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+    carrier.setColorTable(image.colorTable());
+    carrier.setColorSpace(image.colorSpace());
+    auto dotsPerMetre = [](const std::optional<double>& dpi) {
+        const int dpm = dotsPerMetreFromDPI(dpi.value_or(kDefaultDPI));
+        return dpm > 0 ? dpm : dotsPerMetreFromDPI(kDefaultDPI);
+    };
+    carrier.setDotsPerMeterX(dotsPerMetre(properties.dpiWidth));
+    carrier.setDotsPerMeterY(dotsPerMetre(properties.dpiHeight));
+    return carrier;
+}
+
+bool writeWithQt(const char* format, const QImage& image, const ImageDestination::Properties& properties,
+                 QIODevice& device, int quality, QString* failure)
+{
+    QImageWriter writer(&device, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (writer.write(withResolution(image, properties)))
+        return true;
+    *failure = writer.errorString();
+    return false;
+}
+
+bool writeJPEG(const QImage& image, const ImageDestination::Properties& properties, QIODevice& device,
+               QString* failure)
+{
+    const double q = std::clamp(properties.lossyCompressionQuality.value_or(0.75), 0.0, 1.0);
+    return writeWithQt("jpeg", image, properties, device, int(std::lround(q * 100)), failure);
+}
+
+bool writePNG(const QImage& image, const ImageDestination::Properties& properties, QIODevice& device,
+              QString* failure)
+{
+    return writeWithQt("png", image, properties, device, -1, failure);
+}
+
+bool writeTIFF(const QImage& image, const ImageDestination::Properties& properties, QIODevice& device,
+               QString* failure)
+{
+    return writeWithQt("tiff", image, properties, device, -1, failure);
+}
+
+struct Encoder {
+    const QString& type;
+    ImageDestination::WriteFunction write;
+};
+
+// GIF (giflib) and JPEG 2000 (OpenJPEG) join here with their own write functions.
+const std::array kEncoders{
+    Encoder{ImageTypeJPEG, writeJPEG},
+    Encoder{ImageTypePNG, writePNG},
+    Encoder{ImageTypeTIFF, writeTIFF},
+};
+
+ImageDestination::WriteFunction encoderForType(const QString& type)
+{
+    for (const Encoder& e : kEncoders)
+        if (e.type == type)
+            return e.write;
+    return nullptr;
+}
+
+Error destinationError(int code, const QString& reason)
+{
+    return Error(ImageDestinationErrorDomain, code, {{NSLocalizedFailureReasonErrorKey, reason}});
+}
+
+}  // namespace
+
+QStringList ImageDestination::typeIdentifiers()
+{
+    QStringList types;
+    for (const Encoder& e : kEncoders)
+        types.append(e.type);
+    return types;
+}
+
+ImageDestination::ImageDestination(WriteFunction write, std::unique_ptr<QSaveFile> file)
+    : m_write(write), m_file(std::move(file))
+{
+}
+
+ImageDestination::~ImageDestination() = default;
+
+std::unique_ptr<ImageDestination> ImageDestination::createWithData(const QString& type, Error* error)
+{
+    const WriteFunction write = encoderForType(type);
+    if (!write) {
+        setError(error, destinationError(ImageDestinationErrorUnsupportedType, QStringLiteral("cannot write %1").arg(type)));
+        return nullptr;
+    }
+    return std::unique_ptr<ImageDestination>(new ImageDestination(write, nullptr));
+}
+
+std::unique_ptr<ImageDestination> ImageDestination::createWithFile(const QString& path, const QString& type,
+                                                                   Error* error)
+{
+    const WriteFunction write = encoderForType(type);
+    if (!write) {
+        setError(error, destinationError(ImageDestinationErrorUnsupportedType, QStringLiteral("cannot write %1").arg(type)));
+        return nullptr;
+    }
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        setError(error, destinationError(ImageDestinationErrorCannotWrite, file->errorString()));
+        return nullptr;
+    }
+    return std::unique_ptr<ImageDestination>(new ImageDestination(write, std::move(file)));
+}
+
+void ImageDestination::addImage(const QImage& image, const Properties& properties)
+{
+    m_image = image;
+    m_properties = properties;
+}
+
+bool ImageDestination::finalize(Error* error)
+{
+    if (m_finalized || m_image.isNull()) {
+        setError(error, destinationError(ImageDestinationErrorCannotWrite,
+                                         m_finalized ? QStringLiteral("already finalized") : QStringLiteral("no picture")));
+        return false;
+    }
+    m_finalized = true;
+    QString failure;
+    if (m_file) {
+        const bool written = m_write(m_image, m_properties, *m_file, &failure);
+        if (written && m_file->commit())
+            return true;
+        if (written)
+            failure = m_file->errorString();
+        m_file->cancelWriting();
+        setError(error, destinationError(ImageDestinationErrorCannotWrite, failure));
+        return false;
+    }
+    QBuffer buffer(&m_data);
+    buffer.open(QIODevice::WriteOnly);
+    if (m_write(m_image, m_properties, buffer, &failure))
+        return true;
+    m_data.clear();
+    setError(error, destinationError(ImageDestinationErrorCannotWrite, failure));
+    return false;
+}
+
+}  // namespace platform
