@@ -12,6 +12,7 @@
 #include <ZVGraphicsKit/ZVBezierPath.h>
 #include <ZVGraphicsKit/ZVShapeTextContainer.h>
 #include <ZVGraphicsKit/ZVVerticalLayoutManager.h>
+#include <bench/support/RatioReporter.h>
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -22,7 +23,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,17 +183,6 @@ BENCHMARK(LayoutManagerInRectangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BalloonsFirstLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BalloonsRelayout)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -210,10 +199,17 @@ int main(int argc, char** argv)
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.times["QtLayoutInRectangles"];
+    // With repetitions the means stand for the runs.
+    auto time = [&](const std::string& name) {
+        for (const std::string& key : {name + "_mean", name})
+            if (reporter.times.count(key))
+                return reporter.times[key];
+        return 0.0;
+    };
+    const double bare = time("QtLayoutInRectangles");
     for (const char* name : {"LayoutManagerInRectangles", "BalloonsFirstLayout", "BalloonsRelayout"})
-        if (bare > 0 && reporter.times.count(name))
-            std::printf("ratio %s / QtLayoutInRectangles: %.2f\n", name, reporter.times[name] / bare);
+        if (bare > 0 && time(name) > 0)
+            std::printf("ratio %s / QtLayoutInRectangles: %.2f\n", name, time(name) / bare);
     benchmark::Shutdown();
     return 0;
 }
