@@ -17,15 +17,12 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
-struct ZVShapeTextContainer::Span {
-    float left = FLT_MAX;
-    float right = -FLT_MAX;
-};
-
 namespace {
 
 // The largest single-precision value: the far corner of "no shape".
 constexpr double kNoShapeCorner = 3.4028234663852886e38;
+// Spans kept per shape before the memo starts again.
+constexpr std::size_t kMaximumKeptSpans = 4096;
 // Steps of 2 points the search for a wide enough place takes at most: 200,000 points,
 // far beyond any page, so that a degenerate outline cannot stall the layout.
 constexpr int kMaximumSteps = 100000;
@@ -155,6 +152,7 @@ void ZVShapeTextContainer::setShape(const std::shared_ptr<ZVBezierPath>& shape)
     const Point oldCorner = farCorner(_shape.get()), newCorner = farCorner(shape.get());
     if (!(oldCorner == newCorner))
         setContainerSize(Size(newCorner.x, newCorner.y));
+    _spans.clear();
     if (shape) {
         _shape = std::static_pointer_cast<ZVBezierPath>(shape->copy());
         _shape->setFlatness(2);
@@ -188,7 +186,12 @@ bool ZVShapeTextContainer::shapeContainsPoint(Point point) const
 
 ZVShapeTextContainer::Span ZVShapeTextContainer::spanOfLine(double y, double minX, double maxX) const
 {
-    Span span;
+    const ScanLine key{y, minX, maxX};
+    if (const auto it = _spans.find(key); it != _spans.end())
+        return it->second;
+    if (_spans.size() >= kMaximumKeptSpans)
+        _spans.clear();
+    Span& span = _spans[key];
     const std::vector<Point> crossings = crossingsWithLine(*_shape, Point(minX - 1, y), Point(maxX + 1, y));
     if (crossings.empty()) {
         if (_shape->containsPoint(Point(minX, y))) {

@@ -10,7 +10,9 @@
 
 #include <Platform/Text/TextContainer.h>
 
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 class ZVBezierPath;
 
@@ -48,10 +50,28 @@ public:
                                                    platform::Rect* remainingRect) override;
 
 private:
-    struct Span;
+    // Where a scan line lies inside the outline (single precision; none: left above right).
+    struct Span {
+        float left = 3.4028235e38f;
+        float right = -3.4028235e38f;
+    };
+    struct ScanLine {
+        double y, minX, maxX;
+        bool operator==(const ScanLine&) const = default;
+    };
+    struct ScanLineHash {
+        std::size_t operator()(const ScanLine& line) const noexcept
+        {
+            const std::hash<double> h;
+            return h(line.y) ^ (h(line.minX) * 31) ^ (h(line.maxX) * 1009);
+        }
+    };
     Span spanOfLine(double y, double minX, double maxX) const;
 
     platform::Rect _previousResult;
     float _margin = 0;
     std::shared_ptr<ZVBezierPath> _shape;
+    // The spans found on the current shape: every layout pass (and every repeat of the
+    // vertical search) asks for the same scan lines again.
+    mutable std::unordered_map<ScanLine, Span, ScanLineHash> _spans;
 };

@@ -98,6 +98,11 @@ TEST(ZVShapeTextContainer, FragmentsOfProposedLines)
     auto thin = containerFor(narrow);
     for (double y = -20; y < 120; y += 7)
         EXPECT_EQ(fragmentOf(*thin, Rect(0, y, 100, 12)), RectZero) << "y " << y;
+    // Answers follow a new outline (nothing of the old one is kept).
+    auto changing = containerFor(square);
+    EXPECT_EQ(fragmentOf(*changing, Rect(0, 0, 100, 12)), Rect(0, 0, 100, 12));
+    changing->setShape(diamond);
+    EXPECT_EQ(fragmentOf(*changing, Rect(0, 0, 100, 12)), Rect(44, 6, 12, 12));
     // The sweep form asks the same question.
     auto container = containerFor(square, 2);
     Rect remaining;
