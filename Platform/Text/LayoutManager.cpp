@@ -165,6 +165,8 @@ struct LayoutManager::State {
     std::size_t extraContainer = kNone;
     std::vector<Completion> completions;
     bool inLayout = false;
+    // Changes asked for while a pass runs (by a container or typesetter) wait for its end.
+    std::size_t pendingDiscard = kNone;
     AttributedString temporary;   // temporary attributes over spaces, one per character
 
     void reset()
@@ -197,6 +199,17 @@ struct LayoutManager::State {
         auto last = std::upper_bound(first, lines.end(), index,
                                      [](std::size_t i, const Line& line) { return i < line.container; });
         return {std::size_t(first - lines.begin()), std::size_t(last - lines.begin())};
+    }
+
+    // Calls visit(line, its paragraph) for each laid-out line holding glyphs of the range.
+    template <class Visit>
+    void forEachLine(Range glyphRange, Visit visit)
+    {
+        for (std::size_t i = lineForGlyph(glyphRange.location); i != kNone && i < lines.size(); ++i) {
+            if (lines[i].glyphs.location >= glyphRange.max())
+                break;
+            visit(lines[i], *paragraphs[lines[i].paragraph]);
+        }
     }
 
     std::uint64_t firstUnlaid(std::uint64_t length) const
@@ -286,6 +299,27 @@ std::shared_ptr<const LineKerning> makeKerning(ParagraphLayout& paragraph, const
     std::stable_sort(kerning->glyphShifts.begin(), kerning->glyphShifts.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     return kerning;
+}
+
+// The Qt line of a laid-out line, with its kerning shifts made when its text has any.
+QTextLine qtLineOf(Line& line, ParagraphLayout& paragraph)
+{
+    const QTextLine qtLine = paragraph.textLayout().lineAt(line.qtLine);
+    if (paragraph.hasKerning() && !line.kerning)
+        line.kerning = makeKerning(paragraph, qtLine);
+    return qtLine;
+}
+
+// A line's characters without the separator, relative to its paragraph.
+struct LineText {
+    int start = 0;
+    int end = 0;
+};
+
+LineText lineTextOf(const Line& line, const ParagraphLayout& paragraph)
+{
+    const int start = int(line.glyphs.location - paragraph.range().location);
+    return {start, std::min(int(line.glyphs.max() - paragraph.range().location), paragraph.textLength())};
 }
 
 }  // namespace
@@ -401,6 +435,12 @@ void LayoutManager::processEditingForTextStorage(TextStorage& textStorage, std::
 void LayoutManager::invalidateGlyphsForCharacterRange(Range charRange, std::int64_t delta, Range* actualCharRange)
 {
     State& s = *d;
+    if (s.inLayout) {   // the pass runs on copies of the characters; start again after it
+        s.paragraphsValid = false;
+        if (actualCharRange)
+            *actualCharRange = Range(0, numberOfGlyphs());
+        return;
+    }
     if (!s.paragraphsValid || !m_textStorage) {
         s.paragraphs.clear();
         s.paragraphsValid = false;
@@ -484,6 +524,10 @@ void LayoutManager::textContainerChangedGeometry(TextContainer* container)
 void LayoutManager::discardLayoutFrom(std::size_t paragraph)
 {
     State& s = *d;
+    if (s.inLayout) {
+        s.pendingDiscard = std::min(s.pendingDiscard, paragraph);
+        return;
+    }
     if (paragraph >= s.paragraphStarts.size() && !s.finished)
         return;
     if (paragraph >= s.paragraphStarts.size())
@@ -696,6 +740,11 @@ void LayoutManager::layoutUntil(const std::function<bool()>& done)
     }
     typesetter->endLayout();
     s.inLayout = false;
+    if (s.pendingDiscard != kNone) {
+        const std::size_t paragraph = s.pendingDiscard;
+        s.pendingDiscard = kNone;
+        discardLayoutFrom(paragraph);
+    }
     fireCompletions();
 }
 
@@ -725,6 +774,14 @@ void LayoutManager::ensureLayoutForGlyphRange(Range glyphRange)
 {
     const std::uint64_t target = std::min(std::max(glyphRange.max(), glyphRange.location + 1), numberOfGlyphs());
     layoutUntil([&] { return d->firstUnlaid(numberOfGlyphs()) >= target; });
+}
+
+std::size_t LayoutManager::laidOutLineOfGlyph(std::uint64_t glyphIndex)
+{
+    if (glyphIndex >= numberOfGlyphs())
+        return kNone;
+    ensureLayoutForGlyphRange(Range(glyphIndex, 1));
+    return d->lineForGlyph(glyphIndex);
 }
 
 void LayoutManager::ensureLayoutForCharacterRange(Range charRange)
@@ -769,9 +826,7 @@ const LineSlots& slotsOf(Line& line, ParagraphLayout& paragraph)
     glyphSlots->positions.assign(count, line.origin);
     glyphSlots->clusterStarts.assign(count, true);
     glyphSlots->fonts.assign(count, QRawFont());
-    const QTextLine qtLine = paragraph.textLayout().lineAt(line.qtLine);
-    if (paragraph.hasKerning() && !line.kerning)
-        line.kerning = makeKerning(paragraph, qtLine);
+    const QTextLine qtLine = qtLineOf(line, paragraph);
     const QString& text = paragraph.text();
     quint32 previousGlyph = 0;
     QPointF previousPosition(-1e300, 0);
@@ -852,11 +907,7 @@ std::uint64_t LayoutManager::getGlyphsInRange(Range glyphRange, std::vector<std:
         return 0;
     ensureLayoutForGlyphRange(Range(start, end - start));
     State& s = *d;
-    for (std::size_t index = s.lineForGlyph(start); index != kNone && index < s.lines.size(); ++index) {
-        Line& line = s.lines[index];
-        if (line.glyphs.location >= end)
-            break;
-        ParagraphLayout& paragraph = *s.paragraphs[line.paragraph];
+    s.forEachLine(Range(start, end - start), [&](Line& line, ParagraphLayout& paragraph) {
         const std::uint64_t from = std::max(start, line.glyphs.location);
         const std::uint64_t to = std::min(end, line.glyphs.max());
         if (glyphs) {
@@ -865,25 +916,21 @@ std::uint64_t LayoutManager::getGlyphsInRange(Range glyphRange, std::vector<std:
                 (*glyphs)[std::size_t(g - start)] = glyphSlots.glyphs[std::size_t(g - line.glyphs.location)];
         }
         if (bidiLevels) {
-            const int lineStart = int(line.glyphs.location - paragraph.range().location);
-            const int lineLength = std::min(int(line.glyphs.length), paragraph.textLength() - lineStart);
-            const std::vector<std::uint8_t> levels = paragraph.bidiLevels(lineStart, lineLength);
+            const auto [lineStart, textEnd] = lineTextOf(line, paragraph);
+            const std::vector<std::uint8_t> levels = paragraph.bidiLevels(lineStart, textEnd - lineStart);
             const std::uint8_t paragraphLevel = paragraph.isRightToLeft() ? 1 : 0;
             for (std::uint64_t g = from; g < to; ++g) {
                 const std::size_t i = std::size_t(g - line.glyphs.location);
                 (*bidiLevels)[std::size_t(g - start)] = i < levels.size() ? levels[i] : paragraphLevel;
             }
         }
-    }
+    });
     return count;
 }
 
 QRawFont LayoutManager::rawFontForGlyphAtIndex(std::uint64_t glyphIndex)
 {
-    if (glyphIndex >= numberOfGlyphs())
-        return QRawFont();
-    ensureLayoutForGlyphRange(Range(glyphIndex, 1));
-    const std::size_t index = d->lineForGlyph(glyphIndex);
+    const std::size_t index = laidOutLineOfGlyph(glyphIndex);
     if (index == kNone)
         return QRawFont();
     Line& line = d->lines[index];
@@ -910,8 +957,7 @@ Range LayoutManager::glyphRangeForCharacterRange(Range charRange, Range* actualC
     auto isClusterStart = [&](std::uint64_t g) {
         if (g == 0 || g >= length)
             return true;
-        ensureLayoutForGlyphRange(Range(g, 1));
-        const std::size_t index = d->lineForGlyph(g);
+        const std::size_t index = laidOutLineOfGlyph(g);
         if (index == kNone)
             return !m_textStorage->string()[qsizetype(g)].isLowSurrogate();
         Line& line = d->lines[index];
@@ -955,10 +1001,7 @@ TextContainer* LayoutManager::textContainerForGlyphAtIndex(std::uint64_t glyphIn
 {
     if (effectiveGlyphRange)
         *effectiveGlyphRange = Range(0, 0);
-    if (glyphIndex >= numberOfGlyphs())
-        return nullptr;
-    ensureLayoutForGlyphRange(Range(glyphIndex, 1));
-    const std::size_t index = d->lineForGlyph(glyphIndex);
+    const std::size_t index = laidOutLineOfGlyph(glyphIndex);
     if (index == kNone)
         return nullptr;
     const std::size_t container = d->lines[index].container;
@@ -970,36 +1013,31 @@ TextContainer* LayoutManager::textContainerForGlyphAtIndex(std::uint64_t glyphIn
     return container < m_containers.size() ? m_containers[container].get() : nullptr;
 }
 
-Rect LayoutManager::lineFragmentRectForGlyphAtIndex(std::uint64_t glyphIndex, Range* effectiveGlyphRange)
+namespace {
+
+// A rect of the line of a laid-out glyph, and the line's glyphs; zero for others.
+Rect lineRect(const std::vector<Line>& lines, std::size_t index, Rect Line::*rect, Range* effectiveGlyphRange)
 {
     if (effectiveGlyphRange)
-        *effectiveGlyphRange = Range(0, 0);
-    ensureLayoutForGlyphRange(Range(glyphIndex, 1));
-    const std::size_t index = d->lineForGlyph(glyphIndex);
-    if (index == kNone)
-        return RectZero;
-    if (effectiveGlyphRange)
-        *effectiveGlyphRange = d->lines[index].glyphs;
-    return d->lines[index].fragment;
+        *effectiveGlyphRange = index == kNone ? Range(0, 0) : lines[index].glyphs;
+    return index == kNone ? RectZero : lines[index].*rect;
+}
+
+}  // namespace
+
+Rect LayoutManager::lineFragmentRectForGlyphAtIndex(std::uint64_t glyphIndex, Range* effectiveGlyphRange)
+{
+    return lineRect(d->lines, laidOutLineOfGlyph(glyphIndex), &Line::fragment, effectiveGlyphRange);
 }
 
 Rect LayoutManager::lineFragmentUsedRectForGlyphAtIndex(std::uint64_t glyphIndex, Range* effectiveGlyphRange)
 {
-    if (effectiveGlyphRange)
-        *effectiveGlyphRange = Range(0, 0);
-    ensureLayoutForGlyphRange(Range(glyphIndex, 1));
-    const std::size_t index = d->lineForGlyph(glyphIndex);
-    if (index == kNone)
-        return RectZero;
-    if (effectiveGlyphRange)
-        *effectiveGlyphRange = d->lines[index].glyphs;
-    return d->lines[index].used;
+    return lineRect(d->lines, laidOutLineOfGlyph(glyphIndex), &Line::used, effectiveGlyphRange);
 }
 
 Point LayoutManager::locationForGlyphAtIndex(std::uint64_t glyphIndex)
 {
-    ensureLayoutForGlyphRange(Range(glyphIndex, 1));
-    const std::size_t index = d->lineForGlyph(glyphIndex);
+    const std::size_t index = laidOutLineOfGlyph(glyphIndex);
     if (index == kNone)
         return Point();
     Line& line = d->lines[index];
@@ -1054,9 +1092,7 @@ std::vector<std::pair<double, double>> glyphExtents(Line& line, ParagraphLayout&
     to = std::min(to, paragraph.textLength());
     if (from >= to)
         return extents;
-    const QTextLine qtLine = paragraph.textLayout().lineAt(line.qtLine);
-    if (paragraph.hasKerning() && !line.kerning)
-        line.kerning = makeKerning(paragraph, qtLine);
+    const QTextLine qtLine = qtLineOf(line, paragraph);
     for (const QGlyphRun& run : qtLine.glyphRuns(from, to - from)) {
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
@@ -1085,9 +1121,7 @@ std::vector<std::pair<double, double>> glyphExtents(Line& line, ParagraphLayout&
 
 double cursorX(Line& line, ParagraphLayout& paragraph, int position)
 {
-    const QTextLine qtLine = paragraph.textLayout().lineAt(line.qtLine);
-    if (paragraph.hasKerning() && !line.kerning)
-        line.kerning = makeKerning(paragraph, qtLine);
+    const QTextLine qtLine = qtLineOf(line, paragraph);
     const double x = qtLine.cursorToX(position);
     return line.origin.x + x + (line.kerning ? line.kerning->shiftForCursor(x) : 0);
 }
@@ -1141,8 +1175,7 @@ Range LayoutManager::glyphRangeForBoundingRect(Rect bounds, TextContainer* conta
             continue;
         }
         ParagraphLayout& paragraph = *d->paragraphs[line.paragraph];
-        const int lineStart = int(line.glyphs.location - paragraph.range().location);
-        const int textEnd = std::min(int(line.glyphs.max() - paragraph.range().location), paragraph.textLength());
+        const auto [lineStart, textEnd] = lineTextOf(line, paragraph);
         for (int c = lineStart; c < textEnd; ++c) {
             for (const auto& [x0, x1] : glyphExtents(line, paragraph, c, c + 1)) {
                 if (x1 >= bounds.minX() && x0 <= bounds.maxX()) {
@@ -1193,25 +1226,28 @@ double qtX(Line& line, double x)
 
 }  // namespace
 
+std::size_t LayoutManager::lineNearPoint(Point point, TextContainer* container)
+{
+    const std::size_t index = containerIndex(container);
+    if (index == kNone)
+        return kNone;
+    ensureLayoutForTextContainer(container);
+    const auto [first, last] = d->linesOfContainer(index);
+    return first == last ? kNone : lineNearY(d->lines, first, last, point.y);
+}
+
 std::uint64_t LayoutManager::characterIndexForPoint(Point point, TextContainer* container,
                                                     double* fractionOfDistanceBetweenInsertionPoints)
 {
     if (fractionOfDistanceBetweenInsertionPoints)
         *fractionOfDistanceBetweenInsertionPoints = 0;
-    const std::size_t index = containerIndex(container);
-    if (index == kNone)
+    const std::size_t near = lineNearPoint(point, container);
+    if (near == kNone)
         return numberOfGlyphs();
-    ensureLayoutForTextContainer(container);
-    const auto [first, last] = d->linesOfContainer(index);
-    if (first == last)
-        return numberOfGlyphs();
-    Line& line = d->lines[lineNearY(d->lines, first, last, point.y)];
+    Line& line = d->lines[near];
     ParagraphLayout& paragraph = *d->paragraphs[line.paragraph];
-    const QTextLine qtLine = paragraph.textLayout().lineAt(line.qtLine);
-    if (paragraph.hasKerning() && !line.kerning)
-        line.kerning = makeKerning(paragraph, qtLine);
-    const int lineStart = int(line.glyphs.location - paragraph.range().location);
-    const int textEnd = std::min(int(line.glyphs.max() - paragraph.range().location), paragraph.textLength());
+    const QTextLine qtLine = qtLineOf(line, paragraph);
+    const auto [lineStart, textEnd] = lineTextOf(line, paragraph);
     if (textEnd <= lineStart)
         return line.glyphs.location;
     int c = qtLine.xToCursor(qtX(line, point.x), QTextLine::CursorOnCharacter);
@@ -1227,23 +1263,16 @@ std::uint64_t LayoutManager::characterIndexForPoint(Point point, TextContainer* 
 
 std::uint64_t LayoutManager::characterIndexForInsertionAtPoint(Point point, TextContainer* container)
 {
-    const std::size_t index = containerIndex(container);
-    if (index == kNone)
-        return numberOfGlyphs();
-    ensureLayoutForTextContainer(container);
-    const auto [first, last] = d->linesOfContainer(index);
-    if (first == last)
-        return d->firstUnlaid(numberOfGlyphs());
+    const std::size_t near = lineNearPoint(point, container);
+    if (near == kNone)
+        return containerIndex(container) == kNone ? numberOfGlyphs() : d->firstUnlaid(numberOfGlyphs());
     // Below the last line, beside an extra line fragment: the end of the text.
-    if (d->extraContainer == index && point.y >= d->extraRect.minY())
+    if (d->extraContainer == containerIndex(container) && point.y >= d->extraRect.minY())
         return numberOfGlyphs();
-    Line& line = d->lines[lineNearY(d->lines, first, last, point.y)];
+    Line& line = d->lines[near];
     ParagraphLayout& paragraph = *d->paragraphs[line.paragraph];
-    const QTextLine qtLine = paragraph.textLayout().lineAt(line.qtLine);
-    if (paragraph.hasKerning() && !line.kerning)
-        line.kerning = makeKerning(paragraph, qtLine);
-    const int lineStart = int(line.glyphs.location - paragraph.range().location);
-    const int textEnd = std::min(int(line.glyphs.max() - paragraph.range().location), paragraph.textLength());
+    const QTextLine qtLine = qtLineOf(line, paragraph);
+    const auto [lineStart, textEnd] = lineTextOf(line, paragraph);
     int c = qtLine.xToCursor(qtX(line, point.x), QTextLine::CursorBetweenCharacters);
     // A wrapped line's end is the next line's start: stay before its last character.
     const bool wrapped = line.glyphs.max() == paragraph.range().location + std::uint64_t(textEnd) &&
@@ -1375,20 +1404,24 @@ void fillDecoration(GraphicsContext& context, double x0, double x1, double y, do
 
 }  // namespace
 
-void LayoutManager::drawBackgroundForGlyphRange(Range glyphRange, Point origin)
+GraphicsContext* LayoutManager::contextForDrawing(Range glyphRange)
 {
     GraphicsContext* context = GraphicsContext::current();
     if (!context || !m_textStorage || glyphRange.length == 0)
-        return;
+        return nullptr;
     ensureLayoutForGlyphRange(glyphRange);
+    return context;
+}
+
+void LayoutManager::drawBackgroundForGlyphRange(Range glyphRange, Point origin)
+{
+    GraphicsContext* context = contextForDrawing(glyphRange);
+    if (!context)
+        return;
     State& s = *d;
     const AttributedString& text = *m_textStorage;
     context->saveGState();
-    for (std::size_t i = s.lineForGlyph(glyphRange.location); i != kNone && i < s.lines.size(); ++i) {
-        Line& line = s.lines[i];
-        if (line.glyphs.location >= glyphRange.max())
-            break;
-        ParagraphLayout& paragraph = *s.paragraphs[line.paragraph];
+    s.forEachLine(glyphRange, [&](Line& line, ParagraphLayout& paragraph) {
         const Range part = line.glyphs.intersection(glyphRange);
         for (std::uint64_t c = part.location; c < part.max();) {
             Range textRun, temporaryRun;
@@ -1409,26 +1442,19 @@ void LayoutManager::drawBackgroundForGlyphRange(Range glyphRange, Point origin)
             }
             c = end;
         }
-    }
+    });
     context->restoreGState();
 }
 
 void LayoutManager::drawGlyphsForGlyphRange(Range glyphRange, Point origin)
 {
-    GraphicsContext* context = GraphicsContext::current();
-    if (!context || !m_textStorage || glyphRange.length == 0)
+    GraphicsContext* context = contextForDrawing(glyphRange);
+    if (!context)
         return;
-    ensureLayoutForGlyphRange(glyphRange);
     State& s = *d;
     context->saveGState();
-    for (std::size_t i = s.lineForGlyph(glyphRange.location); i != kNone && i < s.lines.size(); ++i) {
-        Line& line = s.lines[i];
-        if (line.glyphs.location >= glyphRange.max())
-            break;
-        ParagraphLayout& paragraph = *s.paragraphs[line.paragraph];
-        const QTextLine qtLine = paragraph.textLayout().lineAt(line.qtLine);
-        if (paragraph.hasKerning() && !line.kerning)
-            line.kerning = makeKerning(paragraph, qtLine);
+    s.forEachLine(glyphRange, [&](Line& line, ParagraphLayout& paragraph) {
+        const QTextLine qtLine = qtLineOf(line, paragraph);
         const Range part = line.glyphs.intersection(glyphRange);
         const int from = int(part.location - paragraph.range().location);
         const int to = std::min(int(part.max() - paragraph.range().location), paragraph.textLength());
@@ -1485,7 +1511,7 @@ void LayoutManager::drawGlyphsForGlyphRange(Range glyphRange, Point origin)
                 }
             }
         }
-    }
+    });
     context->restoreGState();
 }
 

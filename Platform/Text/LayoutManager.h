@@ -41,6 +41,7 @@
 
 namespace platform {
 
+class GraphicsContext;
 class LayoutManagerDelegate;
 class TextContainer;
 class TextStorage;
@@ -179,9 +180,15 @@ public:
 private:
     struct State;
 
-    void discardLayoutFrom(std::size_t line);
+    void discardLayoutFrom(std::size_t paragraph);
+    // The line of a glyph after laying the text out up to it; none when not laid out.
+    std::size_t laidOutLineOfGlyph(std::uint64_t glyphIndex);
+    // The container's line nearest to the point's height, after laying the container out.
+    std::size_t lineNearPoint(Point point, TextContainer* container);
     void layoutUntil(const std::function<bool()>& done);
     void fireCompletions();
+    // The current context, with the glyphs laid out; null when there is nothing to draw.
+    GraphicsContext* contextForDrawing(Range glyphRange);
     std::size_t containerIndex(const TextContainer* container) const;
 
     TextStorage* m_textStorage = nullptr;

@@ -32,6 +32,9 @@ public:
     TextStorage() = default;
     explicit TextStorage(const AttributedString& string);
     explicit TextStorage(const QString& string, const ValueMap& attributes = {});
+    // A storage has identity (its layout managers point to it): make a new one from its
+    // characters and attributes instead.
+    TextStorage(const TextStorage&) = delete;
     ~TextStorage() override;
 
     static const ClassInfo& staticClassInfo();

@@ -2,6 +2,7 @@
 // and the margin kept around the text.
 
 #include "DrawingTestSupport.h"
+#include "PathTestSupport.h"
 
 #include <Platform/Text/Font.h>
 #include <Platform/Text/TextAttributes.h>
@@ -17,13 +18,6 @@
 #include <cfloat>
 
 using namespace platform;
-
-namespace platform {
-inline void PrintTo(const Rect& r, std::ostream* os)
-{
-    *os << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
-}
-}  // namespace platform
 
 namespace {
 

@@ -47,29 +47,6 @@ std::shared_ptr<ZVBezierPath> cloud(Rect frame, int bumps)
     return path;
 }
 
-Path platformPath(const ZVBezierPath& path)
-{
-    Path out;
-    Point points[3];
-    for (std::uint64_t i = 0; i < path.elementCount(); ++i) {
-        switch (path.elementAtIndex(i, points)) {
-        case ZVMoveToBezierPathElement:
-            out.moveTo(points[0]);
-            break;
-        case ZVLineToBezierPathElement:
-            out.lineTo(points[0]);
-            break;
-        case ZVCurveToBezierPathElement:
-            out.curveTo(points[0], points[1], points[2]);
-            break;
-        case ZVClosePathBezierPathElement:
-            out.closeSubpath();
-            break;
-        }
-    }
-    return out;
-}
-
 struct Balloon {
     std::shared_ptr<ZVBezierPath> outline;
     std::shared_ptr<TextStorage> storage;
@@ -102,7 +79,7 @@ Balloon layOut(std::shared_ptr<ZVBezierPath> outline)
 // As a balloon draws: its outline, then its text clipped to the outline.
 void draw(GraphicsContext& context, Balloon& b)
 {
-    const Path outline = platformPath(*b.outline);
+    const Path& outline = *b.outline->quartzPath();
     context.setFillColor(RGBAColor::white());
     context.fillPath(outline);
     context.setStrokeColor(RGBAColor::black());

@@ -336,3 +336,28 @@ TEST(LineLayout, HugeContainersBreakNowhere)
     EXPECT_GT(used.size.width, 100);
     EXPECT_LT(used.size.width, 1000);
 }
+
+TEST(LineLayout, AContainerChangingItselfDuringLayoutIsLaidOutAgain)
+{
+    // A container that narrows itself when first asked: the pass in progress ends, and
+    // the next question lays the text out in the new size.
+    struct Narrowing : TextContainer {
+        using TextContainer::TextContainer;
+        Rect lineFragmentRectForProposedRect(Rect proposed, std::uint64_t index, WritingDirection direction,
+                                             Rect* remaining) override
+        {
+            if (!narrowed) {
+                narrowed = true;
+                setContainerSize(Size(80, 1000));
+            }
+            return TextContainer::lineFragmentRectForProposedRect(proposed, index, direction, remaining);
+        }
+        bool narrowed = false;
+    };
+    auto container = std::make_shared<Narrowing>(Size(300, 1000));
+    TextSystem system = makeTextSystem(text(kSentence), Size(), 0, container);
+    system.layoutManager->glyphRangeForTextContainer(container.get());
+    const std::vector<QtLine> expected = qtLines(kSentence, dejaVu(), 80);
+    EXPECT_EQ(lineRanges(*system.layoutManager, container.get()).size(), expected.size());
+    EXPECT_EQ(system.layoutManager->lineFragmentRectForGlyphAtIndex(0).size.width, 80);
+}
