@@ -79,10 +79,14 @@ TEST(GlyphMapping, LigaturesAndSurrogatePairsFillTheirSlots)
         EXPECT_EQ(lm.glyphRangeForCharacterRange(Range(2, 1)), Range(1, 2));
         EXPECT_EQ(lm.glyphRangeForCharacterRange(Range(1, 0)), Range(1, 0));
     }
-    // Separators hold the control glyph.
+    // Separators hold the control glyph; a line separator breaks the line.
     {
-        TextSystem system = makeTextSystem(text(QStringLiteral("a\nb")), Size(500, 100));
-        EXPECT_EQ(glyphsOf(*system.layoutManager)[1], NSControlGlyph);
+        TextSystem system = makeTextSystem(text(QStringLiteral("a\nb\u2028c")), Size(500, 100));
+        const std::vector<std::uint32_t> glyphs = glyphsOf(*system.layoutManager);
+        EXPECT_EQ(glyphs[1], NSControlGlyph);
+        EXPECT_EQ(glyphs[3], NSControlGlyph);
+        EXPECT_EQ(lineRanges(*system.layoutManager, system.container.get()),
+                  (std::vector<Range>{Range(0, 2), Range(2, 2), Range(4, 1)}));
     }
 }
 

@@ -277,6 +277,27 @@ TEST(LineLayout, ParagraphStylePlacesLines)
         const double expected = alignment == NSLeftTextAlignment ? 0 : alignment == NSCenterTextAlignment ? free / 2 : free;
         EXPECT_NEAR(used.minX(), expected, 1e-6) << "alignment " << alignment;
     }
+    // Justified lines reach both edges; the paragraph's last line does not.
+    {
+        AttributedString s = text(kSentence);
+        ParagraphStyle style;
+        style.alignment = NSJustifiedTextAlignment;
+        s.addAttribute(NSParagraphStyleAttributeName, style.toValue(), Range(0, s.length()));
+        TextSystem system = makeTextSystem(s, Size(150, 500), 0);
+        const std::vector<DrawnRun> runs = drawnRuns(*system.layoutManager, Range(0, s.length()));
+        const std::vector<Range> lines = lineRanges(*system.layoutManager, system.container.get());
+        ASSERT_GE(lines.size(), 3u);
+        LayoutManager& lm = *system.layoutManager;
+        auto rightEdge = [&](const Range& line) {
+            std::uint64_t last = line.max() - 1;
+            while (kSentence[qsizetype(last)] == u' ')
+                --last;
+            return lm.locationForGlyphAtIndex(last).x + dejaVu().advancementForGlyph(lm.glyphAtIndex(last)).width;
+        };
+        EXPECT_NEAR(rightEdge(lines[0]), 150, 0.05);
+        EXPECT_NEAR(rightEdge(lines[1]), 150, 0.05);
+        EXPECT_LT(rightEdge(lines.back()), 140);
+    }
     {
         TextSystem system = styled([](ParagraphStyle& p) {
             p.firstLineHeadIndent = 20;
