@@ -650,7 +650,7 @@ void LayoutManager::layoutUntil(const std::function<bool()>& done)
                                       used.origin.y + baseline - line.ascent());
                 const QRectF natural = line.naturalTextRect();
                 placed.used = Rect(placed.origin.x + natural.x() - padding, used.origin.y,
-                                   line.naturalTextWidth() + placed.kernExtra + 2 * padding, used.size.height);
+                                   natural.width() + placed.kernExtra + 2 * padding, used.size.height);
                 s.lines.push_back(std::move(placed));
                 s.lastLineHeight = lineHeight;
                 s.y = std::max(fragment.maxY(), s.y);

@@ -297,6 +297,8 @@ TEST(LineLayout, ParagraphStylePlacesLines)
         EXPECT_NEAR(rightEdge(lines[0]), 150, 0.05);
         EXPECT_NEAR(rightEdge(lines[1]), 150, 0.05);
         EXPECT_LT(rightEdge(lines.back()), 140);
+        EXPECT_NEAR(lm.lineFragmentUsedRectForGlyphAtIndex(lines[0].location).size.width, 150, 1e-6);
+        EXPECT_LT(lm.lineFragmentUsedRectForGlyphAtIndex(lines.back().location).size.width, 140);
     }
     {
         TextSystem system = styled([](ParagraphStyle& p) {
