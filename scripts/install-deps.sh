@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
   libqt6opengl6-dev qt6-multimedia-dev
   # drawing, pictures, colour, fonts
-  libcairo2-dev libpoppler-glib-dev liblcms2-dev libfontconfig-dev libfreetype-dev
+  libcairo2-dev libpoppler-glib-dev liblcms2-dev libfontconfig-dev libfreetype-dev libicu-dev
   libgif-dev libopenjp2-7-dev
   # the font groups the application offers (Resources/BundledFonts.plist)
   fonts-dejavu-extra fonts-comic-neue fonts-humor-sans fonts-lobstertwo fonts-leckerli-one
