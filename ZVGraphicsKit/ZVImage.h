@@ -36,6 +36,8 @@ inline const QString ZVUTTypeJPEG = QStringLiteral("public.jpeg");
 inline const QString ZVUTTypePNG = QStringLiteral("public.png");
 inline const QString ZVUTTypeTIFF = QStringLiteral("public.tiff");
 
+class ZVGradient;
+
 class ZVImage : public platform::Object {
 public:
     // No representation, zero size: what decoding starts from.
@@ -116,6 +118,8 @@ public:
     // This picture tinted with the colour (at half its alpha), kept to the picture's own
     // coverage.
     std::shared_ptr<ZVImage> colorizeWithColor(const platform::RGBAColor& color);
+    // The same with the gradient at half its alpha, at the gradient's own angle.
+    std::shared_ptr<ZVImage> colorizeWithGradient(const ZVGradient& gradient);
     // The colour of one pixel (x from the left, y from the top, in pixels of the upright
     // picture), not premultiplied; transparent black outside the picture.
     platform::RGBAColor colorAtX(double x, double y);
