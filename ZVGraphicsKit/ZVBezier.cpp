@@ -1,5 +1,7 @@
 #include "ZVBezier.h"
 
+#include "ZVAffineTransform.h"
+#include "ZVBezierPath.h"
 #include "ZVCubicBezierIntersection.h"
 #include "ZVPolynomialRootFinder.h"
 
@@ -521,6 +523,24 @@ std::shared_ptr<ZVBezier> ZVBezier::intermediateBezier(const ZVBezier& other, do
     for (int i = 0; i < 4; ++i)
         points[i] = lerp(_point[i], other._point[i], t);
     return bezierWithPoints(points);
+}
+
+std::shared_ptr<ZVBezierPath> ZVBezier::bezierPath() const
+{
+    auto path = ZVBezierPath::bezierPath();
+    path->moveToPoint(_point[0]);
+    if (_straight)
+        path->lineToPoint(_point[3]);
+    else
+        path->curveToPoint(_point[3], _point[1], _point[2]);
+    return path;
+}
+
+void ZVBezier::transformUsingAffineTransform(const ZVAffineTransform& transform)
+{
+    for (Point& p : _point)
+        p = transform.transformPoint(p);
+    resetCache();
 }
 
 void ZVBezier::scale(platform::Size factors)

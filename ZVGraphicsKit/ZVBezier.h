@@ -85,6 +85,8 @@ public:
     // Number of crossings with the other segment (at most 9); their parameters go to
     // whichever of the two arrays (9 entries each) are given.
     int intersectWithBezier(const ZVBezier& other, float* params = nullptr, float* bezParams = nullptr) const;
+    // A new path: a move to the start, then a line (straight segment) or a curve to the end.
+    std::shared_ptr<ZVBezierPath> bezierPath() const;
 
     // The pieces 0..t and t..1.
     std::array<std::shared_ptr<ZVBezier>, 2> splitAtParameter(double t) const;
@@ -96,6 +98,8 @@ public:
     std::shared_ptr<ZVBezier> bezierByBendingParam(double t, Point p) const;
     // Point by point p + (q - p) t from this segment (t = 0) to the other (t = 1).
     std::shared_ptr<ZVBezier> intermediateBezier(const ZVBezier& other, double t) const;
+    // Maps the four points through the transform; the straight flag stays.
+    void transformUsingAffineTransform(const ZVAffineTransform& transform);
     void scale(platform::Size factors);
     std::shared_ptr<ZVBezier> bezierByReversingBezier() const;
 

@@ -142,6 +142,10 @@ public:
     QPainterPath nativeBezierPath() const;
     // "()" until the first element, else one line per element.
     QString description() const override;
+    // Equal when of the same class with the same element types and exactly equal points;
+    // the hash folds a leading digit of each point (ZVBezierPathExtensions.cpp).
+    bool isEqual(const platform::Object& other) const override;
+    std::size_t hash() const override;
 
     // Drawing into the current context (ZVGetCurrentGraphicsContext); nothing happens
     // for an empty path or without a context. Stroke and fill set the line attributes

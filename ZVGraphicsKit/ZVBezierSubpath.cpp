@@ -1,5 +1,7 @@
 #include "ZVBezierSubpath.h"
 
+#include "ZVSegmentIntersections.h"
+
 #include <ZVFoundation/ZVLog.h>
 
 #include <QStringList>
@@ -21,63 +23,6 @@ constexpr float kSameIntersection = 1e-4f;
 bool farApart(Point a, Point b, double tolerance)
 {
     return std::fabs(a.x - b.x) > tolerance || std::fabs(a.y - b.y) > tolerance;
-}
-
-double cubicAt(const double* v, double t)
-{
-    const double u = 1 - t;
-    return u * u * u * v[0] + 3 * u * u * t * v[1] + 3 * u * t * t * v[2] + t * t * t * v[3];
-}
-
-// Signed crossings of the ray from p towards +x with one cubic edge: +1 where the
-// edge runs up, -1 where it runs down. Each y-monotone piece counts half-open in y
-// so that a joint on the ray counts once.
-int windingOfEdge(const Point* q, Point p)
-{
-    const double xs[4] = {q[0].x, q[1].x, q[2].x, q[3].x};
-    const double ys[4] = {q[0].y, q[1].y, q[2].y, q[3].y};
-    if (p.y < std::min({ys[0], ys[1], ys[2], ys[3]}) || p.y > std::max({ys[0], ys[1], ys[2], ys[3]}))
-        return 0;
-    // y'(t)/3 = a t^2 + b t + c.
-    const double a = -ys[0] + 3 * ys[1] - 3 * ys[2] + ys[3];
-    const double b = 2 * (ys[0] - 2 * ys[1] + ys[2]);
-    const double c = ys[1] - ys[0];
-    double cuts[4] = {0};
-    int count = 1;
-    const auto addCut = [&](double t) {
-        if (t > 0 && t < 1)
-            cuts[count++] = t;
-    };
-    if (a != 0) {
-        const double d = b * b - 4 * a * c;
-        if (d >= 0) {
-            const double sq = std::sqrt(d);
-            const double r1 = (-b - sq) / (2 * a), r2 = (-b + sq) / (2 * a);
-            addCut(std::min(r1, r2));
-            addCut(std::max(r1, r2));
-        }
-    } else if (b != 0) {
-        addCut(-c / b);
-    }
-    cuts[count++] = 1;
-    int winding = 0;
-    for (int k = 0; k + 1 < count; ++k) {
-        double lo = cuts[k], hi = cuts[k + 1];
-        const double y0 = cubicAt(ys, lo), y1 = cubicAt(ys, hi);
-        const bool up = y1 > y0;
-        if (!(up ? (y0 <= p.y && p.y < y1) : (y1 <= p.y && p.y < y0)))
-            continue;
-        for (int i = 0; i < 60; ++i) {
-            const double mid = (lo + hi) / 2;
-            if ((cubicAt(ys, mid) < p.y) == up)
-                lo = mid;
-            else
-                hi = mid;
-        }
-        if (cubicAt(xs, (lo + hi) / 2) > p.x)
-            winding += up ? 1 : -1;
-    }
-    return winding;
 }
 
 QString listDescription(const QStringList& items)
@@ -298,7 +243,7 @@ bool ZVBezierSubpath::containsPoint(Point p)
 {
     int winding = 0;
     for (const Edge& edge : outline())
-        winding += windingOfEdge(edge.p, p);
+        winding += windingOfCurveAroundPoint(parameterizeCurve(edge.p[0], edge.p[1], edge.p[2], edge.p[3]), p, 0, nullptr);
     return winding != 0;
 }
 

@@ -8,6 +8,7 @@
 #include <ZVGraphicsKit/ZVLayeredBitmapImageRep.h>
 #include <ZVGraphicsKit/ZVLayeredBitmapLayer.h>
 #include <ZVGraphicsKit/ZVMemoryBitmapImageRep.h>
+#include <ZVGraphicsKit/ZVPDFImageRep.h>
 
 #include <ZVFoundation/ZVFileIOError.h>
 #include <ZVFoundation/ZVLog.h>
@@ -33,23 +34,23 @@ constexpr int kBlendModeCopy = 17;
 constexpr int kBlendModeDestinationIn = 22;
 constexpr int kBlendModePlusDarker = 26;
 
-// The representation kinds in the order they are asked. The PDF page comes last, when
-// it exists.
+// The representation kinds in the order they are asked.
 const std::vector<ZVImageRepFactory>& gImageRepFactories()
 {
     static const std::vector<ZVImageRepFactory> factories{
         ZVImageRepFactory::of<ZVFileBitmapImageRep>(),
         ZVImageRepFactory::of<ZVMemoryBitmapImageRep>(),
         ZVImageRepFactory::of<ZVLayeredBitmapImageRep>(),
+        ZVImageRepFactory::of<ZVPDFImageRep>(),
     };
     return factories;
 }
 
 // The PDF page representation of data; it keeps the bytes, so that its document can be
-// parsed again after the cache let go of it. Null until the PDF representation exists.
-std::shared_ptr<ZVImageRep> pdfImageRepWithData(const QByteArray&)
+// parsed again after the cache let go of it.
+std::shared_ptr<ZVImageRep> pdfImageRepWithData(const QByteArray& data)
 {
-    return nullptr;
+    return ZVPDFImageRep::initWithData(data);
 }
 
 QString typeForExtension(const QString& extension)
@@ -84,6 +85,7 @@ void ZVImage::registerClasses()
     platform::registerClass<ZVFileBitmapImageRep>();
     platform::registerClass<ZVMemoryBitmapImageRep>();
     platform::registerClass<ZVLayeredBitmapImageRep>();
+    platform::registerClass<ZVPDFImageRep>();
     ZVLayeredBitmapLayer::registerXMLClassName();
 }
 
