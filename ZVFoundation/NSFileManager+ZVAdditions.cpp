@@ -44,7 +44,8 @@ bool isInside(const QString& path, const QString& folder)
 
 }  // namespace
 
-QString uniqueFileInDirectory(const QString& folder, const QString& prefix, const QString& extension, bool asFolder)
+QString uniqueFileInDirectory(const QString& folder, const QString& prefix, const QString& extension, bool asFolder,
+                              int firstNumber)
 {
     if (prefix.contains(u'/') || extension.contains(u'/')) {
         ZV_ERROR(QStringLiteral("refusing a file name with a folder in it: %1").arg(prefix + u'.' + extension));
@@ -52,7 +53,7 @@ QString uniqueFileInDirectory(const QString& folder, const QString& prefix, cons
     }
     const QString base = QDir(folder).filePath(prefix);
     QString candidate = withExtension(base, extension);
-    for (int counter = 2;; ++counter) {
+    for (int counter = firstNumber;; ++counter) {
         if (createExclusively(candidate, asFolder))
             break;
         if (errno != EEXIST) {

@@ -10,11 +10,13 @@
 namespace ZVAdditions {
 
 // A new item in `folder` named `prefix` (with "." and `extension` when one is given),
-// else the prefix with " 2", " 3"... before the extension: the first name that is free.
-// The item is created there exclusively (an empty file, or with `asFolder` an empty
-// folder), so two callers never get the same name; the caller replaces it. A null string
-// when the prefix or extension holds a "/" or the folder cannot be written.
-QString uniqueFileInDirectory(const QString& folder, const QString& prefix, const QString& extension, bool asFolder = false);
+// else the prefix with " 2", " 3"... (counting from `firstNumber`) before the extension:
+// the first name that is free. The item is created there exclusively (an empty file, or
+// with `asFolder` an empty folder), so two callers never get the same name; the caller
+// replaces it. A null string when the prefix or extension holds a "/" or the folder
+// cannot be written.
+QString uniqueFileInDirectory(const QString& folder, const QString& prefix, const QString& extension, bool asFolder = false,
+                              int firstNumber = 2);
 
 // Aliases are not resolved: the resolver gives nothing, the path stays as it is.
 QString pathResolved(const QString& path, bool resolvingEmbeddedAliases);

@@ -75,6 +75,12 @@ QString pointText(Point p)
 
 }  // namespace
 
+const platform::ClassInfo& ZVBezierPath::staticClassInfo()
+{
+    static const platform::ClassInfo info = platform::ClassBuilder<ZVBezierPath, platform::Object>("ZVBezierPath").build();
+    return info;
+}
+
 std::shared_ptr<ZVBezierPath> ZVBezierPath::bezierPath()
 {
     return std::make_shared<ZVBezierPath>();

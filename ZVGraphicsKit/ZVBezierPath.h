@@ -11,6 +11,7 @@
 
 #include "ZVAffineTransform.h"
 
+#include <Platform/Core/ClassInfo.h>
 #include <Platform/Core/Geometry.h>
 #include <Platform/Core/Object.h>
 #include <Platform/Graphics/Path.h>
@@ -45,6 +46,10 @@ public:
     // The same elements (and capacity), line attributes, dash, flatness and current point.
     ZVBezierPath(const ZVBezierPath& other);
     ~ZVBezierPath() override = default;
+
+    // Named "ZVBezierPath", the name under which coders know paths.
+    static const platform::ClassInfo& staticClassInfo();
+    const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
     static std::shared_ptr<ZVBezierPath> bezierPath();
     std::shared_ptr<platform::Object> copy() const override;

@@ -3,8 +3,12 @@
 #include <ZVGraphicsKit/ZVColorSpaceCreateRGB.h>
 #include <ZVGraphicsKit/ZVFileBitmapImageRep.h>
 #include <ZVGraphicsKit/ZVGeometryKeyedCoding.h>
+#include <ZVGraphicsKit/ZVGradient.h>
 #include <ZVGraphicsKit/ZVImageRepFactory.h>
+#include <ZVGraphicsKit/ZVLayeredBitmapImageRep.h>
+#include <ZVGraphicsKit/ZVLayeredBitmapLayer.h>
 #include <ZVGraphicsKit/ZVMemoryBitmapImageRep.h>
+#include <ZVGraphicsKit/ZVPDFImageRep.h>
 
 #include <ZVFoundation/ZVFileIOError.h>
 #include <ZVFoundation/ZVLog.h>
@@ -30,22 +34,23 @@ constexpr int kBlendModeCopy = 17;
 constexpr int kBlendModeDestinationIn = 22;
 constexpr int kBlendModePlusDarker = 26;
 
-// The representation kinds in the order they are asked. The layered package comes
-// after the memory bitmap and the PDF page last, when they exist.
+// The representation kinds in the order they are asked.
 const std::vector<ZVImageRepFactory>& gImageRepFactories()
 {
     static const std::vector<ZVImageRepFactory> factories{
         ZVImageRepFactory::of<ZVFileBitmapImageRep>(),
         ZVImageRepFactory::of<ZVMemoryBitmapImageRep>(),
+        ZVImageRepFactory::of<ZVLayeredBitmapImageRep>(),
+        ZVImageRepFactory::of<ZVPDFImageRep>(),
     };
     return factories;
 }
 
 // The PDF page representation of data; it keeps the bytes, so that its document can be
-// parsed again after the cache let go of it. Null until the PDF representation exists.
-std::shared_ptr<ZVImageRep> pdfImageRepWithData(const QByteArray&)
+// parsed again after the cache let go of it.
+std::shared_ptr<ZVImageRep> pdfImageRepWithData(const QByteArray& data)
 {
-    return nullptr;
+    return ZVPDFImageRep::initWithData(data);
 }
 
 QString typeForExtension(const QString& extension)
@@ -79,6 +84,9 @@ void ZVImage::registerClasses()
     platform::registerClass<ZVImage>();
     platform::registerClass<ZVFileBitmapImageRep>();
     platform::registerClass<ZVMemoryBitmapImageRep>();
+    platform::registerClass<ZVLayeredBitmapImageRep>();
+    platform::registerClass<ZVPDFImageRep>();
+    ZVLayeredBitmapLayer::registerXMLClassName();
 }
 
 // ---- Creation
@@ -439,6 +447,20 @@ std::shared_ptr<ZVImage> ZVImage::colorizeWithColor(const platform::RGBAColor& c
     // Destination-in keeps only what lies inside the picture's own coverage.
     options.insert(ZVImageDrawingBlendModeKey, platform::Value(kBlendModeDestinationIn));
     drawInRect(r, options);
+    tinted->unlockFocus();
+    return tinted;
+}
+
+std::shared_ptr<ZVImage> ZVImage::colorizeWithGradient(const ZVGradient& gradient)
+{
+    const auto rep = imageRep();
+    const platform::Size s = rep ? rep->pixelSize() : platform::Size();
+    const platform::Rect r(0, 0, s.width, s.height);
+    const std::shared_ptr<ZVImage> tinted = initWithCGSize(s);
+    tinted->lockFocus();
+    gradient.gradientWithAlphaComponent(0.5f)->fillRect(r, gradient.angle());
+    drawInRect(r, kBlendModePlusDarker, 1.0);
+    drawInRect(r, kBlendModeDestinationIn, 1.0);
     tinted->unlockFocus();
     return tinted;
 }

@@ -36,6 +36,8 @@ inline const QString ZVUTTypeJPEG = QStringLiteral("public.jpeg");
 inline const QString ZVUTTypePNG = QStringLiteral("public.png");
 inline const QString ZVUTTypeTIFF = QStringLiteral("public.tiff");
 
+class ZVGradient;
+
 class ZVImage : public platform::Object {
 public:
     // No representation, zero size: what decoding starts from.
@@ -116,6 +118,8 @@ public:
     // This picture tinted with the colour (at half its alpha), kept to the picture's own
     // coverage.
     std::shared_ptr<ZVImage> colorizeWithColor(const platform::RGBAColor& color);
+    // The same with the gradient at half its alpha, at the gradient's own angle.
+    std::shared_ptr<ZVImage> colorizeWithGradient(const ZVGradient& gradient);
     // The colour of one pixel (x from the left, y from the top, in pixels of the upright
     // picture), not premultiplied; transparent black outside the picture.
     platform::RGBAColor colorAtX(double x, double y);
@@ -157,6 +161,37 @@ public:
     // Begins with "%PDF-".
     static bool isPDFData(const QByteArray& data);
     static bool autoFlip(const platform::ValueMap& options);
+
+    // ---- Import conversion (ZVImage+FileConversion.cpp)
+    // EPS and PostScript files become PDF through the companion program "Vectorsmith"
+    // (found with Bundle::pathForAuxiliaryExecutable), ICNS icons become TIFF. The
+    // converted file goes into the temporary folder under a name created there
+    // exclusively; it is removed when the program ends, and at once when the conversion
+    // fails. The converter runs as a child process with an argument list and a time
+    // limit; the calling thread waits for it.
+    //
+    // An EPS or PostScript file: the extension "eps" or "ps" in any case, or content that
+    // begins with the DOS EPS header C5 D0 D3 C6 or with %!PS (and has more bytes).
+    static bool isEPSFile(const QString& path);
+    // The path ends with "icns" (case-sensitive, no dot needed) or isEPSFile.
+    static bool fileNeedsConversion(const QString& path);
+    // The converted file's path; the path itself when no conversion applies; null when
+    // the conversion failed.
+    static QString convertFileAtPath(const QString& path);
+    // YES: EPS is always converted by the companion program.
+    static bool EPSSupportIsBroken();
+    // A new empty file in the folder for the file's name ("name.ext", else "name 1.ext",
+    // "name 2.ext"...), created exclusively; its path, or null when none could be made.
+    static QString _safeFileNameForFile(const QString& file, const QString& folder);
+    // The path of the PDF, or null when the conversion failed or ran out of time.
+    static QString _convertEPSFileAtPath(const QString& path);
+    // The path of the TIFF (the largest icon of the file), or null when the icon could
+    // not be read or the TIFF not be written.
+    static QString _convertICNSFileAtPath(const QString& path);
+    // How long the converter may run, in milliseconds (60 s unless set); past it the
+    // converter is killed and the conversion fails.
+    static int EPSConversionTimeLimit();
+    static void setEPSConversionTimeLimit(int milliseconds);
 
 private:
     // Saves the current context's state, applies the options, runs `draw` with the

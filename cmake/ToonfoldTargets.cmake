@@ -29,7 +29,8 @@ endfunction()
 
 # tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI])
 # One GoogleTest program; each test case becomes a CTest test carrying the area label.
-# GUI tests get a QGuiApplication on the offscreen platform, the others a QCoreApplication.
+# GUI tests get a QGuiApplication on the offscreen platform, the others a QCoreApplication;
+# the test main sets the platform, the private font configuration and the resources folder.
 function(tf_add_test)
   cmake_parse_arguments(T "GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -45,6 +46,5 @@ function(tf_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${T_LABEL}:"
-    PROPERTIES LABELS ${T_LABEL}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fixtures/fonts.conf;TF_RESOURCES_DIR=${PROJECT_SOURCE_DIR}/Resources")
+    PROPERTIES LABELS ${T_LABEL})
 endfunction()

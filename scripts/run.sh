@@ -3,15 +3,10 @@
 # exists this builds the kits and runs their tests, which is all there is to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "$(id -u)" -eq 0 ]; then
-  bash scripts/install-deps.sh
-else
-  sudo bash scripts/install-deps.sh
-fi
-bash scripts/build.sh
+bash scripts/prepare.sh
 build=${TF_BUILD_DIR:-build}
-if [ -x "$build/Application/Toonfold" ]; then
-  exec "$build/Application/Toonfold" "$@"
+if [ -x "$build/bin/Toonfold" ]; then
+  exec "$build/bin/Toonfold" "$@"
 fi
 echo "The application itself is not built yet; running the kits' tests instead."
 cd "$build" && exec ctest --output-on-failure --parallel "$(nproc)"

@@ -49,6 +49,19 @@ QString Bundle::pathForResource(const QString& name, const QString& extension) c
     return QFileInfo::exists(path) ? path : QString();
 }
 
+QString Bundle::pathForAuxiliaryExecutable(const QString& name) const
+{
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
+        return QString();
+    QString folder = qEnvironmentVariable("TF_AUXILIARY_DIR");
+    if (folder.isEmpty() && QCoreApplication::instance())
+        folder = QCoreApplication::applicationDirPath();
+    if (folder.isEmpty())
+        return QString();
+    const QFileInfo program(QDir(folder).filePath(name));
+    return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
+}
+
 // Called with the lock held. The shipped information list, read at first use, adds to
 // (and may override) the built-in entries.
 void Bundle::loadInfo() const

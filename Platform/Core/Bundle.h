@@ -24,6 +24,11 @@ public:
     // Resources folder installed beside the program, else the source tree's.
     QString resourcePath() const;
     QString pathForResource(const QString& name, const QString& extension = {}) const;
+    // A companion program the application carries (the EPS converter): the executable
+    // file of that name in $TF_AUXILIARY_DIR when that is set, else beside the running
+    // program (the build tree's bin folder, or the installed one). Null when there is no
+    // such executable, or for a name that is not a plain file name.
+    QString pathForAuxiliaryExecutable(const QString& name) const;
 
     ValueMap infoDictionary() const;
     Value objectForInfoDictionaryKey(const QString& key) const;

@@ -11,6 +11,7 @@
 #include <ZVFoundation/ZVXMLUnarchiver.h>
 
 #include <benchmark/benchmark.h>
+#include <bench/support/RatioReporter.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
@@ -245,17 +246,6 @@ BENCHMARK(OursWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BarePrint)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <2geom/bezier-curve.h>
 #include <benchmark/benchmark.h>
+#include <bench/support/RatioReporter.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -67,17 +68,6 @@ void Lib2geom(benchmark::State& state)
 
 BENCHMARK(Ours);
 BENCHMARK(Lib2geom);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 

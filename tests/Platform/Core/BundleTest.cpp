@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -32,6 +35,36 @@ TEST(Bundle, ResourcesAndInformationList)
     EXPECT_FALSE(bundle.objectForInfoDictionaryKey(CFBundleVersionKey).toString().isEmpty());
     bundle.setInfoValue(CFBundleVersionKey, Value());
     EXPECT_TRUE(bundle.objectForInfoDictionaryKey(CFBundleVersionKey).isNil());
+}
+
+// Companion programs: executables in $TF_AUXILIARY_DIR, else beside the running program.
+TEST(Bundle, AuxiliaryExecutables)
+{
+    const Bundle& bundle = Bundle::mainBundle();
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    qunsetenv("TF_AUXILIARY_DIR");
+    EXPECT_EQ(bundle.pathForAuxiliaryExecutable(self.fileName()), self.absoluteFilePath());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Folder")));
+    QFile tool(dir.filePath(QStringLiteral("Tool"))), plain(dir.filePath(QStringLiteral("Plain")));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly) && plain.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner));
+    qputenv("TF_AUXILIARY_DIR", dir.path().toUtf8());
+    const struct {
+        const char* name;
+        bool found;
+    } cases[] = {
+        {"Tool", true}, {"Plain", false}, {"Folder", false}, {"Missing", false},
+        {"../Tool", false}, {"", false}, {"..", false},
+    };
+    for (const auto& c : cases) {
+        const QString found = bundle.pathForAuxiliaryExecutable(QString::fromLatin1(c.name));
+        EXPECT_EQ(found, c.found ? dir.filePath(QString::fromLatin1(c.name)) : QString()) << c.name;
+    }
+    // The variable takes the place of the program's folder.
+    EXPECT_TRUE(bundle.pathForAuxiliaryExecutable(self.fileName()).isNull());
+    qunsetenv("TF_AUXILIARY_DIR");
 }
 
 }  // namespace

@@ -325,7 +325,7 @@ TEST_F(ZVImageFileTest, WhichURLsArePictures)
         {path(QStringLiteral("a.PNG")), true, true},
         {path(QStringLiteral("a.Png")), false, true},   // the file bitmap lower-cases, the picture does not
         {path(QStringLiteral("a.tiff")), true, true},
-        {path(QStringLiteral("a.pdf")), false, false},
+        {path(QStringLiteral("a.pdf")), true, false},    // the PDF page takes it, not the file bitmap
         {pngContent, false, true},                       // by content
         {text, false, false},
     };
