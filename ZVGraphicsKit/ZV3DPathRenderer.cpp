@@ -370,7 +370,8 @@ void ZV3DPathRenderer::_addLineFrom(Point point, const ZVAffineTransform& transf
                                     std::optional<Point> tangent, const std::shared_ptr<ZV3DFace>& face,
                                     const std::shared_ptr<ZV3DFace>& prevFace)
 {
-    if (!_showEdges || !prevTangent || !tangent || !isCorner(*prevTangent, *tangent))
+    // Recorded whether or not edges show: showing them does not rebuild the faces.
+    if (!prevTangent || !tangent || !isCorner(*prevTangent, *tangent))
         return;
     const Point back = transform.transformPoint(add(point, extrusion()));
     for (const auto& f : {prevFace, face})
@@ -563,6 +564,19 @@ void ZV3DPathRenderer::_drawFace(const ZV3DFace& face) const
     platform::GraphicsContext* context = platform::GraphicsContext::current();
     if (!face.path())
         return;
+    ZVBezierPath& path = *face.path();
+    path.setLineWidth(1);
+    context->setFillColor(face.color());
+    context->setStrokeColor(face.color());
+    // Filled sharp, then smooth, then stroked, so that neighbouring faces leave no seams.
+    context->setShouldAntialias(false);
+    path.fill();
+    context->setAllowsAntialiasing(true);
+    context->setShouldAntialias(true);
+    path.fill();
+    path.stroke();
+    // Edge lines lie on the face's border: drawn before the face they would be hidden
+    // under its stroke; drawn after it, only nearer faces cover them.
     if (_showEdges && !face.lines().empty()) {
         if (const std::optional<RGBAColor> edges = edgesColor()) {
             ZVBezierPath lines;
@@ -575,15 +589,4 @@ void ZV3DPathRenderer::_drawFace(const ZV3DFace& face) const
             lines.stroke();
         }
     }
-    ZVBezierPath& path = *face.path();
-    path.setLineWidth(1);
-    context->setFillColor(face.color());
-    context->setStrokeColor(face.color());
-    // Filled sharp, then smooth, then stroked, so that neighbouring faces leave no seams.
-    context->setShouldAntialias(false);
-    path.fill();
-    context->setAllowsAntialiasing(true);
-    context->setShouldAntialias(true);
-    path.fill();
-    path.stroke();
 }

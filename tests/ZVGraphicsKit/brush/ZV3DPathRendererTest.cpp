@@ -301,9 +301,25 @@ TEST(ZV3DPathRenderer, EdgeLinesMarkCornersAndSilhouettesOnly)
     }
     EXPECT_EQ(lines, 2u);
 
-    auto hidden = renderer(square(0, 0, 10));
-    for (const auto& f : builtFaces(*hidden))
-        EXPECT_TRUE(f->lines().empty());
+}
+
+TEST(ZV3DPathRenderer, EdgesShowWithoutRebuildingTheFaces)
+{
+    auto r = renderer(square(20, 20, 40));
+    r->setEdgesColor(RGBAColor(0, 0, 1, 1));
+    Bitmap hidden(100, 100);
+    r->draw();
+    const ZV3DFace* first = r->faces()->front().get();
+    r->setShowEdges(true);
+    Bitmap shown(100, 100);
+    r->draw();
+    EXPECT_EQ(r->faces()->front().get(), first);
+    // The corner line from (60, 20) to (70, 30) along the right wall's lower edge, over
+    // the wall; the front outline is stroked over everything.
+    EXPECT_EQ(hidden.color(65, 25).b, 0);
+    EXPECT_GT(shown.color(65, 25).b, 0.6);
+    EXPECT_EQ(hidden.alpha(20, 40), 0);
+    EXPECT_TRUE(near(shown.color(20, 40), RGBAColor(0, 0, 1, 1), 2.0 / 255));
 }
 
 // Whether p lies inside the quad's outline a, b, c, d at least `margin` from its edges.
