@@ -8,7 +8,7 @@
 #include "ZVLine.h"
 
 #include <Platform/Core/Object.h>
-#include <Platform/Graphics/RGBAColor.h>
+#include <Platform/Graphics/Color.h>
 
 #include <memory>
 #include <vector>
@@ -22,8 +22,8 @@ public:
 
     const ZVFlatQuad& quad() const { return _quad; }
     void setQuad(const ZVFlatQuad& quad) { _quad = quad; }
-    const platform::RGBAColor& color() const { return _color; }
-    void setColor(const platform::RGBAColor& color) { _color = color; }
+    const platform::Color& color() const { return _color; }
+    void setColor(const platform::Color& color) { _color = color; }
     const std::shared_ptr<ZVBezierPath>& path() const { return _path; }
     void setPath(std::shared_ptr<ZVBezierPath> path) { _path = std::move(path); }
     const std::vector<std::shared_ptr<ZVLine>>& lines() const { return _lines; }
@@ -33,7 +33,7 @@ public:
     void setDone(bool done) { _done = done; }
 
 private:
-    platform::RGBAColor _color;
+    platform::Color _color;
     std::shared_ptr<ZVBezierPath> _path;
     std::vector<std::shared_ptr<ZVLine>> _lines;
     ZVFlatQuad _quad;

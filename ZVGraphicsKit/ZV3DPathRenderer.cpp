@@ -3,8 +3,10 @@
 #include "ZVBezier.h"
 #include "ZVBezierPathAdditions.h"
 #include "ZVGeometry.h"
+#include "NSColor+ZVAdditions.h"
 
 #include <Platform/Graphics/GraphicsContext.h>
+#include <ZVFoundation/ZVLog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +15,7 @@
 
 using platform::Point;
 using platform::Rect;
-using platform::RGBAColor;
+using platform::Color;
 
 namespace {
 
@@ -158,11 +160,16 @@ void ZV3DPathRenderer::setPath(std::shared_ptr<ZVBezierPath> path)
     invalidate();
 }
 
-void ZV3DPathRenderer::setShadingColor(const RGBAColor& color)
+void ZV3DPathRenderer::setShadingColor(const Color& color)
 {
-    if (color == _shadingColor)
+    const std::optional<Color> rgb = color.colorUsingColorSpaceName(platform::NSCalibratedRGBColorSpace);
+    if (!rgb) {
+        ZV_WARN(QStringLiteral("Shading colour %1 has no calibrated RGB form").arg(color.description()));
         return;
-    _shadingColor = color;
+    }
+    if (*rgb == _shadingColor)
+        return;
+    _shadingColor = *rgb;
     invalidate();
 }
 
@@ -188,25 +195,25 @@ void ZV3DPathRenderer::setUseShading(bool useShading)
     invalidate();
 }
 
-std::optional<RGBAColor> ZV3DPathRenderer::color() const
+std::optional<Color> ZV3DPathRenderer::color() const
 {
     std::lock_guard lock(_colorLock);
     return _color;
 }
 
-void ZV3DPathRenderer::setColor(std::optional<RGBAColor> color)
+void ZV3DPathRenderer::setColor(std::optional<Color> color)
 {
     std::lock_guard lock(_colorLock);
     _color = color;
 }
 
-std::optional<RGBAColor> ZV3DPathRenderer::edgesColor() const
+std::optional<Color> ZV3DPathRenderer::edgesColor() const
 {
     std::lock_guard lock(_colorLock);
     return _edgesColor;
 }
 
-void ZV3DPathRenderer::setEdgesColor(std::optional<RGBAColor> color)
+void ZV3DPathRenderer::setEdgesColor(std::optional<Color> color)
 {
     std::lock_guard lock(_colorLock);
     _edgesColor = color;
@@ -461,7 +468,7 @@ void ZV3DPathRenderer::_addFace(const std::shared_ptr<ZV3DFace>& face, std::shar
     // Walls turned away from the viewer are not drawn.
     if (!((u.x * v.y - v.x * u.y) * _normalDirection > 0))
         return;
-    RGBAColor color = _shadingColor;
+    Color color = _shadingColor;
     if (_useShading) {
         const double theta = double(_lightAngle) * std::numbers::pi / 180;
         const Vec3 n = cross3(u, v);
@@ -470,7 +477,8 @@ void ZV3DPathRenderer::_addFace(const std::shared_ptr<ZV3DFace>& face, std::shar
         // Rounding may carry the cosine just past ±1, where acos has no value.
         const double cosine = std::clamp(dot3(n, light) / lengths, -1.0, 1.0);
         const float shade = float(std::acos(cosine) / std::numbers::pi);
-        color = RGBAColor(_shadingColor.r * shade, _shadingColor.g * shade, _shadingColor.b * shade, 1);
+        color = Color::colorWithCalibratedRed(_shadingColor.redComponent() * shade, _shadingColor.greenComponent() * shade,
+                                              _shadingColor.blueComponent() * shade, 1);
     }
     face->setPath(std::move(path));
     face->setColor(color);
@@ -538,21 +546,21 @@ void ZV3DPathRenderer::draw()
         return;
     if (!_faces)
         _buildFaces();
-    const std::optional<RGBAColor> edges = _showEdges ? edgesColor() : std::nullopt;
+    const std::optional<Color> edges = _showEdges ? edgesColor() : std::nullopt;
     const bool allowedAntialiasing = context->allowsAntialiasing();
     context->saveGState();
     if (edges) {
-        context->setStrokeColor(*edges);
+        context->setStrokeColor(ZVColorToCGColor(*edges));
         strokeWithWidth(*backOutline(), 2);
     }
     for (const auto& face : *_faces)
         _drawFace(*face);
     if (edges) {
-        context->setStrokeColor(*edges);
+        context->setStrokeColor(ZVColorToCGColor(*edges));
         strokeWithWidth(*_path, 2);
     }
-    if (const std::optional<RGBAColor> front = color()) {
-        context->setFillColor(*front);
+    if (const std::optional<Color> front = color()) {
+        context->setFillColor(ZVColorToCGColor(*front));
         _path->fill();
     }
     context->restoreGState();
@@ -566,8 +574,9 @@ void ZV3DPathRenderer::_drawFace(const ZV3DFace& face) const
         return;
     ZVBezierPath& path = *face.path();
     path.setLineWidth(1);
-    context->setFillColor(face.color());
-    context->setStrokeColor(face.color());
+    const platform::RGBAColor color = ZVColorToCGColor(face.color());
+    context->setFillColor(color);
+    context->setStrokeColor(color);
     // Filled sharp, then smooth, then stroked, so that neighbouring faces leave no seams.
     context->setShouldAntialias(false);
     path.fill();
@@ -578,14 +587,14 @@ void ZV3DPathRenderer::_drawFace(const ZV3DFace& face) const
     // Edge lines lie on the face's border: drawn before the face they would be hidden
     // under its stroke; drawn after it, only nearer faces cover them.
     if (_showEdges && !face.lines().empty()) {
-        if (const std::optional<RGBAColor> edges = edgesColor()) {
+        if (const std::optional<Color> edges = edgesColor()) {
             ZVBezierPath lines;
             for (const auto& line : face.lines()) {
                 lines.moveToPoint(line->from());
                 lines.lineToPoint(line->to());
             }
             lines.setLineWidth(1);
-            context->setStrokeColor(*edges);
+            context->setStrokeColor(ZVColorToCGColor(*edges));
             lines.stroke();
         }
     }

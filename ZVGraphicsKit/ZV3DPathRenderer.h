@@ -16,7 +16,7 @@
 
 #include <Platform/Core/Geometry.h>
 #include <Platform/Core/Object.h>
-#include <Platform/Graphics/RGBAColor.h>
+#include <Platform/Graphics/Color.h>
 
 #include <memory>
 #include <mutex>
@@ -38,8 +38,9 @@ public:
     // equals the current one; paths compare with isEqual).
     const std::shared_ptr<ZVBezierPath>& path() const { return _path; }
     void setPath(std::shared_ptr<ZVBezierPath> path);
-    platform::RGBAColor shadingColor() const { return _shadingColor; }
-    void setShadingColor(const platform::RGBAColor& color);
+    // Kept in calibrated RGB; a colour that cannot be converted is refused.
+    platform::Color shadingColor() const { return _shadingColor; }
+    void setShadingColor(const platform::Color& color);
     float dX() const { return _dX; }
     void setDX(float dX);
     float dY() const { return _dY; }
@@ -59,11 +60,11 @@ public:
     bool showEdges() const { return _showEdges; }
     void setShowEdges(bool showEdges) { _showEdges = showEdges; }
     // Fill of the front outline; none leaves it unfilled.
-    std::optional<platform::RGBAColor> color() const;
-    void setColor(std::optional<platform::RGBAColor> color);
+    std::optional<platform::Color> color() const;
+    void setColor(std::optional<platform::Color> color);
     // Colour of edge lines and outlines; without one no edges are drawn.
-    std::optional<platform::RGBAColor> edgesColor() const;
-    void setEdgesColor(std::optional<platform::RGBAColor> color);
+    std::optional<platform::Color> edgesColor() const;
+    void setEdgesColor(std::optional<platform::Color> color);
     // The side faces in painting order; none until built.
     const std::optional<ZV3DFaceArray>& faces() const { return _faces; }
     void setFaces(std::optional<ZV3DFaceArray> faces) { _faces = std::move(faces); }
@@ -104,9 +105,9 @@ private:
     std::shared_ptr<ZVBezierPath> backOutline() const;
 
     std::shared_ptr<ZVBezierPath> _path;
-    std::optional<platform::RGBAColor> _color;
-    std::optional<platform::RGBAColor> _edgesColor;
-    platform::RGBAColor _shadingColor{1, 0, 0, 1};
+    std::optional<platform::Color> _color;
+    std::optional<platform::Color> _edgesColor;
+    platform::Color _shadingColor = platform::Color::redColor();
     float _dX = 20;
     float _dY = 20;
     float _lightAngle = 0;

@@ -1,16 +1,6 @@
 #include "ZVLine.h"
 
-#include <Platform/Core/NumberText.h>
-
-namespace {
-
-QString pointText(platform::Point p)
-{
-    return QStringLiteral("{%1, %2}").arg(platform::numbertext::generalString(p.x),
-                                          platform::numbertext::generalString(p.y));
-}
-
-}  // namespace
+#include <Platform/Core/GeometryText.h>
 
 const platform::ClassInfo& ZVLine::staticClassInfo()
 {
@@ -20,5 +10,6 @@ const platform::ClassInfo& ZVLine::staticClassInfo()
 
 QString ZVLine::description() const
 {
-    return QStringLiteral("%1:%2 %3").arg(Object::description(), pointText(_from), pointText(_to));
+    return QStringLiteral("%1:%2 %3")
+        .arg(Object::description(), platform::NSStringFromPoint(_from), platform::NSStringFromPoint(_to));
 }

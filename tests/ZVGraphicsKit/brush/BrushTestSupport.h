@@ -3,7 +3,10 @@
 // Helpers of the brush and extrusion tests: a bitmap that is the current context while
 // it lives, read back pixel by pixel in y-up coordinates.
 
+#include <ZVGraphicsKit/NSColor+ZVAdditions.h>
+
 #include <Platform/Graphics/BitmapContext.h>
+#include <Platform/Graphics/Color.h>
 #include <Platform/Graphics/RGBAColor.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@ inline void PrintTo(const RGBAColor& c, std::ostream* os)
 {
     *os << "rgba(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
+inline void PrintTo(const Color& c, std::ostream* os) { *os << c.description().toStdString(); }
 }  // namespace platform
 
 namespace brushtest {
@@ -55,10 +59,25 @@ private:
     platform::GraphicsContext::CurrentScope _scope;
 };
 
+// A colour in calibrated RGB.
+inline platform::Color rgb(double r, double g, double b, double a = 1)
+{
+    return platform::Color::colorWithCalibratedRed(r, g, b, a);
+}
+
+// Components within a tolerance; colours compare by the components they draw with.
 inline bool near(const platform::RGBAColor& a, const platform::RGBAColor& b, double tolerance)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance
         && std::abs(a.a - b.a) <= tolerance;
+}
+inline bool near(const platform::RGBAColor& a, const platform::Color& b, double tolerance)
+{
+    return near(a, ZVColorToCGColor(b), tolerance);
+}
+inline bool near(const platform::Color& a, const platform::Color& b, double tolerance)
+{
+    return near(ZVColorToCGColor(a), ZVColorToCGColor(b), tolerance);
 }
 
 }  // namespace brushtest

@@ -20,6 +20,7 @@
 
 using platform::Point;
 using platform::Rect;
+using platform::Color;
 using platform::RGBAColor;
 using namespace brushtest;
 
@@ -169,7 +170,7 @@ TEST(ZV3DPathRenderer, WallsAreShadedByTheirAngleToTheLight)
         float angle;
         double right, top;
     } cases[] = {{0, 0.5, along}, {90, against, 0.5}, {180, 0.5, against}, {270, along, 0.5}};
-    const RGBAColor base(0.2, 0.8, 0.4, 0.5);
+    const Color base = rgb(0.2, 0.8, 0.4, 0.5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
         auto r = renderer(square(0, 0, 10));
@@ -177,10 +178,10 @@ TEST(ZV3DPathRenderer, WallsAreShadedByTheirAngleToTheLight)
         r->setLightAngle(c.angle);
         for (const auto& f : builtFaces(*r)) {
             const double shade = f->quad().a.x == 10 && f->quad().b.x == 10 ? c.right : c.top;
-            EXPECT_NEAR(f->color().r, base.r * shade, 1e-6);
-            EXPECT_NEAR(f->color().g, base.g * shade, 1e-6);
-            EXPECT_NEAR(f->color().b, base.b * shade, 1e-6);
-            EXPECT_EQ(f->color().a, 1);
+            EXPECT_NEAR(f->color().redComponent(), base.redComponent() * shade, 1e-6);
+            EXPECT_NEAR(f->color().greenComponent(), base.greenComponent() * shade, 1e-6);
+            EXPECT_NEAR(f->color().blueComponent(), base.blueComponent() * shade, 1e-6);
+            EXPECT_EQ(f->color().alphaComponent(), 1);
         }
     }
 
@@ -206,9 +207,9 @@ TEST(ZV3DPathRenderer, DrawnWallsShowTheirShade)
     EXPECT_EQ(right.a, 1);
     EXPECT_NEAR(bitmap.color(40, 65).r, 0.5, 2.0 / 255);   // top wall, at right angles
     EXPECT_EQ(bitmap.alpha(40, 40), 0);                     // the front has no colour
-    r->setColor(RGBAColor(0, 0, 1, 1));
+    r->setColor(rgb(0, 0, 1, 1));
     r->draw();
-    EXPECT_EQ(bitmap.color(40, 40), RGBAColor(0, 0, 1, 1));
+    EXPECT_TRUE(near(bitmap.color(40, 40), rgb(0, 0, 1), 1.0 / 255));
 }
 
 TEST(ZV3DPathRenderer, CurvesAreCutForShadingAndAtTheSilhouette)
@@ -306,7 +307,7 @@ TEST(ZV3DPathRenderer, EdgeLinesMarkCornersAndSilhouettesOnly)
 TEST(ZV3DPathRenderer, EdgesShowWithoutRebuildingTheFaces)
 {
     auto r = renderer(square(20, 20, 40));
-    r->setEdgesColor(RGBAColor(0, 0, 1, 1));
+    r->setEdgesColor(rgb(0, 0, 1, 1));
     Bitmap hidden(100, 100);
     r->draw();
     const ZV3DFace* first = r->faces()->front().get();
@@ -319,7 +320,7 @@ TEST(ZV3DPathRenderer, EdgesShowWithoutRebuildingTheFaces)
     EXPECT_EQ(hidden.color(65, 25).b, 0);
     EXPECT_GT(shown.color(65, 25).b, 0.6);
     EXPECT_EQ(hidden.alpha(20, 40), 0);
-    EXPECT_TRUE(near(shown.color(20, 40), RGBAColor(0, 0, 1, 1), 2.0 / 255));
+    EXPECT_TRUE(near(shown.color(20, 40), rgb(0, 0, 1, 1), 2.0 / 255));
 }
 
 // Whether p lies inside the quad's outline a, b, c, d at least `margin` from its edges.
@@ -449,9 +450,9 @@ TEST(ZV3DPathRenderer, BoundsContainEveryDrawnPixel)
         r->setDepth(c.depth);
         r->setPerspective(c.perspective);
         r->setShowEdges(c.edges);
-        r->setEdgesColor(RGBAColor(0, 0, 0, 1));
+        r->setEdgesColor(rgb(0, 0, 0, 1));
         if (c.front)
-            r->setColor(RGBAColor(0, 0, 1, 1));
+            r->setColor(rgb(0, 0, 1, 1));
         Bitmap bitmap(400, 400);
         r->draw();
         const Rect bounds = r->bounds();
@@ -494,11 +495,11 @@ TEST(ZV3DPathRenderer, OnlyGeometryAndShadingChangesRebuildTheFaces)
         {"depth", [](ZV3DPathRenderer& r) { r.setDepth(0.25f); }, true},
         {"perspective", [](ZV3DPathRenderer& r) { r.setPerspective(0.1f); }, true},
         {"light", [](ZV3DPathRenderer& r) { r.setLightAngle(45); }, true},
-        {"the same shading colour", [](ZV3DPathRenderer& r) { r.setShadingColor(RGBAColor(1, 0, 0, 1)); }, false},
-        {"another shading colour", [](ZV3DPathRenderer& r) { r.setShadingColor(RGBAColor(0, 1, 0, 1)); }, true},
+        {"the same shading colour", [](ZV3DPathRenderer& r) { r.setShadingColor(rgb(1, 0, 0, 1)); }, false},
+        {"another shading colour", [](ZV3DPathRenderer& r) { r.setShadingColor(rgb(0, 1, 0, 1)); }, true},
         {"shading off", [](ZV3DPathRenderer& r) { r.setUseShading(false); }, true},
-        {"edge colour", [](ZV3DPathRenderer& r) { r.setEdgesColor(RGBAColor(0, 0, 1, 1)); }, false},
-        {"front colour", [](ZV3DPathRenderer& r) { r.setColor(RGBAColor(0, 0, 1, 1)); }, false},
+        {"edge colour", [](ZV3DPathRenderer& r) { r.setEdgesColor(rgb(0, 0, 1, 1)); }, false},
+        {"front colour", [](ZV3DPathRenderer& r) { r.setColor(rgb(0, 0, 1, 1)); }, false},
         {"edges shown", [](ZV3DPathRenderer& r) { r.setShowEdges(true); }, false},
     };
     for (const auto& c : cases) {
@@ -520,7 +521,7 @@ TEST(ZV3DPathRenderer, TwoThreadsDrawOneRendererAlike)
 {
     auto r = renderer(ZVBezierPath::bezierPathWithOvalInRect(Rect(40, 40, 120, 100)));
     r->setShowEdges(true);
-    r->setEdgesColor(RGBAColor(0, 0, 0, 1));
+    r->setEdgesColor(rgb(0, 0, 0, 1));
     QImage images[2];
     std::vector<std::thread> threads;
     for (QImage& image : images)
