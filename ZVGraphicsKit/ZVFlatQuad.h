@@ -1,0 +1,18 @@
+#pragma once
+
+// The four corners of a side face in 3D (single precision): a and b on the front
+// outline (z 0), c and d their points on the back outline, c behind b and d behind a.
+
+struct Point3D {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    friend constexpr bool operator==(const Point3D&, const Point3D&) = default;
+};
+
+struct ZVFlatQuad {
+    Point3D a;
+    Point3D b;
+    Point3D c;
+    Point3D d;
+};
