@@ -3,6 +3,7 @@
 #include "ZVBezierArray.h"
 #include "ZVBezierPath.h"
 #include "ZVGeometry.h"
+#include "ZVSegmentIntersections.h"
 
 #include <ZVFoundation/ZVLog.h>
 
@@ -87,14 +88,16 @@ SubpathRef traceLoop(const IntersectionRef& start)
     return loop;
 }
 
-// Whether the outlines cover the point: the sum of their windings, each outline
-// counting by its orientation, is not 0 (so a hole running the other way uncovers).
+// Whether the outlines cover the point: their summed winding number around it is not 0
+// (so a hole that runs the other way uncovers).
 bool isCovered(const std::vector<SubpathRef>& outlines, Point p)
 {
     int winding = 0;
     for (const SubpathRef& outline : outlines) {
-        if (outline->area() != 0 && outline->containsPoint(p))
-            winding += outline->area() > 0 ? 1 : -1;
+        for (const auto& bezier : outline->bezierArray()) {
+            const Point* q = bezier->points();
+            winding += windingOfCurveAroundPoint(parameterizeCurve(q[0], q[1], q[2], q[3]), p, 0, nullptr);
+        }
     }
     return winding != 0;
 }
