@@ -489,6 +489,8 @@ TEST(ZV3DPathRenderer, OnlyGeometryAndShadingChangesRebuildTheFaces)
         bool rebuilds;
     } cases[] = {
         {"the same path object", [](ZV3DPathRenderer& r) { r.setPath(r.path()); }, false},
+        {"an equal path", [](ZV3DPathRenderer& r) { r.setPath(square(0, 0, 10)); }, false},
+        {"no path", [](ZV3DPathRenderer& r) { r.setPath(nullptr); }, true},
         {"another path", [](ZV3DPathRenderer& r) { r.setPath(square(0, 0, 20)); }, true},
         {"the same offset", [](ZV3DPathRenderer& r) { r.setDX(20); }, false},
         {"another offset", [](ZV3DPathRenderer& r) { r.setDY(10); }, true},
