@@ -1,8 +1,8 @@
 #include "ZVShapeTextContainer.h"
 
 #include "NSTextContainer+ZVAdditions.h"
-#include "ZVBezier.h"
 #include "ZVBezierPath.h"
+#include "ZVBezierPathBoolean.h"
 #include "ZVGeometry.h"
 
 #include <Platform/Text/LayoutManager.h>
@@ -27,57 +27,13 @@ constexpr std::size_t kMaximumKeptSpans = 4096;
 // far beyond any page, so that a degenerate outline cannot stall the layout.
 constexpr int kMaximumSteps = 100000;
 
-// The crossings of a horizontal line with the outline's first subpath, in the order
-// of the outline's segments.
+// The crossing points of a scan line with the outline.
 std::vector<Point> crossingsWithLine(const ZVBezierPath& shape, Point from, Point to)
 {
-    std::vector<Point> crossings;
-    const double y = from.y;
-    const double minX = std::min(from.x, to.x), maxX = std::max(from.x, to.x);
-    auto keep = [&](double x) {
-        if (x >= minX && x <= maxX)
-            crossings.push_back(Point(x, y));
-    };
-    auto straight = [&](Point a, Point b) {
-        if (a.y == b.y)
-            return;   // along the line: its ends are the neighbours' crossings
-        const double t = (y - a.y) / (b.y - a.y);
-        if (t >= 0 && t <= 1)
-            keep(a.x + t * (b.x - a.x));
-    };
-    auto curve = [&](const ZVBezier& segment) {
-        if (const auto points = segment.intersectionPointsWithYCoordinate(float(y)))
-            for (const Point& p : *points)
-                keep(p.x);
-    };
-    Point current, start;
-    bool begun = false;
-    Point points[3];
-    for (std::uint64_t i = 0; i < shape.elementCount(); ++i) {
-        switch (shape.elementAtIndex(i, points)) {
-        case ZVMoveToBezierPathElement:
-            if (begun)
-                return crossings;
-            current = start = points[0];
-            break;
-        case ZVLineToBezierPathElement:
-            begun = true;
-            straight(current, points[0]);
-            current = points[0];
-            break;
-        case ZVCurveToBezierPathElement:
-            begun = true;
-            curve(ZVBezier(current, points[0], points[1], points[2]));
-            current = points[2];
-            break;
-        case ZVClosePathBezierPathElement:
-            begun = true;
-            straight(current, start);
-            current = start;
-            break;
-        }
-    }
-    return crossings;
+    ZVBezierPath line;
+    line.moveToPoint(from);
+    line.lineToPoint(to);
+    return intersectionsWithPath(line, shape);
 }
 
 // The platform's rect intersection: the zero rect unless the two overlap.
