@@ -1,5 +1,7 @@
 #include <Platform/Text/TextColorReader.h>
 
+#include <Platform/Graphics/Color.h>
+
 #include <memory>
 #include <mutex>
 
@@ -20,10 +22,13 @@ std::optional<RGBAColor> read(const Value& value)
 {
     if (value.isNilOrNull())
         return std::nullopt;
-    const auto reader = currentReader();
-    if (!reader || !*reader)
-        return std::nullopt;
-    return (*reader)(value);
+    if (const auto reader = currentReader(); reader && *reader) {
+        if (auto color = (*reader)(value))
+            return color;
+    }
+    if (const Color* color = Color::fromValue(value))
+        return color->rgbaColor();
+    return std::nullopt;
 }
 
 }  // namespace

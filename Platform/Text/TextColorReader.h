@@ -1,10 +1,9 @@
 #pragma once
 
-// Colour attributes (foreground, background, underline, strikethrough) hold the colour
-// kit's values, which this layer does not know. The text system reads them through one
-// reader that the colour kit installs at start-up; a value the reader does not answer
-// (or any value while no reader is installed) gives the caller's fallback.
-// Safe to call from any thread.
+// Colour attributes (foreground, background, underline, strikethrough) hold colour
+// values (platform::Color, the "NSColor" value). The text system reads them here; an
+// installed reader is asked first (for other colour values a kit may store), and a value
+// that is no colour gives the caller's fallback. Safe to call from any thread.
 
 #include <Platform/Core/Value.h>
 #include <Platform/Graphics/RGBAColor.h>

@@ -4,6 +4,7 @@
 #include "DrawingTestSupport.h"
 #include "TextLayoutTestSupport.h"
 
+#include <Platform/Graphics/Color.h>
 #include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Graphics/PDFContext.h>
 #include <Platform/Text/GlyphOutlineCache.h>
@@ -200,4 +201,15 @@ TEST_F(TextDrawing, PDFTextStaysVector)
     const int dark = countPixels(page, [](const Pixel& p) { return p.r < 80 && p.g < 80 && p.b < 80; });
     EXPECT_GT(blue, 50);
     EXPECT_GT(dark, 200);
+}
+
+// Attributes hold the colour kit's values; they read as their colour without any reader.
+TEST(TextColors, ColourValuesReadWithoutAReader)
+{
+    setTextColorReader(nullptr);
+    const RGBAColor fallback(0, 0, 0, 1);
+    EXPECT_EQ(textColorFromValue(Color::colorWithCalibratedRed(1, 0, 0, 0.5).toValue(), fallback), RGBAColor(1, 0, 0, 0.5));
+    EXPECT_TRUE(isTextColor(Color::whiteColor().toValue()));
+    EXPECT_FALSE(isTextColor(Value(QStringLiteral("red"))));
+    EXPECT_EQ(textColorFromValue(Value(), fallback), fallback);
 }
