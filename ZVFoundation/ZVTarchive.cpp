@@ -3,12 +3,12 @@
 #include "ZVFileIOError.h"
 #include "ZVLog.h"
 
-#include <QCoreApplication>
+#include <Platform/Core/MainThread.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QThread>
 #include <QtEndian>
 
 #include <archive.h>
@@ -801,23 +801,11 @@ platform::Error libraryError(const Outcome& outcome, const QString& path)
     return fileError(outcome.errorNumber, path, outcome.errorNumber, outcome.message);
 }
 
-// ---- Main thread ------------------------------------------------------------------
-
-void performOnMainThread(const std::function<void()>& work, bool wait)
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || (wait && QThread::currentThread() == application->thread())) {
-        work();
-        return;
-    }
-    QMetaObject::invokeMethod(application, work, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
-}
-
 // Hands one message to the archiver's delegate of the moment, on the main thread.
 void tellDelegate(const std::shared_ptr<ZVTarchive>& archiver, std::function<void(ZVTarchiveDelegate*)> message,
                   bool wait)
 {
-    performOnMainThread([archiver, message = std::move(message)] {
+    platform::performOnMainThread([archiver, message = std::move(message)] {
         if (ZVTarchiveDelegate* delegate = archiver->delegate())
             message(delegate);
     }, wait);
