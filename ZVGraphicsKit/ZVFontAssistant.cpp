@@ -2,12 +2,11 @@
 
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/ClassInfo.h>
+#include <Platform/Core/PropertyListSerialization.h>
 #include <ZVFoundation/ZVLog.h>
 #include <ZVGraphicsKit/CustomGroupNameCompare.h>
 
-#include <plist/plist.h>
-
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -26,47 +25,29 @@ struct BundledFont {
     QString familyName;
 };
 
-std::optional<QString> plistString(plist_t node)
-{
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
-        return std::nullopt;
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    QString value = QString::fromUtf8(text ? text : "");
-    free(text);
-    return value;
-}
-
 // The entries of "BundledFonts.plist" that name a family and a group. An entry whose
 // group is missing (or is no string) cannot be placed in a section and is left out.
 std::vector<BundledFont> readBundledFonts(const QString& path)
 {
     std::vector<BundledFont> entries;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !QFileInfo(path).isReadable()) {
         ZV_WARN(QStringLiteral("unable to read the font groups at %1").arg(path));
         return entries;
     }
-    const QByteArray data = file.readAll();
-    plist_t root = nullptr;
-    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
-    if (!root || plist_get_node_type(root) != PLIST_ARRAY) {
+    const platform::Value root = platform::PropertyListSerialization::propertyListWithContentsOfFile(path);
+    if (!root.isList()) {
         ZV_WARN(QStringLiteral("the font groups at %1 are no array").arg(path));
-        if (root)
-            plist_free(root);
         return entries;
     }
-    for (uint32_t i = 0; i < plist_array_get_size(root); ++i) {
-        plist_t item = plist_array_get_item(root, i);
-        if (plist_get_node_type(item) != PLIST_DICT)
+    for (const platform::Value& item : root.toList()) {
+        if (!item.isMap())
             continue;
-        const auto group = plistString(plist_dict_get_item(item, "GroupName"));
-        const auto family = plistString(plist_dict_get_item(item, "FamilyName"));
-        if (!family || !group)
+        const platform::Value group = item.toMap().value(QStringLiteral("GroupName"));
+        const platform::Value family = item.toMap().value(QStringLiteral("FamilyName"));
+        if (!family.isString() || !group.isString())
             continue;
-        entries.push_back({*group, *family});
+        entries.push_back({group.toString(), family.toString()});
     }
-    plist_free(root);
     return entries;
 }
 
