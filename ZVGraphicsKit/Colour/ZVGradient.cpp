@@ -16,6 +16,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using namespace ZVGraphicsKit;
+
 using platform::Color;
 using platform::GraphicsContext;
 using platform::Point;

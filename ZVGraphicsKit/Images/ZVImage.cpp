@@ -27,6 +27,8 @@
 #include <map>
 #include <vector>
 
+using namespace ZVGraphicsKit;
+
 namespace {
 
 constexpr double kDefaultDPI = 72;
