@@ -1,20 +1,14 @@
 #include <Platform/UI/Views/View.h>
 
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 #include <cmath>
 
 namespace platform {
 
-View::View(QWidget* parent) : QWidget(parent)
-{
-    setMouseTracking(false);
-}
+View::View(QWidget* parent) : QWidget(parent), m_router(*this, *this) {}
 
 View::~View() = default;
 
@@ -94,100 +88,21 @@ void View::paintEvent(QPaintEvent* event)
 
 // ---- Input
 
-void View::mouseDown(const Event&) { m_passedOn = true; }
-void View::mouseDragged(const Event&) { m_passedOn = true; }
-void View::mouseUp(const Event&) { m_passedOn = true; }
-void View::mouseMoved(const Event&) { m_passedOn = true; }
-void View::rightMouseDown(const Event&) { m_passedOn = true; }
-void View::rightMouseUp(const Event&) { m_passedOn = true; }
-void View::scrollWheel(const Event&) { m_passedOn = true; }
-void View::keyDown(const Event&) { m_passedOn = true; }
-void View::keyUp(const Event&) { m_passedOn = true; }
-void View::magnifyWithEvent(const Event&) { m_passedOn = true; }
-void View::rotateWithEvent(const Event&) { m_passedOn = true; }
-
-void View::dispatchMouse(QMouseEvent* event)
+void View::beginDragSession(std::shared_ptr<DragSession> session, const Event& press)
 {
-    const std::optional<Event> e = Event::fromMouseEvent(*event, this);
-    if (!e) {
-        event->ignore();
-        return;
-    }
-    m_passedOn = false;
-    switch (e->type()) {
-    case EventType::LeftMouseDown: mouseDown(*e); break;
-    case EventType::LeftMouseDragged: mouseDragged(*e); break;
-    case EventType::LeftMouseUp: mouseUp(*e); break;
-    case EventType::MouseMoved: mouseMoved(*e); break;
-    case EventType::RightMouseDown: rightMouseDown(*e); break;
-    case EventType::RightMouseUp: rightMouseUp(*e); break;
-    default: m_passedOn = true; break;
-    }
-    event->setAccepted(!m_passedOn);
-}
-
-void View::mousePressEvent(QMouseEvent* event)
-{
-    dispatchMouse(event);
-}
-
-void View::mouseMoveEvent(QMouseEvent* event)
-{
-    dispatchMouse(event);
-}
-
-void View::mouseReleaseEvent(QMouseEvent* event)
-{
-    dispatchMouse(event);
-}
-
-void View::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    dispatchMouse(event);
-}
-
-void View::wheelEvent(QWheelEvent* event)
-{
-    m_passedOn = false;
-    if (const std::optional<Event> e = Event::fromWheelEvent(*event, this))
-        scrollWheel(*e);
-    event->setAccepted(!m_passedOn);
-}
-
-void View::keyPressEvent(QKeyEvent* event)
-{
-    m_passedOn = false;
-    if (const std::optional<Event> e = Event::fromKeyEvent(*event, this))
-        keyDown(*e);
-    event->setAccepted(!m_passedOn);
-}
-
-void View::keyReleaseEvent(QKeyEvent* event)
-{
-    m_passedOn = false;
-    if (const std::optional<Event> e = Event::fromKeyEvent(*event, this))
-        keyUp(*e);
-    event->setAccepted(!m_passedOn);
+    m_router.beginDragSession(std::move(session), press);
 }
 
 bool View::event(QEvent* event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        if (const std::optional<Event> e = Event::fromNativeGestureEvent(*gesture, this)) {
-            m_passedOn = false;
-            if (e->type() == EventType::Magnify)
-                magnifyWithEvent(*e);
-            else if (e->type() == EventType::Rotate)
-                rotateWithEvent(*e);
-            else
-                m_passedOn = true;
-            event->setAccepted(!m_passedOn);
-            return !m_passedOn;
-        }
-    }
     if (event->type() == QEvent::Polish || event->type() == QEvent::Show)
         setAttribute(Qt::WA_OpaquePaintEvent, isOpaque());
+    // Tab and Backtab move the focus as in every widget.
+    const bool focusKey = event->type() == QEvent::KeyPress
+                          && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab
+                              || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab);
+    if (!focusKey && m_router.handle(event))
+        return true;
     return QWidget::event(event);
 }
 

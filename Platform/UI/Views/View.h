@@ -4,20 +4,24 @@
 // drawing context into a bitmap of the widget's device pixels (BackingBitmap), which
 // the widget then shows. isFlipped decides the view's coordinates: y up from the bottom
 // left (the default) or y down from the top left; it changes geometry only, drawing code
-// is the same either way. The view's input arrives as platform events.
+// is the same either way. The view's input arrives as platform events (Responder), and
+// gestures that follow the mouse are drag sessions.
 //
 // Coordinates of the view are points; the bitmap has devicePixelRatioF() pixels per
 // point, so the view is sharp on HiDPI screens.
 
 #include <Platform/Core/Geometry.h>
+#include <Platform/UI/Events/DragSession.h>
 #include <Platform/UI/Events/Event.h>
+#include <Platform/UI/Events/EventRouter.h>
+#include <Platform/UI/Events/Responder.h>
 #include <Platform/UI/Views/BackingBitmap.h>
 
 #include <QWidget>
 
 namespace platform {
 
-class View : public QWidget {
+class View : public QWidget, public Responder {
 public:
     explicit View(QWidget* parent = nullptr);
     ~View() override;
@@ -51,36 +55,19 @@ public:
     // The bitmap of the last paint (null before the first); for tests.
     BitmapContext* backingContext() const { return m_backing.context(); }
 
-    // ---- Input: the platform's events, in the order Qt delivers them. The defaults
-    // pass the event on to the parent widget as Qt does.
-    virtual void mouseDown(const Event& event);
-    virtual void mouseDragged(const Event& event);
-    virtual void mouseUp(const Event& event);
-    virtual void mouseMoved(const Event& event);
-    virtual void rightMouseDown(const Event& event);
-    virtual void rightMouseUp(const Event& event);
-    virtual void scrollWheel(const Event& event);
-    virtual void keyDown(const Event& event);
-    virtual void keyUp(const Event& event);
-    virtual void magnifyWithEvent(const Event& event);
-    virtual void rotateWithEvent(const Event& event);
+    // ---- Input arrives as the platform's events through the Responder handlers. A
+    // handler that follows a drag hands the gesture to a session here.
+    void beginDragSession(std::shared_ptr<DragSession> session, const Event& press);
+    DragSession* dragSession() const { return m_router.dragSession(); }
+    EventRouter& eventRouter() { return m_router; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    void dispatchMouse(QMouseEvent* event);
-
     BackingBitmap m_backing;
-    bool m_passedOn = false;   // the last handler did not take its event
+    EventRouter m_router;
 };
 
 }  // namespace platform
