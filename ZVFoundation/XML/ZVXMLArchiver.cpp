@@ -153,6 +153,24 @@ void append(ZVXMLTextBuffer& out, QByteArrayView bytes)
     out.append(bytes.data(), std::size_t(bytes.size()));
 }
 
+// The platform class that a value of a built-in kind stands for when it is archived;
+// empty for the other kinds.
+QLatin1StringView builtInClassName(Value::Kind kind)
+{
+    switch (kind) {
+    case Value::Kind::Null: return QLatin1StringView("NSNull");
+    case Value::Kind::Number: return QLatin1StringView("NSNumber");
+    case Value::Kind::String: return QLatin1StringView("NSString");
+    case Value::Kind::List: return QLatin1StringView("NSArray");
+    case Value::Kind::Map: return QLatin1StringView("NSDictionary");
+    case Value::Kind::Point:
+    case Value::Kind::Size:
+    case Value::Kind::Rect:
+    case Value::Kind::Range: return QLatin1StringView("NSValue");
+    default: return QLatin1StringView();
+    }
+}
+
 QString processName()
 {
     if (QCoreApplication::instance())
@@ -552,17 +570,18 @@ void ZVXMLArchiver::encodeObject(const Value& object)
         return;
     }
 
-    switch (object.kind()) {
-    case Value::Kind::Null: encodeNSNull(); return;
-    case Value::Kind::Number: encodeNSNumber(object); return;
-    case Value::Kind::String: encodeNSString(object); return;
-    case Value::Kind::List: encodeNSArray(object); return;
-    case Value::Kind::Map: encodeNSDictionary(object); return;
-    case Value::Kind::Point:
-    case Value::Kind::Size:
-    case Value::Kind::Rect:
-    case Value::Kind::Range: encodeNSValue(object); return;
-    default: break;
+    // Every value written is logged under the class it stands for, built-in ones too.
+    const QLatin1StringView builtIn = builtInClassName(object.kind());
+    if (!builtIn.isEmpty()) {
+        ZV_DEBUG(QStringLiteral("archiving object of class: %1").arg(builtIn));
+        switch (object.kind()) {
+        case Value::Kind::Null: encodeNSNull(); return;
+        case Value::Kind::Number: encodeNSNumber(object); return;
+        case Value::Kind::String: encodeNSString(object); return;
+        case Value::Kind::List: encodeNSArray(object); return;
+        case Value::Kind::Map: encodeNSDictionary(object); return;
+        default: encodeNSValue(object); return;
+        }
     }
 
     const ClassEntry& cls = classEntry(object);

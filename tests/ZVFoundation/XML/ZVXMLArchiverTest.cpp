@@ -345,6 +345,32 @@ TEST_F(ZVXMLArchiverTest, ObjectsAreWrittenOnceAndReferredToAfterwards)
                          "<tf:maybe/><tf:nothing/>"));
 }
 
+// At DEBUG every value written is logged under the class it stands for, built-in values
+// too; a reference to an object written before is not.
+TEST_F(ZVXMLArchiverTest, EveryValueWrittenIsLoggedUnderItsClass)
+{
+    auto item = std::make_shared<Item>();
+    item->name = QStringLiteral("s");
+    const Value graph(platform::ValueList{
+        Value(1), Value("x"), Value::null(), platform::IndexPath::value({2}), Value(platform::Point(1, 2)),
+        Value(platform::ValueMap{{QStringLiteral("k"), Value(2.5)}}), Value(item), Value(item),
+    });
+    const ZVLogLevel level = zvLoggingLevel();
+    zvSetLoggingLevel(ZVLogLevelDebug);
+    QStringList logged;
+    {
+        LogCapture log;
+        archive(graph);
+        static const QRegularExpression line(QStringLiteral("\\| archiving object of class: (.*)$"));
+        for (const QString& l : log.lines()) {
+            if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
+                logged << m.captured(1);
+        }
+    }
+    zvSetLoggingLevel(level);
+    EXPECT_EQ(logged.join(u' ').toStdString(), "NSArray NSNumber NSString NSNull NSIndexPath NSValue NSDictionary NSNumber Item NSString");
+}
+
 TEST_F(ZVXMLArchiverTest, ElementsOfValueEncodersHaveTheByteForm)
 {
     ZVXMLArchiver archiver;
