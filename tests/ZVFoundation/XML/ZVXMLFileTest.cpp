@@ -155,7 +155,8 @@ TEST_F(ZVXMLFileTest, SavingKeepsThePreviousFileAsBackup)
 TEST_F(ZVXMLFileTest, FailedWritesLeaveTheDestinationAsItWas)
 {
     // A destination that cannot be replaced (a folder), one in a folder that does not
-    // exist, and a graph too deep to be read back.
+    // exist, a graph too deep to be read back, and no object at all (a file of the
+    // declaration alone would be no document a reader accepts).
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken.xml")));
     store(path("taken.xml/inside"), "kept");
     store(path("deep.xml"), "kept");
@@ -169,17 +170,21 @@ TEST_F(ZVXMLFileTest, FailedWritesLeaveTheDestinationAsItWas)
         const char* name;
         Value root;
         qint64 code;
+        const char* reason;   // nullptr: any
     };
     const Case cases[] = {
-        {"taken.xml", Value(1), ZVFileIOErrorMoveItem},
-        {"missing/index.xml.gz", Value(1), ZVFileIOErrorWriteData},
-        {"deep.xml", Value(deep), ZVFileIOErrorWriteData},
+        {"taken.xml", Value(1), ZVFileIOErrorMoveItem, nullptr},
+        {"missing/index.xml.gz", Value(1), ZVFileIOErrorWriteData, nullptr},
+        {"deep.xml", Value(deep), ZVFileIOErrorWriteData, "The object graph nests too deeply to be stored."},
+        {"nothing.xml", Value(), ZVFileIOErrorWriteData, "There is no object to store."},
     };
     for (const Case& c : cases) {
         platform::Error error;
         EXPECT_FALSE(ZVXMLArchiver::archiveRootObject(c.root, path(c.name), Prefix, URL, &error)) << c.name;
         EXPECT_EQ(error.domain(), ZVFileIOErrorDomain) << c.name;
         EXPECT_EQ(error.code(), c.code) << c.name;
+        if (c.reason)
+            EXPECT_TRUE(error.localizedFailureReason().contains(QString::fromLatin1(c.reason))) << c.name;
     }
     EXPECT_EQ(contents(path("taken.xml/inside")), QByteArray("kept"));
     EXPECT_EQ(contents(path("deep.xml")), QByteArray("kept"));
