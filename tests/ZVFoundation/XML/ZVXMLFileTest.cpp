@@ -83,6 +83,8 @@ protected:
             {QStringLiteral("key \"&<>' \t\n"), Value(platform::ValueList{Value(1), Value(0.5f), Value::null()})},
             {QStringLiteral("path"), platform::IndexPath::value({1, 2})},
             {QStringLiteral("point"), Value(platform::Point(1, 2))},
+            // Characters that XML cannot carry in an attribute value, not even as references.
+            {QString::fromLatin1("control \x01\x08\x0b\x1f") + QChar(0xFFFE) + QChar(0xFFFF), Value(2)},
         });
         sheet->items = {Value(item), Value(item)};
         return Value(sheet);
@@ -183,8 +185,9 @@ TEST_F(ZVXMLFileTest, FailedWritesLeaveTheDestinationAsItWas)
         EXPECT_FALSE(ZVXMLArchiver::archiveRootObject(c.root, path(c.name), Prefix, URL, &error)) << c.name;
         EXPECT_EQ(error.domain(), ZVFileIOErrorDomain) << c.name;
         EXPECT_EQ(error.code(), c.code) << c.name;
-        if (c.reason)
+        if (c.reason) {
             EXPECT_TRUE(error.localizedFailureReason().contains(QString::fromLatin1(c.reason))) << c.name;
+        }
     }
     EXPECT_EQ(contents(path("taken.xml/inside")), QByteArray("kept"));
     EXPECT_EQ(contents(path("deep.xml")), QByteArray("kept"));
