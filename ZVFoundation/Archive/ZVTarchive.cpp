@@ -836,7 +836,10 @@ platform::Error packingError(const Outcome& outcome, const QString& path)
 
 platform::Error extractionError(const Outcome& outcome, const QString& path)
 {
-    if (outcome.writingFailed)
+    // The disk failed with a system error (no room, no access); its refusals of an
+    // entry (one that would be written through a link) carry none and count as the
+    // archive's fault.
+    if (outcome.writingFailed && outcome.errorNumber > 0)
         return libraryError(ZVFileIOErrorWriteData, path, outcome.errorNumber, outcome.message,
                             QStringLiteral("The archive could not be extracted: %1"));
     // The library gives a damaged stream the number of an invalid byte sequence (its
