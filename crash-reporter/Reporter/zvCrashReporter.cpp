@@ -87,7 +87,7 @@ zvCrashReporter::~zvCrashReporter()
 std::shared_ptr<zvCrashReporter> zvCrashReporter::defaultCrashReporter()
 {
     // Asked first, so that a user who switched the reporter off finds no report renamed.
-    if (dontCheckAtStartup())
+    if (!sharedReporter() && dontCheckAtStartup())
         return nullptr;
     return defaultCrashReporterWithLog(defaultCrashLogPath());
 }
@@ -285,6 +285,7 @@ bool zvCrashReporter::loadInterface()
     m_network = std::make_unique<QNetworkAccessManager>();
     m_retryTimer = std::make_unique<QTimer>();
     m_retryTimer->setSingleShot(true);
+    m_retryTimer->setTimerType(Qt::PreciseTimer);
     m_retryTimer->setInterval(retryDelayMs);
 
     // The window's parts call back through a weak link: the reporter may be gone while

@@ -125,7 +125,7 @@ private:
     QDialog* m_progressSheet = nullptr;
     QProgressBar* m_progressIndicator = nullptr;
     QByteArray m_receivedData;
-    QPointer<QNetworkReply> m_connection;
+    QNetworkReply* m_connection = nullptr;   // owned by m_network; released when the upload ends
 
     QString m_crashLogText;
     std::unique_ptr<QNetworkAccessManager> m_network;
