@@ -21,8 +21,8 @@ TEST_F(WindowScreenshotTest, TheReporterWindow)
 {
     QString report = reportText(QStringLiteral("2024-06-01 12:00:00.000 +0000"), currentVersion());
     for (int i = 1; i < 14; ++i)
-        report += QStringLiteral("%1   libToonfoldKit.so               0x00007f3a1c2%2b1c2 _ZN8Renderer9drawLayerEi + %3\n")
-                      .arg(i, -2).arg(i, 3, 10, QLatin1Char('0')).arg(i * 37);
+        report += QString::number(i).leftJustified(4) + QStringLiteral("libToonfoldKit.so").leftJustified(32)
+                  + QStringLiteral("0x00007f3a1c2%1b1c2 _ZN8Renderer9drawLayerEi + %2\n").arg(i, 3, 10, QLatin1Char('0')).arg(i * 37);
     addReport(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName()
                   + QStringLiteral("_2024-06-01-120000-000_host.crash"),
               report);

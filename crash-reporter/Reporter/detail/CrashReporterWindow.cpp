@@ -34,7 +34,10 @@ CrashReporterWindow::CrashReporterWindow(const QString& applicationName)
 
     m_logTextView = new QPlainTextEdit;
     m_logTextView->setObjectName(QStringLiteral("crashLogTextView"));
-    m_logTextView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    m_logTextView->setFont(fixed);
     m_logTextView->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     m_descriptionTextView = new QPlainTextEdit;
@@ -69,7 +72,7 @@ CrashReporterWindow::CrashReporterWindow(const QString& applicationName)
     layout->addWidget(m_descriptionTextView);
     layout->addLayout(contact);
     layout->addLayout(buttons);
-    resize(640, 580);
+    resize(720, 600);
 
     buildProgressSheet();
 }
