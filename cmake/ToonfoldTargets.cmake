@@ -1,29 +1,63 @@
 # Helpers that keep every kit's and every test folder's CMakeLists.txt to a few lines.
 
-# tf_add_kit(NAME <target> [LIBS <libs...>] [PKG <pkg-config modules...>])
-# A static library of every .cpp in the calling folder; headers are included as
-# <Folder/Header.h> from the source root.
+# The sources and headers of the kit in the calling folder: every file below it, in
+# whatever folder by concern, except those of a nested kit (a subfolder with its own
+# CMakeLists.txt, such as ZVGraphicsKit/ZVGPUKit), which is a target of its own.
+function(tf_kit_files out_sources out_headers)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.h)
+  file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  foreach(nested_list IN LISTS nested_lists)
+    get_filename_component(nested ${nested_list} DIRECTORY)
+    foreach(kind sources headers)
+      set(kept)
+      foreach(file IN LISTS ${kind})
+        cmake_path(IS_PREFIX nested ${file} inside)
+        if(NOT inside)
+          list(APPEND kept ${file})
+        endif()
+      endforeach()
+      set(${kind} ${kept})
+    endforeach()
+  endforeach()
+  set(${out_sources} ${sources} PARENT_SCOPE)
+  set(${out_headers} ${headers} PARENT_SCOPE)
+endfunction()
+
+# tf_add_kit(NAME <target> [LIBS <libs...>] [PKG <modules...>]
+#            [PRIVATE_LIBS <libs...>] [PRIVATE_PKG <modules...>])
+# A static library of every .cpp below the calling folder (nested kits excepted).
+# Headers are included by their path from the source root, which is the only include
+# folder a kit gives: <ZVGraphicsKit/Paths/ZVBezierPath.h>. LIBS and PKG are what the
+# kit's headers show (public); PRIVATE_LIBS and PRIVATE_PKG what only its sources use.
 function(tf_add_kit)
-  cmake_parse_arguments(KIT "" "NAME" "LIBS;PKG" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(KIT "" "NAME" "LIBS;PKG;PRIVATE_LIBS;PRIVATE_PKG" ${ARGN})
+  tf_kit_files(sources headers)
   # A kit whose sources have not come yet is an interface target, so that the kits
   # above it can already name it.
   if(sources)
     add_library(${KIT_NAME} STATIC ${sources} ${headers})
     set(scope PUBLIC)
+    set(private_scope PRIVATE)
   else()
     add_library(${KIT_NAME} INTERFACE)
     set(scope INTERFACE)
+    set(private_scope INTERFACE)
   endif()
-  target_include_directories(${KIT_NAME} ${scope} ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${KIT_NAME} ${scope} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${KIT_NAME} ${scope} ${KIT_LIBS})
-  foreach(pkg IN LISTS KIT_PKG)
+  target_link_libraries(${KIT_NAME} ${private_scope} ${KIT_PRIVATE_LIBS})
+  foreach(pkg IN LISTS KIT_PKG KIT_PRIVATE_PKG)
     string(MAKE_C_IDENTIFIER ${pkg} pkgid)
     if(NOT TARGET PkgConfig::${pkgid})
       pkg_check_modules(${pkgid} REQUIRED IMPORTED_TARGET GLOBAL ${pkg})
     endif()
-    target_link_libraries(${KIT_NAME} ${scope} PkgConfig::${pkgid})
+    if(pkg IN_LIST KIT_PKG)
+      target_link_libraries(${KIT_NAME} ${scope} PkgConfig::${pkgid})
+    else()
+      target_link_libraries(${KIT_NAME} ${private_scope} PkgConfig::${pkgid})
+    endif()
   endforeach()
 endfunction()
 

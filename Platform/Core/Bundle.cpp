@@ -1,6 +1,6 @@
-#include "Bundle.h"
+#include <Platform/Core/Bundle.h>
 
-#include "PropertyListSerialization.h"
+#include <Platform/Core/PropertyListSerialization.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ClassInfo.h"
+#include <Platform/Core/ClassInfo.h>
 
-#include "Object.h"
+#include <Platform/Core/Object.h>
 
 #include <QHashFunctions>
 

@@ -1,4 +1,4 @@
-#include "ClassRegistry.h"
+#include <Platform/Core/ClassRegistry.h>
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "Coder.h"
+#include <Platform/Core/Coder.h>
 
 namespace platform {
 

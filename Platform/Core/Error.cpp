@@ -1,4 +1,4 @@
-#include "Error.h"
+#include <Platform/Core/Error.h>
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "Geometry.h"
+#include <Platform/Core/Geometry.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "IndexPath.h"
+#include <Platform/Core/IndexPath.h>
 
-#include "NumberText.h"
+#include <Platform/Core/NumberText.h>
 
 #include <QStringList>
 

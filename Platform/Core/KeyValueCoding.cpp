@@ -1,6 +1,6 @@
-#include "KeyValueCoding.h"
+#include <Platform/Core/KeyValueCoding.h>
 
-#include "Object.h"
+#include <Platform/Core/Object.h>
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "KeyValueObserving.h"
+#include <Platform/Core/KeyValueObserving.h>
 
-#include "Object.h"
+#include <Platform/Core/Object.h>
 
 #include <QHashFunctions>
 

@@ -1,4 +1,4 @@
-#include "MainThread.h"
+#include <Platform/Core/MainThread.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
-#include "Notification.h"
+#include <Platform/Core/Notification.h>
 
-#include "Object.h"
+#include <Platform/Core/Object.h>
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "NotificationCenter.h"
+#include <Platform/Core/NotificationCenter.h>
 
 #include <QThreadPool>
 

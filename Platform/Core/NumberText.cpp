@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include <Platform/Core/NumberText.h>
 
 #include <charconv>
 #include <cmath>

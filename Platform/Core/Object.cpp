@@ -1,4 +1,4 @@
-#include "Object.h"
+#include <Platform/Core/Object.h>
 
 #include <mutex>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "PropertyListSerialization.h"
+#include <Platform/Core/PropertyListSerialization.h>
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "SystemLog.h"
+#include <Platform/Core/SystemLog.h>
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "UndoManager.h"
+#include <Platform/Core/UndoManager.h>
 
 #include <QAbstractEventDispatcher>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "UserDefaults.h"
+#include <Platform/Core/UserDefaults.h>
 
-#include "PropertyListSerialization.h"
-#include "SystemLog.h"
+#include <Platform/Core/PropertyListSerialization.h>
+#include <Platform/Core/SystemLog.h>
 
 #include <QCoreApplication>
 #include <QIODevice>

@@ -1,7 +1,7 @@
-#include "Value.h"
+#include <Platform/Core/Value.h>
 
-#include "NumberText.h"
-#include "Object.h"
+#include <Platform/Core/NumberText.h>
+#include <Platform/Core/Object.h>
 
 #include <QHashFunctions>
 #include <QPointF>

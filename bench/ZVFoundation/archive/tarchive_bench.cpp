@@ -1,7 +1,7 @@
 // tarchive_bench pack <folder> <archive> | unpack <archive> <folder>
 // Runs one archiver operation, for tarchive_vs_bsdtar.sh to time.
 
-#include <ZVFoundation/ZVTarchive.h>
+#include <ZVFoundation/Archive/ZVTarchive.h>
 
 #include <QFile>
 

@@ -7,8 +7,8 @@
 #include <Platform/Core/ClassRegistry.h>
 #include <Platform/Core/Coder.h>
 #include <Platform/Core/Object.h>
-#include <ZVFoundation/ZVXMLArchiver.h>
-#include <ZVFoundation/ZVXMLUnarchiver.h>
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVFoundation/XML/ZVXMLUnarchiver.h>
 
 #include <benchmark/benchmark.h>
 #include <bench/support/RatioReporter.h>

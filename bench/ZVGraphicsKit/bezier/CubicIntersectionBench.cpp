@@ -2,7 +2,7 @@
 // clipping on the same pairs in the same run. Prints the ratio of the mean times
 // (ours / lib2geom) after the table.
 
-#include <ZVGraphicsKit/ZVCubicBezierIntersection.h>
+#include <ZVGraphicsKit/Bezier/ZVCubicBezierIntersection.h>
 
 #include <2geom/bezier-curve.h>
 #include <benchmark/benchmark.h>

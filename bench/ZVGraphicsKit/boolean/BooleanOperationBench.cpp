@@ -2,10 +2,10 @@
 // tests' generator): ours against lib2geom's path intersection graph on the same pairs
 // in the same run. Prints the ratio of the times (ours / lib2geom) per operation.
 
-#include <tests/ZVGraphicsKit/boolean/Lib2geomPaths.h>
-#include <tests/ZVGraphicsKit/boolean/RandomOutlines.h>
+#include <tests/ZVGraphicsKit/Boolean/Lib2geomPaths.h>
+#include <tests/ZVGraphicsKit/Boolean/RandomOutlines.h>
 
-#include <ZVGraphicsKit/ZVBezierPathBoolean.h>
+#include <ZVGraphicsKit/Boolean/ZVBezierPathBoolean.h>
 
 #include <2geom/intersection-graph.h>
 #include <benchmark/benchmark.h>

@@ -10,8 +10,8 @@
 
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/GraphicsContext.h>
-#include <ZVGraphicsKit/ZVBezierPath.h>
-#include <ZVGraphicsKit/ZVHalftone.h>
+#include <ZVGraphicsKit/Paths/ZVBezierPath.h>
+#include <ZVGraphicsKit/Colour/ZVHalftone.h>
 
 #include <bench/support/RatioReporter.h>
 #include <benchmark/benchmark.h>

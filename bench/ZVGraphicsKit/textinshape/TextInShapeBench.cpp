@@ -9,9 +9,9 @@
 #include <Platform/Text/TextAttributes.h>
 #include <Platform/Text/TextContainer.h>
 #include <Platform/Text/TextStorage.h>
-#include <ZVGraphicsKit/ZVBezierPath.h>
-#include <ZVGraphicsKit/ZVShapeTextContainer.h>
-#include <ZVGraphicsKit/ZVVerticalLayoutManager.h>
+#include <ZVGraphicsKit/Paths/ZVBezierPath.h>
+#include <ZVGraphicsKit/Text/ZVShapeTextContainer.h>
+#include <ZVGraphicsKit/Text/ZVVerticalLayoutManager.h>
 #include <bench/support/RatioReporter.h>
 
 #include <QGuiApplication>

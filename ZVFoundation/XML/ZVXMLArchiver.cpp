@@ -1,0 +1,803 @@
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
+
+#include <Platform/Core/Bundle.h>
+#include <Platform/Core/IndexPath.h>
+#include <Platform/Core/NumberText.h>
+#include <Platform/Core/Object.h>
+#include <ZVFoundation/Errors/ZVFileIOError.h>
+#include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVFoundation/XML/ZVXMLFile.h>
+#include <ZVFoundation/XML/ZVXMLFormat.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <mutex>
+#include <stdexcept>
+
+using platform::Value;
+namespace numbertext = platform::numbertext;
+
+namespace {
+
+// Process-wide settings and registries; each guarded by the one lock.
+struct Registry {
+    std::mutex lock;
+    QString prefix;
+    QString url;
+    QHash<QString, QString> classNames;                      // class name -> element name
+    QHash<QString, ZVXMLArchiver::ValueEncoder> encoders;    // element name -> encoder
+    ZVXMLArchiver::ColorProfileWriter profileWriter;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+// Bytes that may stand in a URL unescaped (RFC 2396): letters, digits, the marks and
+// the reserved characters. Every other byte is written as "%XX".
+struct URLCharacters {
+    bool allowed[256] = {};
+    constexpr URLCharacters()
+    {
+        for (int c = 'a'; c <= 'z'; ++c)
+            allowed[c] = allowed[c - 'a' + 'A'] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            allowed[c] = true;
+        for (const char* m = "-_.!~*'();/?:@&=+$,"; *m; ++m)
+            allowed[static_cast<unsigned char>(*m)] = true;
+    }
+};
+constexpr URLCharacters urlCharacters;
+
+// Written into an attribute, the two URL characters that XML reserves take their
+// entities.
+template <bool InAttribute>
+void appendPercentEscaped(ZVXMLTextBuffer& out, unsigned char c)
+{
+    if (!urlCharacters.allowed[c]) {
+        const char escape[] = {'%', hexDigits[c >> 4], hexDigits[c & 15]};
+        out.append(escape, sizeof escape);
+    } else if (InAttribute && c == '&') {
+        out.append("&amp;", 5);
+    } else if (InAttribute && c == '\'') {
+        out.append("&apos;", 6);
+    } else {
+        out.append(char(c));
+    }
+}
+
+// The string's UTF-8 bytes, percent-escaped, without a UTF-8 copy of it.
+template <bool InAttribute>
+void appendPercentEscaped(ZVXMLTextBuffer& out, QStringView string)
+{
+    const qsizetype n = string.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t u = string[i].unicode();
+        if (u < 0x80) {
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(u));
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < n && string[i + 1].isLowSurrogate())
+            u = QChar::surrogateToUcs4(char16_t(u), string[++i].unicode());
+        else if (QChar::isSurrogate(u))
+            u = 0xFFFD;   // a lone surrogate has no UTF-8 form
+        if (u < 0x800) {
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0xC0 | (u >> 6)));
+        } else if (u < 0x10000) {
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0xE0 | (u >> 12)));
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F)));
+        } else {
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0xF0 | (u >> 18)));
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F)));
+            appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F)));
+        }
+        appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(0x80 | (u & 0x3F)));
+    }
+}
+
+// An attribute value with the XML escapes; control characters become character
+// references, so that the parser's attribute normalisation keeps them.
+void appendEscaped(ZVXMLTextBuffer& out, QByteArrayView text)
+{
+    const char* run = text.data();
+    const char* end = text.data() + text.size();
+    for (const char* p = run; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const char* entity;
+        switch (c) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\'': entity = "&apos;"; break;
+        default:
+            if (c >= 0x20)
+                continue;
+            entity = nullptr;
+        }
+        out.append(run, std::size_t(p - run));
+        run = p + 1;
+        if (entity) {
+            out.append(entity);
+        } else {
+            const char ref[] = {'&', '#', 'x', hexDigits[c >> 4], hexDigits[c & 15], ';'};
+            out.append(ref, sizeof ref);
+        }
+    }
+    out.append(run, size_t(end - run));
+}
+
+// A name from code (a key or class name): ASCII goes straight in.
+void appendName(ZVXMLTextBuffer& out, QStringView name)
+{
+    const std::size_t start = out.size();
+    for (QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            out.truncate(start);
+            const QByteArray bytes = name.toUtf8();
+            out.append(bytes.constData(), std::size_t(bytes.size()));
+            return;
+        }
+        out.append(char(c.unicode()));
+    }
+}
+
+void append(ZVXMLTextBuffer& out, QByteArrayView bytes)
+{
+    out.append(bytes.data(), std::size_t(bytes.size()));
+}
+
+QString processName()
+{
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QString::fromLocal8Bit(program_invocation_short_name);
+}
+
+}  // namespace
+
+// --- Class operations
+
+ZVXMLArchiver::ZVXMLArchiver(const QString& customNamespacePrefix, const QString& customNamespaceURL)
+    : m_customNSPrefix(customNamespacePrefix), m_customNSURL(customNamespaceURL)
+{
+    if (!m_customNSPrefix.isEmpty())
+        m_keyPrefix = m_customNSPrefix.toUtf8() + ':';
+}
+
+ZVXMLArchiver::~ZVXMLArchiver() = default;
+
+void ZVXMLArchiver::setCustomNamespacePrefix(const QString& prefix, const QString& url)
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    r.prefix = prefix;
+    r.url = url;
+}
+
+void ZVXMLArchiver::setClassName(const QString& name, const platform::ClassInfo& cls)
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    if (name.isEmpty())
+        r.classNames.remove(cls.name());
+    else
+        r.classNames.insert(cls.name(), name);
+}
+
+QString ZVXMLArchiver::classNameForClass(const platform::ClassInfo& cls)
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    return r.classNames.value(cls.name());
+}
+
+void ZVXMLArchiver::setValueEncoder(const QString& className, ValueEncoder encoder)
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    if (encoder)
+        r.encoders.insert(className, std::move(encoder));
+    else
+        r.encoders.remove(className);
+}
+
+void ZVXMLArchiver::setColorProfileWriter(ColorProfileWriter writer)
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    r.profileWriter = std::move(writer);
+}
+
+bool ZVXMLArchiver::archiveRootObject(const Value& root, const QString& path, const QString& prefix, const QString& url,
+                                      platform::Error* error)
+{
+    ZVXMLArchiver archiver(prefix, url);
+    archiver.encodeRootObject(root);
+    return archiver.writeToFile(path, true, error);
+}
+
+bool ZVXMLArchiver::archiveRootObject(const Value& root, const QString& path, platform::Error* error)
+{
+    QString prefix, url;
+    {
+        Registry& r = registry();
+        std::lock_guard guard(r.lock);
+        prefix = r.prefix;
+        url = r.url;
+    }
+    return archiveRootObject(root, path, prefix, url, error);
+}
+
+QByteArray ZVXMLArchiver::percentEscapedString(QStringView string)
+{
+    ZVXMLTextBuffer out;
+    appendPercentEscaped<false>(out, string);
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// --- Elements
+
+void ZVXMLArchiver::sealStartTag()
+{
+    if (!m_startTagOpen)
+        return;
+    if (m_open.size() == 1)
+        addDocumentAttributes();
+    m_out.append('>');
+    m_startTagOpen = false;
+}
+
+void ZVXMLArchiver::openElement(QByteArrayView name)
+{
+    sealStartTag();
+    m_out.append('<');
+    m_open.push_back(Open{m_out.size(), size_t(name.size())});
+    append(m_out, name);
+    m_startTagOpen = true;
+    m_deepest = std::max(m_deepest, int(m_open.size()));
+}
+
+void ZVXMLArchiver::addAttribute(QByteArrayView name, QByteArrayView value)
+{
+    if (!m_startTagOpen)
+        throw std::logic_error("an attribute must come before the element's content");
+    m_out.append(' ');
+    append(m_out, name);
+    m_out.append("=\"", 2);
+    appendEscaped(m_out, value);
+    m_out.append('"');
+}
+
+void ZVXMLArchiver::addRealAttribute(QByteArrayView name, double value)
+{
+    char text[numbertext::FormatBufferSize];
+    addAttribute(name, QByteArrayView(text, numbertext::formatGeneral(text, value)));
+}
+
+void ZVXMLArchiver::addIntegerAttribute(QByteArrayView name, std::int64_t value)
+{
+    char text[numbertext::FormatBufferSize];
+    addAttribute(name, QByteArrayView(text, numbertext::formatInt(text, value)));
+}
+
+void ZVXMLArchiver::addCData(QByteArrayView text)
+{
+    sealStartTag();
+    // "]]>" cannot stand inside a section: the text is cut after its "]]" and goes on in
+    // a new section, which a reader joins to the first as adjacent text.
+    m_out.append("<![CDATA[");
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf("]]>", from)) >= 0; from = at + 2) {
+        append(m_out, text.sliced(from, at + 2 - from));
+        m_out.append("]]><![CDATA[");
+    }
+    append(m_out, text.sliced(from));
+    m_out.append("]]>");
+}
+
+void ZVXMLArchiver::closeElement()
+{
+    if (m_open.empty())
+        throw std::logic_error("no element is open");
+    const Open open = m_open.back();
+    if (m_startTagOpen) {
+        if (m_open.size() == 1)
+            addDocumentAttributes();
+        m_out.append("/>", 2);
+        m_startTagOpen = false;
+    } else {
+        m_out.append("</", 2);
+        m_out.appendCopyOf(open.nameAt, open.nameLength);
+        m_out.append('>');
+    }
+    m_open.pop_back();
+}
+
+void ZVXMLArchiver::encodeNumber(QByteArrayView text, char type)
+{
+    openElement(zvxml::NumberElement);
+    addAttribute(zvxml::NumberAttribute, text);
+    const char code[] = {type};
+    addAttribute(zvxml::TypeAttribute, QByteArrayView(code, 1));
+    closeElement();
+}
+
+// --- Names
+
+QByteArray ZVXMLArchiver::addCustomNamespacePrefix(QStringView key) const
+{
+    if (m_keyPrefix.isEmpty() || key.startsWith(u"zv:"))
+        return key.toUtf8();
+    return m_keyPrefix + key.toUtf8();
+}
+
+void ZVXMLArchiver::appendKeyName(QStringView key)
+{
+    if (!m_keyPrefix.isEmpty() && !key.startsWith(u"zv:"))
+        append(m_out, m_keyPrefix);
+    appendName(m_out, key);
+}
+
+const ZVXMLArchiver::ClassEntry& ZVXMLArchiver::classEntry(const Value& object)
+{
+    // Each class is looked up in the registries once per write.
+    auto entryFor = [this](const QString& className, bool renamable) {
+        auto entry = std::make_unique<ClassEntry>();
+        Registry& r = registry();
+        std::lock_guard guard(r.lock);
+        const QString registered = renamable ? r.classNames.value(className) : QString();
+        entry->name = registered.isEmpty() ? className : registered;
+        entry->elementName = m_keyPrefix + entry->name.toUtf8();
+        entry->encoder = r.encoders.value(entry->name);
+        return entry;
+    };
+    if (object.isObject()) {
+        const platform::ClassInfo* cls = &object.toObject()->classInfo();
+        auto it = m_objectClasses.find(cls);
+        if (it == m_objectClasses.end())
+            it = m_objectClasses.emplace(cls, entryFor(cls->name(), true)).first;
+        return *it->second;
+    }
+    QString name;
+    switch (object.kind()) {
+    case Value::Kind::Custom: name = object.custom()->typeName(); break;
+    case Value::Kind::Data: name = QStringLiteral("NSData"); break;
+    case Value::Kind::Date: name = QStringLiteral("NSDate"); break;
+    default: name = QStringLiteral("NSObject"); break;   // built-in kinds are written before this
+    }
+    auto it = m_valueClasses.constFind(name);
+    if (it == m_valueClasses.cend())
+        it = m_valueClasses.insert(name, std::shared_ptr<ClassEntry>(entryFor(name, false)));
+    return *it.value();
+}
+
+bool ZVXMLArchiver::canEncodeObject(const Value& object)
+{
+    switch (object.kind()) {
+    case Value::Kind::Nil:
+    case Value::Kind::Data:
+    case Value::Kind::Date:
+        return false;   // platform values without an encoder
+    case Value::Kind::Object:
+    case Value::Kind::Custom: {
+        const ClassEntry& cls = classEntry(object);
+        if (cls.name.isEmpty())
+            return false;
+        return cls.encoder || !cls.name.startsWith(QLatin1String("NS")) || cls.name == QLatin1String("NSIndexPath");
+    }
+    default:
+        return true;   // a built-in encoder exists
+    }
+}
+
+// --- Keyed coding
+
+void ZVXMLArchiver::openKeyElement(QStringView key)
+{
+    sealStartTag();
+    m_out.append('<');
+    const size_t at = m_out.size();
+    appendKeyName(key);
+    m_open.push_back(Open{at, m_out.size() - at});
+    m_startTagOpen = true;
+    m_deepest = std::max(m_deepest, int(m_open.size()));
+}
+
+void ZVXMLArchiver::encodeNumberForKey(QByteArrayView text, char type, QStringView key)
+{
+    openKeyElement(key);
+    encodeNumber(text, type);
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeObject(const Value& object, QStringView key)
+{
+    openKeyElement(key);
+    encodeObject(object);
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeConditionalObject(const std::shared_ptr<platform::Object>& object, QStringView key)
+{
+    openKeyElement(key);
+    if (object) {
+        const auto it = m_encodedGenericObjects.constFind(object.get());
+        if (it != m_encodedGenericObjects.cend())
+            appendObjectRef(it->oid);
+    }
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeBool(bool value, QStringView key)
+{
+    encodeNumberForKey(value ? "1" : "0", 'c', key);
+}
+
+void ZVXMLArchiver::encodeInt(int value, QStringView key)
+{
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatInt(text, value)), 'i', key);
+}
+
+void ZVXMLArchiver::encodeInt32(std::int32_t value, QStringView key)
+{
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatInt(text, value)), 'l', key);
+}
+
+void ZVXMLArchiver::encodeInt64(std::int64_t value, QStringView key)
+{
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatInt(text, value)), 'q', key);
+}
+
+void ZVXMLArchiver::encodeInteger(std::int64_t value, QStringView key)
+{
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatInt(text, value)), 'i', key);
+}
+
+void ZVXMLArchiver::encodeFloat(float value, QStringView key)
+{
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatGeneral(text, value, 9)), 'f', key);
+}
+
+void ZVXMLArchiver::encodeDouble(double value, QStringView key)
+{
+    char text[numbertext::FormatBufferSize];
+    encodeNumberForKey(QByteArrayView(text, numbertext::formatGeneral(text, value, 17)), 'd', key);
+}
+
+void ZVXMLArchiver::encodeBytes(const void*, std::size_t, QStringView)
+{
+}
+
+void ZVXMLArchiver::encodePoint(platform::Point value, QStringView key)
+{
+    openKeyElement(key);
+    openElement(zvxml::PointElement);
+    addRealAttribute(zvxml::XAttribute, value.x);
+    addRealAttribute(zvxml::YAttribute, value.y);
+    closeElement();
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeSize(platform::Size value, QStringView key)
+{
+    openKeyElement(key);
+    openElement(zvxml::SizeElement);
+    addRealAttribute(zvxml::WAttribute, value.width);
+    addRealAttribute(zvxml::HAttribute, value.height);
+    closeElement();
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeRect(const platform::Rect& value, QStringView key)
+{
+    openKeyElement(key);
+    openElement(zvxml::RectElement);
+    addRealAttribute(zvxml::XAttribute, value.origin.x);
+    addRealAttribute(zvxml::YAttribute, value.origin.y);
+    addRealAttribute(zvxml::WAttribute, value.size.width);
+    addRealAttribute(zvxml::HAttribute, value.size.height);
+    closeElement();
+    closeElement();
+}
+
+// --- Objects
+
+void ZVXMLArchiver::appendObjectRef(quint64 oid)
+{
+    char text[numbertext::FormatBufferSize];
+    openElement(zvxml::ObjectRefElement);
+    addAttribute(zvxml::OidAttribute, QByteArrayView(text, numbertext::formatUInt(text, oid)));
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeObjectRef(const std::shared_ptr<platform::Object>& object)
+{
+    if (!object)
+        return;
+    const auto it = m_encodedGenericObjects.constFind(object.get());
+    if (it != m_encodedGenericObjects.cend())
+        appendObjectRef(it->oid);
+}
+
+void ZVXMLArchiver::encodeObject(const Value& object)
+{
+    if (object.isNil())
+        return;
+    if (object.isObject()) {
+        const auto it = m_encodedGenericObjects.constFind(object.toObject().get());
+        if (it != m_encodedGenericObjects.cend()) {
+            appendObjectRef(it->oid);
+            return;
+        }
+    }
+    // The value's element goes one level below the current element. A graph deeper
+    // than a reader accepts is cut here (which also bounds the recursion); writing the
+    // file then fails instead of producing a document that cannot be read back.
+    if (int(m_open.size()) >= zvxml::MaximumElementDepth) {
+        if (!m_tooDeep)
+            ZV_ERROR(QStringLiteral("object graph nests deeper than %1 elements").arg(zvxml::MaximumElementDepth));
+        m_tooDeep = true;
+        return;
+    }
+
+    switch (object.kind()) {
+    case Value::Kind::Null: encodeNSNull(); return;
+    case Value::Kind::Number: encodeNSNumber(object); return;
+    case Value::Kind::String: encodeNSString(object); return;
+    case Value::Kind::List: encodeNSArray(object); return;
+    case Value::Kind::Map: encodeNSDictionary(object); return;
+    case Value::Kind::Point:
+    case Value::Kind::Size:
+    case Value::Kind::Rect:
+    case Value::Kind::Range: encodeNSValue(object); return;
+    default: break;
+    }
+
+    const ClassEntry& cls = classEntry(object);
+    ZV_DEBUG(QStringLiteral("archiving object of class: %1").arg(cls.name));
+    if (object.kind() == Value::Kind::Custom && cls.name == QLatin1String("NSIndexPath") && object.customAs<platform::IndexPath>())
+        encodeNSIndexPath(object);
+    else if (cls.encoder)
+        cls.encoder(*this, object);
+    else
+        encodeGenericObject(object, cls);
+}
+
+void ZVXMLArchiver::encodeGenericObject(const Value& object, const ClassEntry& cls)
+{
+    // The identity is a counter of this write, not the object's address: readers take
+    // it as an opaque string, and the output is then the same for the same graph.
+    const quint64 oid = ++m_lastOid;
+    char text[numbertext::FormatBufferSize];
+    openElement(cls.elementName);
+    addAttribute(zvxml::OidAttribute, QByteArrayView(text, numbertext::formatUInt(text, oid)));
+    // Platform values without an encoder (dates, data) and kit values whose kit is not
+    // loaded get an empty element, which readers refuse with a warning.
+    if (const std::shared_ptr<platform::Object>& instance = object.toObject()) {
+        // Written from the moment its element opens, so that references from inside it
+        // (to itself or to an enclosing object) are references.
+        m_encodedGenericObjects.emplace(instance.get(), Written{instance, oid});
+        instance->encodeWithCoder(*this);
+    }
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeRootObject(const Value& object)
+{
+    m_out.clear();
+    m_out.append(zvxml::Declaration);
+    m_open.clear();
+    m_startTagOpen = false;
+    m_deepest = 0;
+    m_tooDeep = false;
+    m_encodedGenericObjects.clear();
+    m_encodedGenericObjects.reserve(100);
+    m_lastOid = 0;
+    m_encodedColorProfiles.clear();
+    m_encodedColorProfiles.reserve(10);
+    encodeObject(object);
+    if (!m_open.empty())
+        throw std::logic_error("a value encoder left an element open");
+}
+
+// --- Built-in values
+
+void ZVXMLArchiver::encodeNSNumber(const Value& number)
+{
+    encodeNumber(number.toString().toLatin1(), number.typeCode());
+}
+
+void ZVXMLArchiver::encodeNSValue(const Value& value)
+{
+    openElement(zvxml::ValueElement);
+    switch (value.kind()) {
+    case Value::Kind::Point:
+        addAttribute(zvxml::TypeAttribute, "point");
+        addRealAttribute(zvxml::XAttribute, value.toPoint().x);
+        addRealAttribute(zvxml::YAttribute, value.toPoint().y);
+        break;
+    // The other boxed values carry their type encoding; no reader decodes them.
+    case Value::Kind::Size:
+        addAttribute(zvxml::TypeAttribute, "{CGSize=dd}");
+        addRealAttribute(zvxml::WAttribute, value.toSize().width);
+        addRealAttribute(zvxml::HAttribute, value.toSize().height);
+        break;
+    case Value::Kind::Rect:
+        addAttribute(zvxml::TypeAttribute, "{CGRect={CGPoint=dd}{CGSize=dd}}");
+        addRealAttribute(zvxml::XAttribute, value.toRect().origin.x);
+        addRealAttribute(zvxml::YAttribute, value.toRect().origin.y);
+        addRealAttribute(zvxml::WAttribute, value.toRect().size.width);
+        addRealAttribute(zvxml::HAttribute, value.toRect().size.height);
+        break;
+    default:
+        addAttribute(zvxml::TypeAttribute, "{_NSRange=QQ}");
+        addAttribute("zva:location", numbertext::formatUInt(value.toRange().location));
+        addAttribute("zva:length", numbertext::formatUInt(value.toRange().length));
+        break;
+    }
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeNSIndexPath(const Value& indexPath)
+{
+    openElement(zvxml::IndexPathElement);
+    for (std::uint64_t index : indexPath.customAs<platform::IndexPath>()->indexes()) {
+        openElement(zvxml::IndexElement);
+        addIntegerAttribute(zvxml::ValueAttribute, static_cast<std::int32_t>(index));
+        closeElement();
+    }
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeNSString(const Value& string)
+{
+    openElement(zvxml::StringElement);
+    // Percent-escaped and XML-escaped in one pass.
+    m_out.append(" zva:string=\"");
+    appendPercentEscaped<true>(m_out, string.toString());
+    m_out.append('"');
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeNSNull()
+{
+    openElement(zvxml::NullElement);
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeNSArray(const Value& list)
+{
+    openElement(zvxml::ArrayElement);
+    for (const Value& member : list.toList()) {
+        if (canEncodeObject(member))
+            encodeObject(member);
+    }
+    closeElement();
+}
+
+void ZVXMLArchiver::encodeNSDictionary(const Value& map)
+{
+    openElement(zvxml::PropertyMapElement);
+    addIntegerAttribute(zvxml::VersionAttribute, zvxml::PropertyMapVersion);
+    const NameSwizzler* swizzler = currentNameSwizzler();
+    const platform::ValueMap& entries = map.toMap();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (!canEncodeObject(it.value()))
+            continue;
+        QString key = it.key();
+        if (swizzler) {
+            const auto renamed = swizzler->constFind(key);
+            if (renamed != swizzler->cend()) {
+                key = renamed.value();
+            } else if (key.startsWith(QLatin1String("NS")) || key.startsWith(QLatin1String("_UI")) || key.startsWith(QLatin1String("_NS"))) {
+                ZV_WARN(QStringLiteral("not encoding key: '%1'").arg(key));
+                continue;
+            }
+        }
+        openElement(zvxml::PropertyKeyElement);
+        addAttribute(zvxml::ValueAttribute, key.toUtf8());
+        encodeObject(it.value());
+        closeElement();
+    }
+    closeElement();
+}
+
+// --- Name swizzlers
+
+void ZVXMLArchiver::pushNameSwizzler(const NameSwizzler& swizzler)
+{
+    m_propertyMapNameSwizzleStack.append(swizzler);
+}
+
+const ZVXMLArchiver::NameSwizzler* ZVXMLArchiver::currentNameSwizzler() const
+{
+    return m_propertyMapNameSwizzleStack.isEmpty() ? nullptr : &m_propertyMapNameSwizzleStack.constLast();
+}
+
+void ZVXMLArchiver::popNameSwizzler()
+{
+    if (!m_propertyMapNameSwizzleStack.isEmpty())
+        m_propertyMapNameSwizzleStack.removeLast();
+}
+
+// --- Colour profiles
+
+qsizetype ZVXMLArchiver::addColorProfile(const Value& profile)
+{
+    const qsizetype at = m_encodedColorProfiles.indexOf(profile);
+    if (at >= 0)
+        return at;
+    m_encodedColorProfiles.append(profile);
+    return m_encodedColorProfiles.size() - 1;
+}
+
+// --- The file
+
+// The root element's attributes after its own: they go into its start tag when it is
+// sealed.
+void ZVXMLArchiver::addDocumentAttributes()
+{
+    if (!m_customNSPrefix.isEmpty() && !m_customNSURL.isEmpty())
+        addAttribute("xmlns:" + m_customNSPrefix.toUtf8(), m_customNSURL.toUtf8());
+    addAttribute("xmlns:zv", zvxml::ElementNamespaceURI);
+    addAttribute("xmlns:zva", zvxml::AttributeNamespaceURI);
+    addAttribute("zv:app_build_date", __DATE__);
+    addIntegerAttribute("zv:system-version", systemVersion());
+    const platform::Bundle& bundle = platform::Bundle::mainBundle();
+    QString version = bundle.objectForInfoDictionaryKey(platform::CFBundleVersionKey).toString();
+    if (version.isEmpty())
+        version = QStringLiteral("1.0");
+    QString generator = bundle.objectForInfoDictionaryKey(platform::CFBundleIdentifierKey).toString();
+    if (generator.isEmpty())
+        generator = processName();
+    addAttribute("zv:version", version.toUtf8());
+    addAttribute("zv:generator", generator.toUtf8());
+    addAttribute("zv:platform", "OS X");
+}
+
+QByteArrayView ZVXMLArchiver::xmlText() const
+{
+    if (m_deepest == 0 || m_tooDeep || m_deepest > zvxml::MaximumElementDepth || !m_open.empty())
+        return QByteArrayView();
+    return QByteArrayView(m_out.data(), qsizetype(m_out.size()));
+}
+
+QByteArray ZVXMLArchiver::xmlData() const
+{
+    return xmlText().toByteArray();
+}
+
+bool ZVXMLArchiver::writeToFile(const QString& path, bool atomically, platform::Error* error)
+{
+    if (xmlText().isNull()) {
+        errno = 0;
+        platform::setError(error, ZVFileIOError::fileIOError(
+                                      ZVFileIOErrorWriteData, path,
+                                      m_deepest == 0 ? QStringLiteral("There is no object to store.")
+                                                     : QStringLiteral("The object graph nests too deeply to be stored.")));
+        return false;
+    }
+    if (!ZVXMLFile::write(path, xmlText(), atomically, error))
+        return false;
+    ColorProfileWriter writer;
+    {
+        Registry& r = registry();
+        std::lock_guard guard(r.lock);
+        writer = r.profileWriter;
+    }
+    if (writer)
+        writer(m_encodedColorProfiles, path);
+    return true;
+}

@@ -1,7 +1,0 @@
-#include "ZV3DFace.h"
-
-const platform::ClassInfo& ZV3DFace::staticClassInfo()
-{
-    static const platform::ClassInfo info = platform::ClassBuilder<ZV3DFace, platform::Object>("ZV3DFace").build();
-    return info;
-}

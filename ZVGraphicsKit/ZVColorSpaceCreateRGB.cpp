@@ -1,6 +1,0 @@
-#include <ZVGraphicsKit/ZVColorSpaceCreateRGB.h>
-
-std::shared_ptr<const platform::ColorSpace> ZVColorSpaceCreateRGB()
-{
-    return platform::ColorSpace::createWithName(platform::ColorSpaceGenericRGB);
-}

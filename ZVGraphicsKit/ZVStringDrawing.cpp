@@ -1,8 +1,0 @@
-#include <ZVGraphicsKit/ZVStringDrawing.h>
-
-#include <Platform/Text/StringDrawing.h>
-
-platform::Size sizeForRect(const platform::AttributedString& string, platform::Rect)
-{
-    return platform::drawingSize(string);
-}

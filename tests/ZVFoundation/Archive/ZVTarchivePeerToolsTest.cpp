@@ -1,0 +1,115 @@
+#include "ArchiveTestSupport.h"
+
+#include <ZVFoundation/Archive/ZVTarchive.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <clocale>
+
+using namespace archivetest;
+
+namespace {
+
+// A small package with the names that stress a tar stream: non-ASCII, long, hidden,
+// empty folders.
+void makePackage(const QString& root, bool longNames)
+{
+    writeFile(root, QStringLiteral("Info.plist"), "<plist/>");
+    writeFile(root, QStringLiteral("Images/photo.jpg"), randomBytes(1024 * 1024 + 3, 7));
+    writeFile(root, QStringLiteral("Bilder/Ärger ü.png"), randomBytes(900, 8));
+    writeFile(root, QStringLiteral("日本語.txt"), "kana");
+    writeFile(root, QStringLiteral(".hidden"), "hidden");
+    makeFolder(root, QStringLiteral("Thumbnails/Empty"));
+    if (longNames)
+        writeFile(root, QStringLiteral("deep/") + QString(150, u'n') + QStringLiteral(".txt"), "long");
+}
+
+// GNU tar does not know the pax keyword "hdrcharset" and says so; nothing else may
+// be said.
+QByteArray warnings(const QByteArray& err)
+{
+    QByteArrayList kept;
+    for (const QByteArray& line : err.split('\n')) {
+        if (!line.isEmpty() && !line.endsWith("Ignoring unknown extended header keyword 'hdrcharset'"))
+            kept << line;
+    }
+    return kept.join('\n');
+}
+
+QString tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+class PeerTools : public ::testing::TestWithParam<const char*> {};
+
+// What we write is a plain tar stream once the 8-byte header is taken off.
+TEST_P(PeerTools, ListAndExtractTheStream)
+{
+    const QString program = tool(GetParam());
+    ASSERT_FALSE(program.isEmpty()) << GetParam();
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    makePackage(source, true);
+    const QString archive = dir.filePath(QStringLiteral("comic.tfa"));
+    ASSERT_TRUE(ZVTarchive::archivePath(source, archive, nullptr, nullptr));
+    const QByteArray stream = readFile(archive).mid(8);
+
+    const ToolRun list = runTool(program, {QStringLiteral("-tvf"), QStringLiteral("-")}, stream);
+    EXPECT_EQ(list.exitCode, 0) << list.err.constData();
+    EXPECT_EQ(warnings(list.err), QByteArray());
+    const QString listing = QString::fromUtf8(list.out);
+    for (const QString& path : snapshot(source).keys())
+        EXPECT_TRUE(listing.contains(path)) << qPrintable(path);
+
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const ToolRun extract = runTool(program, {QStringLiteral("-xf"), QStringLiteral("-"), QStringLiteral("-C"), out}, stream);
+    EXPECT_EQ(extract.exitCode, 0) << extract.err.constData();
+    EXPECT_EQ(warnings(extract.err), QByteArray());
+    EXPECT_EQ(snapshot(out), snapshot(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, PeerTools, ::testing::Values("tar", "bsdtar"));
+
+// Archives whose streams the peers wrote, in each tar format, read back the same. The
+// process locale is plain ASCII, so names must not depend on it.
+TEST(PeerArchives, StreamsOfEveryTarFormatAreRead)
+{
+    struct Case {
+        const char* program;
+        QStringList format;
+        bool longNames;
+    };
+    const Case cases[] = {
+        {"tar", {QStringLiteral("--format=gnu")}, true},
+        {"tar", {QStringLiteral("--format=posix")}, true},
+        {"tar", {QStringLiteral("--format=ustar")}, false},
+        {"tar", {QStringLiteral("--format=v7")}, false},
+        {"bsdtar", {QStringLiteral("--format"), QStringLiteral("pax")}, true},
+        {"bsdtar", {QStringLiteral("--format"), QStringLiteral("ustar")}, false},
+    };
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.format.join(u' ').toStdString());
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source"));
+        makePackage(source, c.longNames);
+        const ToolRun pack = runTool(tool(c.program), QStringList{QStringLiteral("-cf"), QStringLiteral("-")} + c.format +
+                                                          QStringList{QStringLiteral("-C"), source, QStringLiteral(".")});
+        ASSERT_EQ(pack.exitCode, 0) << pack.err.constData();
+        const QString archive = dir.filePath(QStringLiteral("peer.tfa"));
+        writeBytes(archive, QByteArray("dFnT0011") + pack.out);
+
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        EXPECT_TRUE(ZVTarchive::unarchivePath(archive, out, nullptr));
+        EXPECT_EQ(snapshot(out), snapshot(source));
+    }
+}
+
+}  // namespace

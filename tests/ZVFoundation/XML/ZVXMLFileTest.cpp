@@ -1,0 +1,252 @@
+#include "XMLTestSupport.h"
+
+#include <Platform/Core/IndexPath.h>
+#include <ZVFoundation/Errors/ZVFileIOError.h>
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVFoundation/XML/ZVXMLFile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+namespace {
+
+using namespace xmltest;
+using platform::Value;
+
+class ZVXMLFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerTestClasses();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    static QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void store(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    // Runs a peer tool; its exit status, with what it printed in `output`.
+    static int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            return -1;
+        }
+        if (output)
+            *output = process.readAll();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    static QByteArray gzip(const QByteArray& data)
+    {
+        QByteArray out(int(compressBound(uLong(data.size()))) + 32, 0);
+        z_stream zs{};
+        deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        zs.avail_in = uInt(data.size());
+        zs.next_out = reinterpret_cast<Bytef*>(out.data());
+        zs.avail_out = uInt(out.size());
+        deflate(&zs, Z_FINISH);
+        out.resize(qsizetype(zs.total_out));
+        deflateEnd(&zs);
+        return out;
+    }
+
+    // A graph with every element kind and every kind of text the attributes carry.
+    static Value richGraph()
+    {
+        auto sheet = std::make_shared<Sheet>();
+        sheet->title = QString::fromUtf8("Tab\tquote\" amp& lt< apos' é\x01");
+        sheet->origin = platform::Point(-1.5, 1e21);
+        auto item = std::make_shared<Item>();
+        item->name = QStringLiteral("item");
+        item->owner = sheet;
+        item->next = Value(platform::ValueMap{
+            {QStringLiteral("key \"&<>' \t\n"), Value(platform::ValueList{Value(1), Value(0.5f), Value::null()})},
+            {QStringLiteral("path"), platform::IndexPath::value({1, 2})},
+            {QStringLiteral("point"), Value(platform::Point(1, 2))},
+        });
+        sheet->items = {Value(item), Value(item)};
+        return Value(sheet);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ZVXMLFileTest, GzipOutputPassesGzipAndHoldsThePlainText)
+{
+    const Value graph = richGraph();
+    const QString gz = path("index.xml.gz");
+    const QString plain = path("index.xml");
+    platform::Error error;
+    ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(graph, gz, Prefix, URL, &error)) << error.localizedFailureReason().toStdString();
+    ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(graph, plain, Prefix, URL));
+    EXPECT_TRUE(contents(gz).startsWith("\x1f\x8b"));
+    EXPECT_TRUE(contents(plain).startsWith("<?xml version=\"1.0\"?>\n<tf:Sheet "));
+
+    QByteArray output;
+    EXPECT_EQ(run(QStringLiteral("gzip"), {QStringLiteral("-t"), gz}, &output), 0) << output.toStdString();
+    EXPECT_EQ(run(QStringLiteral("gzip"), {QStringLiteral("-dc"), gz}, &output), 0);
+    EXPECT_EQ(output, contents(plain));
+
+    QList<ZVXMLUnarchiver::Warning> warnings;
+    const auto back = ZVXMLUnarchiver::unarchiveObjectWithFile(gz, Prefix, URL, &warnings).objectAs<Sheet>();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(back->title, graph.objectAs<Sheet>()->title);
+    EXPECT_EQ(back->items[1].objectAs<Item>()->next, graph.objectAs<Sheet>()->items[0].objectAs<Item>()->next);
+}
+
+TEST_F(ZVXMLFileTest, CustomPrefixOutputPassesXmllint)
+{
+    for (const char* name : {"script.xml", "index.xml.gz"}) {
+        const QString file = path(name);
+        ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(richGraph(), file, Prefix, URL));
+        QByteArray output;
+        EXPECT_EQ(run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &output), 0) << name << output.toStdString();
+        EXPECT_TRUE(output.isEmpty()) << output.toStdString();
+    }
+}
+
+TEST_F(ZVXMLFileTest, SavingKeepsThePreviousFileAsBackup)
+{
+    for (const char* name : {"index.xml.gz", "Layers.xml"}) {
+        const QString file = path(name);
+        auto sheet = std::make_shared<Sheet>();
+        sheet->title = QStringLiteral("first");
+        ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(sheet, file, Prefix, URL));
+        EXPECT_FALSE(QFile::exists(file + u'~'));
+        const QByteArray first = contents(file);
+        sheet->title = QStringLiteral("second");
+        ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(sheet, file, Prefix, URL));
+        EXPECT_EQ(contents(file + u'~'), first) << name;
+        EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(file, Prefix, URL, nullptr).objectAs<Sheet>()->title, QStringLiteral("second"));
+    }
+    // Nothing else is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+
+    // Written in place when not atomic: no backup.
+    ZVXMLArchiver archiver;
+    archiver.encodeRootObject(Value(1));
+    ASSERT_TRUE(archiver.writeToFile(path("direct.xml"), false));
+    ASSERT_TRUE(archiver.writeToFile(path("direct.xml"), false));
+    EXPECT_FALSE(QFile::exists(path("direct.xml~")));
+    EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(path("direct.xml"), nullptr), Value(1));
+}
+
+TEST_F(ZVXMLFileTest, FailedWritesLeaveTheDestinationAsItWas)
+{
+    // A destination that cannot be replaced (a folder), one in a folder that does not
+    // exist, and a graph too deep to be read back.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken.xml")));
+    store(path("taken.xml/inside"), "kept");
+    store(path("deep.xml"), "kept");
+    auto deep = std::make_shared<Item>();
+    for (int i = 0; i < 100; ++i) {
+        auto outer = std::make_shared<Item>();
+        outer->next = Value(deep);
+        deep = outer;
+    }
+    struct Case {
+        const char* name;
+        Value root;
+        qint64 code;
+    };
+    const Case cases[] = {
+        {"taken.xml", Value(1), ZVFileIOErrorMoveItem},
+        {"missing/index.xml.gz", Value(1), ZVFileIOErrorWriteData},
+        {"deep.xml", Value(deep), ZVFileIOErrorWriteData},
+    };
+    for (const Case& c : cases) {
+        platform::Error error;
+        EXPECT_FALSE(ZVXMLArchiver::archiveRootObject(c.root, path(c.name), Prefix, URL, &error)) << c.name;
+        EXPECT_EQ(error.domain(), ZVFileIOErrorDomain) << c.name;
+        EXPECT_EQ(error.code(), c.code) << c.name;
+    }
+    EXPECT_EQ(contents(path("taken.xml/inside")), QByteArray("kept"));
+    EXPECT_EQ(contents(path("deep.xml")), QByteArray("kept"));
+    EXPECT_FALSE(QFile::exists(path("deep.xml~")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("deep.xml"), QStringLiteral("taken.xml")}));
+}
+
+TEST_F(ZVXMLFileTest, DamagedAndOversizedFilesAreRefused)
+{
+    const QByteArray text = archive(Value(platform::ValueList{Value("a"), Value(2)}));
+    const QByteArray compressed = gzip(text);
+    store(path("plain.xml.gz"), text);   // plain text where gzip is expected: read as it is
+    store(path("twice.xml.gz"), gzip(text.left(30)) + gzip(text.mid(30)));   // two members, as gzip appends
+    store(path("cut.xml.gz"), compressed.left(compressed.size() - 12));
+    QByteArray corrupt = compressed;
+    corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x55);
+    store(path("corrupt.xml.gz"), corrupt);
+    // More text than a reader accepts, compressed: many small members of blanks.
+    const QByteArray blanks = gzip(QByteArray(1 << 20, ' '));
+    QByteArray bomb = gzip(QByteArray("<?xml version=\"1.0\"?>\n<zv:array>"));
+    for (qint64 i = 0; i <= ZVXMLFile::MaximumDocumentSize >> 20; ++i)
+        bomb += blanks;
+    store(path("bomb.xml.gz"), bomb + gzip("</zv:array>"));
+    QFile big(path("big.xml"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(ZVXMLFile::MaximumDocumentSize + 1));
+    big.close();
+
+    const Value expected(platform::ValueList{Value("a"), Value(2)});
+    EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(path("plain.xml.gz"), nullptr), expected);
+    EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(path("twice.xml.gz"), nullptr), expected);
+    for (const char* name : {"cut.xml.gz", "corrupt.xml.gz", "bomb.xml.gz", "big.xml", "absent.xml"}) {
+        LogCapture log;
+        QList<ZVXMLUnarchiver::Warning> warnings;
+        platform::Error error;
+        EXPECT_TRUE(ZVXMLUnarchiver::unarchiveObjectWithFile(path(name), Prefix, URL, &warnings, &error).isNil()) << name;
+        EXPECT_TRUE(warnings.isEmpty()) << name;
+        EXPECT_EQ(error.code(), ZVFileIODamagedData) << name;
+        EXPECT_EQ(error.filePath(), path(name)) << name;
+        EXPECT_TRUE(log.contains(QStringLiteral("Failed to load ") + path(name))) << name;
+    }
+}
+
+TEST_F(ZVXMLFileTest, ColourProfileHooksSeeEachFileWrittenAndRead)
+{
+    QStringList calls;
+    ZVXMLArchiver::setColorProfileWriter([&](const platform::ValueList& profiles, const QString& file) {
+        calls << QStringLiteral("write %1 %2").arg(profiles.size()).arg(file);
+    });
+    ZVXMLUnarchiver::setColorProfileLoader([&](const QString& file) {
+        calls << QStringLiteral("load %1").arg(file);
+        return QHash<QString, Value>{{QStringLiteral("color-profile-1"), Value("profile")}};
+    });
+    ZVXMLArchiver archiver;
+    archiver.encodeRootObject(Value(1));
+    EXPECT_EQ(archiver.addColorProfile(Value("p")), 0);
+    EXPECT_EQ(archiver.addColorProfile(Value("q")), 1);
+    EXPECT_EQ(archiver.addColorProfile(Value("p")), 0);
+    EXPECT_TRUE(archiver.writeToFile(path("a.xml"), true));
+    EXPECT_FALSE(archiver.writeToFile(path("missing/a.xml"), true));
+    const auto reader = ZVXMLUnarchiver::initWithFile(path("a.xml"));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->archivedColorProfiles().value(QStringLiteral("color-profile-1")), Value("profile"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("write 2 ") + path("a.xml"), QStringLiteral("load ") + path("a.xml")}));
+    ZVXMLArchiver::setColorProfileWriter({});
+    ZVXMLUnarchiver::setColorProfileLoader({});
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Line fragments cut out of an outline, the container size that follows the outline,
+// and the margin kept around the text.
+
+#include "DrawingTestSupport.h"
+#include "PathTestSupport.h"
+
+#include <Platform/Text/Font.h>
+#include <Platform/Text/TextAttributes.h>
+#include <Platform/Text/TextStorage.h>
+#include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVGraphicsKit/Text/NSTextContainer+ZVAdditions.h>
+#include <ZVGraphicsKit/Paths/ZVBezierPath.h>
+#include <ZVGraphicsKit/Text/ZVShapeTextContainer.h>
+#include <ZVGraphicsKit/Text/ZVVerticalLayoutManager.h>
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<ZVShapeTextContainer> containerFor(const std::shared_ptr<ZVBezierPath>& shape, float margin = 0)
+{
+    auto container = std::make_shared<ZVShapeTextContainer>(Size(FLT_MAX, FLT_MAX));
+    container->setShape(shape);
+    container->setMargin(margin);
+    return container;
+}
+
+Rect fragmentOf(ZVShapeTextContainer& container, Rect proposed)
+{
+    Rect remaining(1, 1, 1, 1);
+    const Rect fragment = container.lineFragmentRectForProposedRect(proposed, 0, NSWritingDirectionLeftToRight, &remaining);
+    EXPECT_EQ(remaining, RectZero);   // one fragment per line
+    return fragment;
+}
+
+// A square ring: the outer square first, the hole as a second subpath.
+std::shared_ptr<ZVBezierPath> squareWithHole()
+{
+    auto path = ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 100));
+    path->appendBezierPath(*ZVBezierPath::bezierPathWithRect(Rect(30, 30, 40, 40))->bezierPathByReversingPath());
+    return path;
+}
+
+}  // namespace
+
+TEST(ZVShapeTextContainer, FragmentsOfProposedLines)
+{
+    const auto square = ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 100));
+    const auto narrow = ZVBezierPath::bezierPathWithRect(Rect(20, 0, 9.5, 100));
+    // A diamond: narrow at its top and bottom points, wide in the middle.
+    auto diamond = ZVBezierPath::bezierPath();
+    diamond->moveToPoint(Point(50, 0));
+    diamond->lineToPoint(Point(100, 50));
+    diamond->lineToPoint(Point(50, 100));
+    diamond->lineToPoint(Point(0, 50));
+    diamond->closePath();
+    struct Case {
+        const char* name;
+        std::shared_ptr<ZVBezierPath> shape;
+        float margin;
+        Rect proposed;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"rectangle", square, 0, Rect(0, 10, 100, 12), Rect(0, 10, 100, 12)},
+        {"too little height left (8 < 0.7 * 12)", square, 2, Rect(0, 90, 100, 12), RectZero},
+        {"enough height left (10 >= 8.4)", square, 2, Rect(0, 88, 100, 12), Rect(0, 88, 100, 10)},
+        {"moved below the margin", square, 5, Rect(0, 0, 100, 12), Rect(0, 5, 100, 12)},
+        {"below the outline", square, 0, Rect(0, 100, 100, 12), RectZero},
+        {"narrower than the proposal", square, 0, Rect(-50, 10, 300, 12), Rect(0, 10, 100, 12)},
+        {"narrower than 10 points everywhere", narrow, 0, Rect(0, 0, 100, 12), RectZero},
+        {"hole included", squareWithHole(), 0, Rect(0, 40, 100, 12), Rect(0, 40, 100, 12)},
+        // The diamond's top is too narrow for a line: the search steps down 2 points
+        // at a time until both edges of the line are wider than 10 points.
+        {"stepping down in a diamond", diamond, 0, Rect(0, 0, 100, 12), Rect(44, 6, 12, 12)},
+        {"the diamond's middle", diamond, 0, Rect(0, 44, 100, 12), Rect(6, 44, 88, 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto container = containerFor(c.shape, c.margin);
+        const Rect fragment = fragmentOf(*container, c.proposed);
+        EXPECT_NEAR(fragment.origin.x, c.expected.origin.x, 1e-4);
+        EXPECT_NEAR(fragment.origin.y, c.expected.origin.y, 1e-4);
+        EXPECT_NEAR(fragment.size.width, c.expected.size.width, 1e-4);
+        EXPECT_NEAR(fragment.size.height, c.expected.size.height, 1e-4);
+    }
+    // Every line a narrow outline is asked for is refused.
+    auto thin = containerFor(narrow);
+    for (double y = -20; y < 120; y += 7)
+        EXPECT_EQ(fragmentOf(*thin, Rect(0, y, 100, 12)), RectZero) << "y " << y;
+    // Answers follow a new outline (nothing of the old one is kept).
+    auto changing = containerFor(square);
+    EXPECT_EQ(fragmentOf(*changing, Rect(0, 0, 100, 12)), Rect(0, 0, 100, 12));
+    changing->setShape(diamond);
+    EXPECT_EQ(fragmentOf(*changing, Rect(0, 0, 100, 12)), Rect(44, 6, 12, 12));
+    // The sweep form asks the same question.
+    auto container = containerFor(square, 2);
+    Rect remaining;
+    EXPECT_EQ(container->lineFragmentRectForProposedRect(Rect(0, 88, 100, 12), NSLineSweepLeft, NSLineMovesDown, &remaining),
+              Rect(0, 88, 100, 10));
+}
+
+TEST(ZVShapeTextContainer, NoUsableShapeRefusesEveryLine)
+{
+    drawingtest::LogCapture log;
+    zvSetLoggingLevel(ZVLogLevelWarn);
+    auto none = std::make_shared<ZVShapeTextContainer>(Size(100, 100));
+    EXPECT_TRUE(none->isSimpleRectangularTextContainer());
+    EXPECT_EQ(fragmentOf(*none, Rect(0, 0, 100, 12)), RectZero);
+    EXPECT_FALSE(none->shapeContainsPoint(Point(5, 5)));
+
+    auto empty = containerFor(ZVBezierPath::bezierPath());
+    EXPECT_FALSE(empty->isSimpleRectangularTextContainer());
+    EXPECT_EQ(fragmentOf(*empty, Rect(0, 0, 100, 12)), RectZero);
+    EXPECT_FALSE(empty->shapeContainsPoint(Point(0, 0)));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().front().contains(QStringLiteral("empty shape = "))) << log.lines().front().toStdString();
+
+    // Unusable geometry never hangs the stepping search.
+    auto huge = ZVBezierPath::bezierPathWithRect(Rect(0, 0, 5, 1e300));
+    EXPECT_EQ(fragmentOf(*containerFor(huge), Rect(0, 0, 100, 12)), RectZero);
+    EXPECT_EQ(fragmentOf(*containerFor(ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 100))),
+                         Rect(0, std::nan(""), 100, 12)),
+              RectZero);
+    auto square = containerFor(ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 100)));
+    EXPECT_TRUE(square->shapeContainsPoint(Point(50, 50)));
+    EXPECT_FALSE(square->shapeContainsPoint(Point(150, 50)));
+}
+
+TEST(ZVShapeTextContainer, ContainerSizeFollowsTheOutlinesFarCorner)
+{
+    auto container = std::make_shared<ZVShapeTextContainer>(Size(10, 10));
+    EXPECT_EQ(container->lineFragmentPadding(), 0);
+    container->setShape(ZVBezierPath::bezierPathWithRect(Rect(20, 30, 100, 50)));   // far corner (120, 80)
+    EXPECT_EQ(container->containerSize(), Size(120, 80));
+    // A second outline with the same far corner leaves the size alone, even a size
+    // changed meanwhile.
+    container->setContainerSize(Size(500, 500));
+    container->setShape(ZVBezierPath::bezierPathWithOvalInRect(Rect(60, 0, 60, 80)));
+    EXPECT_EQ(container->containerSize(), Size(500, 500));
+    container->setShape(ZVBezierPath::bezierPathWithRect(Rect(0, 0, 90, 40)));
+    EXPECT_EQ(container->containerSize(), Size(90, 40));
+    // Without a shape: the largest single-precision size.
+    container->setShape(nullptr);
+    EXPECT_EQ(container->containerSize(), Size(3.4028234663852886e38, 3.4028234663852886e38));
+    EXPECT_TRUE(container->isSimpleRectangularTextContainer());
+    // Sizes within 0.01 of the current one change nothing.
+    container->setContainerSize(Size(100, 100));
+    container->setContainerSize(Size(100.005, 99.995));
+    EXPECT_EQ(container->containerSize(), Size(100, 100));
+    container->setContainerSize(Size(100.02, 100));
+    EXPECT_EQ(container->containerSize(), Size(100.02, 100));
+
+    // The container keeps its own copy of the outline.
+    auto shape = ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 100));
+    container->setShape(shape);
+    EXPECT_NE(container->shape(), shape);
+    shape->removeAllPoints();
+    EXPECT_FALSE(container->shape()->isEmpty());
+    EXPECT_EQ(container->shape()->flatness(), 2);
+
+    // Centres: of the outline's bounds, and of the container.
+    container->setShape(ZVBezierPath::bezierPathWithRect(Rect(20, 30, 100, 50)));
+    EXPECT_EQ(container->containerCenter(), Point(70, 55));
+    EXPECT_EQ(ZVAdditions::zvContainerCenter(*container), Point(60, 40));
+    ZVAdditions::setZVContainerSize(*container, Size(30, 20));
+    EXPECT_EQ(ZVAdditions::zvContainerSize(*container), Size(30, 20));
+}
+
+TEST(ZVShapeTextContainer, MarginKeepsTextInsideTheOutline)
+{
+    // Text in an ellipse with a margin: every fragment lies inside the outline with
+    // the margin above and below, and its glyphs keep the margin from its ends.
+    const float margin = 6;
+    auto ellipse = ZVBezierPath::bezierPathWithOvalInRect(Rect(0, 0, 220, 150));
+    auto container = containerFor(ellipse, margin);
+    EXPECT_EQ(container->lineFragmentPadding(), margin);
+    auto storage = std::make_shared<TextStorage>(
+        QStringLiteral("Nobody expects the text to stay inside the balloon, but it does, line after line, "
+                       "all the way down to the narrow bottom of the ellipse."),
+        ValueMap{{NSFontAttributeName, Font::fontWithName(QStringLiteral("DejaVuSans"), 13).toValue()}});
+    auto layoutManager = std::make_shared<ZVVerticalLayoutManager>();
+    layoutManager->addTextContainer(container);
+    storage->addLayoutManager(layoutManager);
+    const Range glyphs = layoutManager->glyphRangeForTextContainer(container.get());
+    ASSERT_GT(glyphs.length, 0u);
+    int lines = 0;
+    for (std::uint64_t g = glyphs.location; g < glyphs.max(); ++lines) {
+        Range line;
+        const Rect fragment = layoutManager->lineFragmentRectForGlyphAtIndex(g, &line);
+        for (const Point corner : {Point(fragment.minX(), fragment.minY()), Point(fragment.maxX(), fragment.minY()),
+                                   Point(fragment.minX(), fragment.maxY()), Point(fragment.maxX(), fragment.maxY())})
+            // Inside within the hit test's flattening of the curves (0.1).
+            EXPECT_TRUE(ellipse->containsPoint(Point(corner.x + (corner.x < 110 ? 0.2 : -0.2), corner.y)))
+                << "line " << lines << " corner (" << corner.x << ", " << corner.y << ")";
+        EXPECT_GE(fragment.minY(), margin - 1e-9);
+        EXPECT_LE(fragment.maxY(), 150 - margin + 1e-9);
+        const Rect used = layoutManager->lineFragmentUsedRectForGlyphAtIndex(g);
+        EXPECT_GE(used.minX(), fragment.minX() - 1e-6);
+        EXPECT_LE(used.maxX(), fragment.maxX() + 1e-6);
+        EXPECT_GE(layoutManager->locationForGlyphAtIndex(line.location).x, margin - 1e-9);
+        g = line.max();
+    }
+    EXPECT_GE(lines, 4);
+}
