@@ -23,6 +23,24 @@ using namespace crashtest;
 namespace {
 
 const QString kProbe = QStringLiteral(CRASH_PROBE_PATH);
+
+// Under AddressSanitizer the sanitizer's own handler, which ours hands the signal on to,
+// ends the program with a status instead of the signal.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerEndsTheProgram = true;
+#else
+constexpr bool kSanitizerEndsTheProgram = false;
+#endif
+
+struct ProbeEnd {
+    int signal = 0;   // the signal that ended it, or 0
+    int status = 0;   // its exit status otherwise
+    // Ended by `expected`, as a program with only our handler is.
+    bool diedOf(int expected) const
+    {
+        return signal == expected || (kSanitizerEndsTheProgram && signal == 0 && status != 0);
+    }
+};
 const QString kProbeName = QFileInfo(kProbe).fileName();
 
 class CrashHandlerTest : public ::testing::Test {
@@ -47,8 +65,8 @@ protected:
         return env;
     }
 
-    // Runs the probe to its end; answers the signal that ended it (0 when it exited).
-    int crashProbe(const char* how)
+    // Runs the probe to its end.
+    ProbeEnd crashProbe(const char* how)
     {
         QList<QByteArray> envBytes;
         for (const QString& e : environment())
@@ -63,10 +81,12 @@ protected:
         char* argv[] = {program.data(), crashWord, howBytes.data(), nullptr};
         pid_t pid = 0;
         if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, envp.data()) != 0)
-            return -1;
+            return {-1, -1};
         int status = 0;
         waitpid(pid, &status, 0);
-        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (WIFSIGNALED(status))
+            return {WTERMSIG(status), 0};
+        return {0, WEXITSTATUS(status)};
     }
 
     QStringList reports() const
@@ -101,7 +121,8 @@ TEST_F(CrashHandlerTest, EveryKindOfCrashLeavesOneCompleteReport)
         SCOPED_TRACE(c.how);
         QDir(reportsFolder()).removeRecursively();
         const QDateTime before = QDateTime::currentDateTimeUtc();
-        EXPECT_EQ(crashProbe(c.how), c.signal);
+        const ProbeEnd end = crashProbe(c.how);
+        EXPECT_TRUE(end.diedOf(c.signal)) << "signal " << end.signal << ", status " << end.status;
 
         const QStringList files = reports();
         ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
@@ -137,7 +158,7 @@ TEST_F(CrashHandlerTest, EveryKindOfCrashLeavesOneCompleteReport)
 // exactly the form the endpoint takes.
 TEST_F(CrashHandlerTest, TheNextStartOffersTheReportAndSendsIt)
 {
-    ASSERT_EQ(crashProbe("segv"), SIGSEGV);
+    ASSERT_TRUE(crashProbe("segv").diedOf(SIGSEGV));
     ASSERT_EQ(reports().size(), 1);
     const QString reportPath = reportsFolder() + u'/' + reports()[0];
     const QByteArray report = readFile(reportPath);
