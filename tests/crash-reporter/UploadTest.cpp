@@ -207,6 +207,38 @@ TEST_F(UploadTest, AnErrorAnswerIsAFailureAndRetrySendsTheSameBodyHalfASecondLat
     EXPECT_LT(delay, 3000);
 }
 
+// "Sent" only when the server accepted the report.
+TEST_F(UploadTest, OnlyASuccessAnswerCountsAsSent)
+{
+    const struct {
+        int status;
+        bool sent;
+    } cases[] = {{200, true}, {201, true}, {300, false}, {404, false}, {503, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        LoopbackServer server({c.status});
+        platform::UserDefaults::standard().setString(zvCrashReporterServerKey, server.authority());
+        if (!m_reporter)
+            open(server);
+        sendButton(*m_reporter)->click();
+        ASSERT_TRUE(waitUntil([&] {
+            return visibleSheet(*m_reporter, "sentSheet") || visibleSheet(*m_reporter, "failedSheet");
+        }));
+        EXPECT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(visibleSheet(*m_reporter, "sentSheet") != nullptr, c.sent);
+        if (QMessageBox* failed = visibleSheet(*m_reporter, "failedSheet"))
+            failed->button(QMessageBox::Cancel)->click();
+        if (c.sent) {
+            // Thanked, the window closes; the next case opens it again.
+            visibleSheet(*m_reporter, "sentSheet")->button(QMessageBox::Ok)->click();
+            closeReporter(m_reporter);
+            platform::UserDefaults::standard().removeObject(ApplicationLastCrashedDateTimeKey);
+            addReport(tumblewire_name() + QStringLiteral("_2024-06-01-120000-000_host.crash"), m_report);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !m_reporter || !visibleSheet(*m_reporter, "failedSheet"); }));
+    }
+}
+
 TEST_F(UploadTest, AFailureCancelledLeavesTheWindowOpenForAnotherTry)
 {
     LoopbackServer server;
