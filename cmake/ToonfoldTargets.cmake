@@ -64,7 +64,7 @@ endfunction()
 
 # tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI])
 # One GoogleTest program; each test case becomes a CTest test carrying the area label.
-# GUI tests get a QGuiApplication on the offscreen platform, the others a QCoreApplication;
+# GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication;
 # the test main sets the platform, the private font configuration and the resources folder.
 function(tf_add_test)
   cmake_parse_arguments(T "GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})

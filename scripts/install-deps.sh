@@ -19,6 +19,8 @@ packages=(
   fonts-dejavu-extra fonts-comic-neue fonts-humor-sans fonts-lobstertwo fonts-leckerli-one
   # GL
   libegl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
+  # the crash handler's backtraces
+  libunwind-dev
   # formats and archives
   libplist-dev libtinyxml2-dev libarchive-dev zlib1g-dev libminizip-dev libssl-dev libgs-dev
   # tests and benchmarks
