@@ -57,3 +57,12 @@ function(tf_precompile target)
     target_precompile_headers(${target} PRIVATE ${TOONFOLD_PCH_HEADERS})
   endif()
 endfunction()
+
+# Test programs are assertions over the kits, which keep their own optimisation; -O1
+# compiles them in about two thirds of the time -O2 takes and runs them as fast.
+set(TOONFOLD_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test programs' own sources")
+function(tf_test_compile_options target)
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${target} PRIVATE ${TOONFOLD_TEST_OPTIMIZATION})
+  endif()
+endfunction()
