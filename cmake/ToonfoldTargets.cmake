@@ -83,15 +83,15 @@ function(tf_add_test)
   if(TOONFOLD_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM tf_test_pch)
   endif()
-  # Programs with tests of work on several threads also carry the label "concurrency"
-  # and belong to the target that builds them alone (the thread-sanitizer stage).
-  set(labels ${T_LABEL})
+  # Programs with tests of work on several threads belong to the target that builds
+  # them alone and to the list of programs the thread-sanitizer stage runs
+  # (tests/CMakeLists.txt writes it).
   if(T_CONCURRENCY)
-    list(APPEND labels concurrency)
     add_dependencies(concurrency_tests ${T_NAME})
+    set_property(GLOBAL APPEND PROPERTY TF_CONCURRENCY_PROGRAMS "$<TARGET_FILE:${T_NAME}>")
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${T_LABEL}:"
-    PROPERTIES LABELS "${labels}")
+    PROPERTIES LABELS ${T_LABEL})
 endfunction()
