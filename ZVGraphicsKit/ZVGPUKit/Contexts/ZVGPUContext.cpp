@@ -3,6 +3,7 @@
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/GLErrorCheck.h>
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/GPULockGuard.h>
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/ZVEAGLContext.h>
+#include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 
@@ -218,6 +219,14 @@ bool ZVGPUContext::hasARB_framebuffer_object()
 void ZVGPUContext::setHasARB_framebuffer_object(bool has)
 {
     m_hasARB_framebuffer_object = has ? 1 : 0;
+}
+
+QImage ZVGPUContext::createCGImage(ZVGPUImage& image, const platform::Rect& rect)
+{
+    const QImage bitmap = image.CGImage();
+    if (rect == image.extent())
+        return bitmap;
+    return bitmap.copy(QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height).toAlignedRect());
 }
 
 void ZVGPUContext::resetSharedContexts()

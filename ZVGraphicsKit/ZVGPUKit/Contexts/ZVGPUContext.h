@@ -10,8 +10,11 @@
 // there is none, do the GL work, put the noted handle back (none included), release the
 // lock.
 
+#include <Platform/Core/Geometry.h>
 #include <Platform/Core/Object.h>
 #include <Platform/Core/Value.h>
+
+#include <QImage>
 
 #include <atomic>
 #include <memory>
@@ -67,6 +70,10 @@ public:
     // Sets the cached answer as though the test had run (to try the EXT paths and the
     // power-of-two sizes on a driver that has the extension).
     void setHasARB_framebuffer_object(bool has);
+
+    // The picture's bitmap, or the part of it in `rect` (pixels, from the top-left) when
+    // that is not the whole extent.
+    QImage createCGImage(ZVGPUImage& image, const platform::Rect& rect);
 
     // Forgets every thread's own handle.
     static void resetSharedContexts();

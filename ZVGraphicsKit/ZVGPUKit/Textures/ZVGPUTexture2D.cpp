@@ -6,6 +6,7 @@
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/GPUScope.h>
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/ZVEAGLContext.h>
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/ZVGPUContext.h>
+#include <ZVGraphicsKit/ZVGPUKit/Programs/ProgramUseLock.h>
 #include <ZVGraphicsKit/ZVGPUKit/Programs/ShaderProgram.h>
 
 #include <Platform/Core/Bundle.h>
@@ -346,6 +347,7 @@ void ZVGPUTexture2D::renderWithMatrix(const float* matrix, GLuint program, float
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (program == 0)
         program = defaultProgram();
+    std::lock_guard use(zvgpu::ProgramUseLock::forProgram(program));
     glUseProgram(program);
     if (program)
         glUniformMatrix4fv(glGetUniformLocation(program, "matrix"), 1, GL_FALSE, matrix ? matrix : identity);

@@ -53,6 +53,17 @@ void onThread(const std::function<void()>& work)
     thread.join();
 }
 
+FixtureResources::FixtureResources()
+    : m_previous(qgetenv("TF_RESOURCES_DIR"))
+{
+    qputenv("TF_RESOURCES_DIR", TF_FIXTURES_DIR "/gpu");
+}
+
+FixtureResources::~FixtureResources()
+{
+    qputenv("TF_RESOURCES_DIR", m_previous);
+}
+
 LogCapture::LogCapture()
 {
     platform::setSystemLogSink([this](const QString& line) { lines << line; });

@@ -26,6 +26,17 @@ QByteArray readContent(ZVGPUTexture2D& texture);
 // Runs the work on a new thread and waits for it.
 void onThread(const std::function<void()>& work);
 
+// Points the resources folder at tests/fixtures/gpu (its "Filters" folder holds the test
+// filters) while it lives.
+class FixtureResources {
+public:
+    FixtureResources();
+    ~FixtureResources();
+
+private:
+    QByteArray m_previous;
+};
+
 // Collects the lines written to the system log while it lives.
 class LogCapture {
 public:
