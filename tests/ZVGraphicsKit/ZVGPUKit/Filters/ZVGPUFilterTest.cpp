@@ -193,7 +193,7 @@ TEST(ZVGPUFilter, NamesThatAreNoFileNamesReadNoDescription)
 
 TEST(ZVGPUFilter, RegisteredClassesAnswerTheirNameAndChainPasses)
 {
-    const gputest::FixtureResources resources;
+    const gputest::FixtureResources resources(TF_FIXTURES_DIR "/gpu");
     ZVGPUFilter::registerFilterName(
         QStringLiteral("TestTwoPass"),
         [](const QString& name) -> std::shared_ptr<ZVGPUFilter> { return ZVGPUFilter::initWithName<TestTwoPassFilter>(name); },
@@ -215,7 +215,7 @@ TEST(ZVGPUFilter, RegisteredClassesAnswerTheirNameAndChainPasses)
 
 TEST(ZVGPUFilter, AShaderThatDoesNotCompileGivesNoFilter)
 {
-    const gputest::FixtureResources resources;
+    const gputest::FixtureResources resources(TF_FIXTURES_DIR "/gpu");
     gputest::LogCapture log;
     EXPECT_EQ(ZVGPUFilter::filterWithName(QStringLiteral("TestBrokenShader")), nullptr);
     EXPECT_EQ(log.lines.filter(QStringLiteral("[TestBrokenShader] Failed to compile frag shader:")).size(), 1)

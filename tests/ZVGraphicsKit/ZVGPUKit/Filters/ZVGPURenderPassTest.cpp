@@ -33,7 +33,7 @@ int byte(double v)
 // 7 pixels wide (texture 8 × 4, content 7 × 1).
 TEST(ZVGPURenderPass, ParametersBecomeUniformsByTheirKind)
 {
-    const gputest::FixtureResources resources;
+    const gputest::FixtureResources resources(TF_FIXTURES_DIR "/gpu");
     const std::shared_ptr<ZVGPUFilter> filter = ZVGPUFilter::filterWithName(QStringLiteral("TestUniformProbe"));
     ASSERT_TRUE(filter && filter->isValid());
     filter->setInputImage(ZVGPUImage::initWithCGImage(filled(7, 1, qRgb(0, 0, 204)), 1));

@@ -53,10 +53,10 @@ void onThread(const std::function<void()>& work)
     thread.join();
 }
 
-FixtureResources::FixtureResources()
+FixtureResources::FixtureResources(const char* folder)
     : m_previous(qgetenv("TF_RESOURCES_DIR"))
 {
-    qputenv("TF_RESOURCES_DIR", TF_FIXTURES_DIR "/gpu");
+    qputenv("TF_RESOURCES_DIR", folder);
 }
 
 FixtureResources::~FixtureResources()

@@ -26,11 +26,11 @@ QByteArray readContent(ZVGPUTexture2D& texture);
 // Runs the work on a new thread and waits for it.
 void onThread(const std::function<void()>& work);
 
-// Points the resources folder at tests/fixtures/gpu (its "Filters" folder holds the test
-// filters) while it lives.
+// Points the resources folder at `folder` (tests/fixtures/gpu, whose "Filters" folder
+// holds the test filters) while it lives.
 class FixtureResources {
 public:
-    FixtureResources();
+    explicit FixtureResources(const char* folder);
     ~FixtureResources();
 
 private:
