@@ -69,14 +69,28 @@ function(tf_add_kit)
   endforeach()
 endfunction()
 
-# tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI])
-# One GoogleTest program; each test case becomes a CTest test carrying the area label.
-# GUI tests get a QGuiApplication on the offscreen platform, the others a QCoreApplication;
-# the test main sets the platform, the private font configuration and the resources folder,
-# and runs the initialisers of the kits in LIBS (tfInitializeKits, generated here) as the
-# application does at start-up.
+# The label of the tests in the calling folder: its path below tests/, the kit part
+# shortened (Platform/Core -> platform.core, ZVGraphicsKit/Paths -> graphics.paths,
+# ZVFoundation/XML -> foundation.xml, Application/Vectorsmith -> application.vectorsmith).
+function(tf_test_label out)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "^ZVGraphicsKit(/|$)" "graphics\\1" folder "${folder}")
+  string(REGEX REPLACE "^ZVFoundation(/|$)" "foundation\\1" folder "${folder}")
+  string(REPLACE "/" "." label "${folder}")
+  string(TOLOWER "${label}" label)
+  set(${out} ${label} PARENT_SCOPE)
+endfunction()
+
+# tf_add_test(NAME <exe> SOURCES <files...> LIBS <libs...> [GUI])
+# One GoogleTest program; each test case becomes a CTest test named <label>:<Suite>.<Case>
+# and labelled after the folder (tf_test_label). Every program links the shared helpers
+# (tests/support). GUI tests get a QGuiApplication on the offscreen platform, the others
+# a QCoreApplication; the test main sets the platform, the private font configuration
+# and the resources folder, and runs the initialisers of the kits in LIBS
+# (tfInitializeKits, generated here) as the application does at start-up.
 function(tf_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  tf_test_label(label)
   set(includes "")
   set(calls "")
   foreach(lib IN LISTS T_LIBS)
@@ -98,12 +112,12 @@ function(tf_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE tf_test_main)
   endif()
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE tf_test_support ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE
     TF_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    TEST_PREFIX "${T_LABEL}:"
-    PROPERTIES LABELS ${T_LABEL})
+    TEST_PREFIX "${label}:"
+    PROPERTIES LABELS ${label})
 endfunction()

@@ -1,5 +1,8 @@
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
@@ -13,6 +16,7 @@
 #include <sys/sysmacros.h>
 
 using namespace archivetest;
+using namespace tftest;
 
 namespace {
 
@@ -114,12 +118,12 @@ TEST(HostileArchives, NothingLeavesTheDestination)
             SCOPED_TRACE(std::string(c.name) + (accepting ? " (accepted)" : ""));
             QDir(root.path()).removeRecursively();
             QDir().mkpath(root.filePath(QStringLiteral("dest")));
-            writeFile(root.filePath(QStringLiteral("outside")), QStringLiteral("secret.txt"), "keep");
+            writeFile(root.filePath(QStringLiteral("outside")) + u'/' + QStringLiteral("secret.txt"), "keep");
             const QMap<QString, QString> outsideBefore = snapshot(root.filePath(QStringLiteral("outside")));
 
             QTemporaryDir archiveDir;
             const QString archive = archiveDir.filePath(QStringLiteral("hostile.tfa"));
-            writeBytes(archive, craftArchive(c.entries));
+            writeFile(archive, craftArchive(c.entries));
 
             RecordingDelegate delegate;
             delegate.answer = true;
@@ -151,7 +155,7 @@ TEST(HostileArchives, SetIdBitsAreCleared)
 {
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("setid.tfa"));
-    writeBytes(archive, craftArchive({file("tool", "#!/bin/sh\n", 06755)}));
+    writeFile(archive, craftArchive({file("tool", "#!/bin/sh\n", 06755)}));
     const QString dest = dir.filePath(QStringLiteral("dest"));
     QDir().mkpath(dest);
     ASSERT_TRUE(ZVTarchive::unarchivePath(archive, dest, nullptr));

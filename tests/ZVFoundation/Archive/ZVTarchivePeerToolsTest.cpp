@@ -1,5 +1,8 @@
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
 #include <gtest/gtest.h>
@@ -11,21 +14,28 @@
 #include <clocale>
 
 using namespace archivetest;
+using namespace tftest;
 
 namespace {
+
+// The peer tools list names as they are, not escaped for an ASCII locale.
+ToolOptions namesAsTheyAre(const QByteArray& input = {})
+{
+    return {.input = input, .environment = {QStringLiteral("LC_ALL=C.UTF-8")}};
+}
 
 // A small package with the names that stress a tar stream: non-ASCII, long, hidden,
 // empty folders.
 void makePackage(const QString& root, bool longNames)
 {
-    writeFile(root, QStringLiteral("Info.plist"), "<plist/>");
-    writeFile(root, QStringLiteral("Images/photo.jpg"), randomBytes(1024 * 1024 + 3, 7));
-    writeFile(root, QStringLiteral("Bilder/Ärger ü.png"), randomBytes(900, 8));
-    writeFile(root, QStringLiteral("日本語.txt"), "kana");
-    writeFile(root, QStringLiteral(".hidden"), "hidden");
+    writeFile(root + u'/' + QStringLiteral("Info.plist"), "<plist/>");
+    writeFile(root + u'/' + QStringLiteral("Images/photo.jpg"), randomBytes(1024 * 1024 + 3, 7));
+    writeFile(root + u'/' + QStringLiteral("Bilder/Ärger ü.png"), randomBytes(900, 8));
+    writeFile(root + u'/' + QStringLiteral("日本語.txt"), "kana");
+    writeFile(root + u'/' + QStringLiteral(".hidden"), "hidden");
     makeFolder(root, QStringLiteral("Thumbnails/Empty"));
     if (longNames)
-        writeFile(root, QStringLiteral("deep/") + QString(150, u'n') + QStringLiteral(".txt"), "long");
+        writeFile(root + u'/' + QStringLiteral("deep/") + QString(150, u'n') + QStringLiteral(".txt"), "long");
 }
 
 // GNU tar does not know the pax keyword "hdrcharset" and says so; nothing else may
@@ -59,18 +69,18 @@ TEST_P(PeerTools, ListAndExtractTheStream)
     ASSERT_TRUE(ZVTarchive::archivePath(source, archive, nullptr, nullptr));
     const QByteArray stream = readFile(archive).mid(8);
 
-    const ToolRun list = runTool(program, {QStringLiteral("-tvf"), QStringLiteral("-")}, stream);
-    EXPECT_EQ(list.exitCode, 0) << list.err.constData();
-    EXPECT_EQ(warnings(list.err), QByteArray());
-    const QString listing = QString::fromUtf8(list.out);
+    const ToolResult list = runTool(program, {QStringLiteral("-tvf"), QStringLiteral("-")}, namesAsTheyAre(stream));
+    EXPECT_EQ(list.exitCode, 0) << list.error.constData();
+    EXPECT_EQ(warnings(list.error), QByteArray());
+    const QString listing = QString::fromUtf8(list.output);
     for (const QString& path : snapshot(source).keys())
         EXPECT_TRUE(listing.contains(path)) << qPrintable(path);
 
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
-    const ToolRun extract = runTool(program, {QStringLiteral("-xf"), QStringLiteral("-"), QStringLiteral("-C"), out}, stream);
-    EXPECT_EQ(extract.exitCode, 0) << extract.err.constData();
-    EXPECT_EQ(warnings(extract.err), QByteArray());
+    const ToolResult extract = runTool(program, {QStringLiteral("-xf"), QStringLiteral("-"), QStringLiteral("-C"), out}, namesAsTheyAre(stream));
+    EXPECT_EQ(extract.exitCode, 0) << extract.error.constData();
+    EXPECT_EQ(warnings(extract.error), QByteArray());
     EXPECT_EQ(snapshot(out), snapshot(source));
 }
 
@@ -99,11 +109,12 @@ TEST(PeerArchives, StreamsOfEveryTarFormatAreRead)
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("source"));
         makePackage(source, c.longNames);
-        const ToolRun pack = runTool(tool(c.program), QStringList{QStringLiteral("-cf"), QStringLiteral("-")} + c.format +
-                                                          QStringList{QStringLiteral("-C"), source, QStringLiteral(".")});
-        ASSERT_EQ(pack.exitCode, 0) << pack.err.constData();
+        const ToolResult pack = runTool(tool(c.program), QStringList{QStringLiteral("-cf"), QStringLiteral("-")} + c.format +
+                                                             QStringList{QStringLiteral("-C"), source, QStringLiteral(".")},
+                                        namesAsTheyAre());
+        ASSERT_EQ(pack.exitCode, 0) << pack.error.constData();
         const QString archive = dir.filePath(QStringLiteral("peer.tfa"));
-        writeBytes(archive, QByteArray("dFnT0011") + pack.out);
+        writeFile(archive, QByteArray("dFnT0011") + pack.output);
 
         const QString out = dir.filePath(QStringLiteral("out"));
         QDir().mkpath(out);
