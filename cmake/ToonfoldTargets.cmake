@@ -72,11 +72,18 @@ endfunction()
 
 # The label of the tests in the calling folder: its path below tests/, the kit part
 # shortened (Platform/Core -> platform.core, ZVGraphicsKit/Paths -> graphics.paths,
-# ZVFoundation/XML -> foundation.xml, Application/Vectorsmith -> application.vectorsmith).
+# ZVGraphicsKit/ZVGPUKit/Filters -> gpu.filters, ZVFoundation/XML -> foundation.xml,
+# Application/Vectorsmith -> application.vectorsmith).
 function(tf_test_label out)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REGEX REPLACE "^ZVGraphicsKit(/|$)" "graphics\\1" folder "${folder}")
-  string(REGEX REPLACE "^ZVFoundation(/|$)" "foundation\\1" folder "${folder}")
+  foreach(kit_and_short
+      "ZVGraphicsKit/ZVGPUKit=gpu" "ZVGraphicsKit/ZVInstantAlphaProcessor=instantalpha"
+      "ZVGraphicsKit=graphics" "ZVFoundation=foundation" "ZVAppKit=appkit" "ZVDodudKit=dodud")
+    string(REPLACE "=" ";" pair "${kit_and_short}")
+    list(GET pair 0 kit)
+    list(GET pair 1 short)
+    string(REGEX REPLACE "^${kit}(/|$)" "${short}\\1" folder "${folder}")
+  endforeach()
   string(REPLACE "/" "." label "${folder}")
   string(TOLOWER "${label}" label)
   set(${out} ${label} PARENT_SCOPE)
@@ -120,15 +127,15 @@ function(tf_add_test)
   if(TOONFOLD_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM tf_test_pch)
   endif()
-  # Programs with tests of work on several threads also carry the label "concurrency"
-  # and belong to the target that builds them alone (the thread-sanitizer stage).
-  set(labels ${label})
+  # Programs with tests of work on several threads belong to the target that builds
+  # them alone and to the list of programs the thread-sanitizer stage runs
+  # (tests/CMakeLists.txt writes it).
   if(T_CONCURRENCY)
-    list(APPEND labels concurrency)
     add_dependencies(concurrency_tests ${T_NAME})
+    set_property(GLOBAL APPEND PROPERTY TF_CONCURRENCY_PROGRAMS "$<TARGET_FILE:${T_NAME}>")
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${label}:"
-    PROPERTIES LABELS "${labels}")
+    PROPERTIES LABELS ${label})
 endfunction()
