@@ -2,7 +2,7 @@
 #include <ZVGraphicsKit/Geometry/ZVScreenAdditions.h>
 #include <ZVGraphicsKit/Geometry/ZVValueAdditions.h>
 
-#include "PathTestSupport.h"
+#include <tests/support/PathTestSupport.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <cmath>
 #include <map>
 #include <thread>
+
+using namespace ZVGraphicsKit;
 
 using platform::Point;
 using platform::Rect;
