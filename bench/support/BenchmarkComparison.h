@@ -3,12 +3,12 @@
 // Runs a benchmark program's cases the way every side-by-side figure in bench/ is taken
 // (see bench/README.md), then prints the ratios of our cases to their peers':
 //
-// - each case warms up before it is measured (--benchmark_min_warmup_time),
-// - the repetitions of all cases run in a random interleaved order
-//   (--benchmark_enable_random_interleaving), so that neither side always runs first, on
-//   a fresh heap, or after the other side has grown it,
-// - at least five repetitions (--benchmark_repetitions); the ratio is taken repetition by
-//   repetition and printed as its minimum and median,
+// - the cases run in rounds (--rounds, at least 5); each round runs every case once, in
+//   a random order (--benchmark_enable_random_interleaving), so that neither side always
+//   runs first, on a fresh heap, or on memory the other side has just freed,
+// - each case warms up in each round before it is measured (--benchmark_min_warmup_time),
+// - each ratio is taken round by round, from the two sides measured seconds apart, and
+//   printed as its minimum and median,
 // - allocation-heavy programs run once more under transparent huge pages
 //   (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), where touching fresh memory costs far less,
 //   and print those ratios too.
@@ -31,7 +31,7 @@
 
 namespace benchsupport {
 
-// One ratio: the summed per-iteration times of `ours` and of `peer`, each repetition.
+// One ratio: the summed per-iteration times of `ours` and of `peer`, round by round.
 struct Comparison {
     enum class Kind { OursOverPeer, PeerOverOurs };
     std::string label;
@@ -42,24 +42,64 @@ struct Comparison {
 
 struct Options {
     bool alsoUnderHugePages = false;
-    int repetitions = 5;
+    int rounds = 5;
     double warmupSeconds = 0.5;
 };
 
-// The console table, and each repetition's real seconds per iteration by case name.
+// The console table (its context once), and the real seconds per iteration of each
+// case's runs, by case name and round.
 class ComparisonReporter : public benchmark::ConsoleReporter {
 public:
+    explicit ComparisonReporter(OutputOptions options) : ConsoleReporter(options) {}
+
+    bool ReportContext(const Context& context) override
+    {
+        if (m_contextShown)
+            return true;
+        m_contextShown = true;
+        return ConsoleReporter::ReportContext(context);
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                seconds[run.benchmark_name()].push_back(run.real_accumulated_time / double(run.iterations));
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+                auto& rounds = seconds[run.benchmark_name()];
+                rounds.resize(std::size_t(round) + 1);
+                rounds[std::size_t(round)].push_back(run.real_accumulated_time / double(run.iterations));
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    std::map<std::string, std::vector<double>> seconds;
+    int round = 0;
+    std::map<std::string, std::vector<std::vector<double>>> seconds;
+
+private:
+    bool m_contextShown = false;
 };
+
+// The console options the library gives its own reporter: colour on a terminal unless
+// --benchmark_color says otherwise, tabular counters on request.
+inline benchmark::ConsoleReporter::OutputOptions consoleOptions(int argc, char** argv)
+{
+    std::string color = "auto";
+    bool tabular = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_color=", 0) == 0)
+            color = arg.substr(std::strlen("--benchmark_color="));
+        else if (arg == "--benchmark_counters_tabular=true")
+            tabular = true;
+    }
+    const bool colour = color == "auto" ? isatty(STDOUT_FILENO) != 0 : color == "true" || color == "yes" || color == "1";
+    int options = benchmark::ConsoleReporter::OO_None;
+    if (colour)
+        options |= benchmark::ConsoleReporter::OO_Color;
+    if (tabular)
+        options |= benchmark::ConsoleReporter::OO_Tabular;
+    return benchmark::ConsoleReporter::OutputOptions(options);
+}
 
 inline bool underHugePages()
 {
@@ -83,41 +123,47 @@ inline double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The ratio of each repetition; empty when a case is missing or failed.
-inline std::vector<double> ratios(const ComparisonReporter& reporter, const Comparison& comparison)
+// The summed times of the named cases, one per round and repetition; empty when a
+// case is missing or failed.
+inline std::vector<double> summedTimes(const ComparisonReporter& reporter, const std::vector<std::string>& names,
+                                       std::size_t rounds)
 {
-    auto summed = [&](const std::vector<std::string>& names) {
-        std::vector<double> total;
+    std::vector<double> total;
+    for (std::size_t r = 0; r < rounds; ++r) {
+        std::size_t repetitions = SIZE_MAX;
         for (const std::string& name : names) {
             const auto found = reporter.seconds.find(name);
-            if (found == reporter.seconds.end())
-                return std::vector<double>();
-            total.resize(std::max(total.size(), found->second.size()), 0.0);
-            for (std::size_t i = 0; i < found->second.size(); ++i)
-                total[i] += found->second[i];
+            repetitions = found == reporter.seconds.end() || found->second.size() <= r
+                              ? 0 : std::min(repetitions, found->second[r].size());
         }
-        return total;
-    };
-    const std::vector<double> ours = summed(comparison.ours), peer = summed(comparison.peer);
-    std::vector<double> result;
-    for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
-        if (ours[i] > 0 && peer[i] > 0)
-            result.push_back(comparison.kind == Comparison::Kind::OursOverPeer ? ours[i] / peer[i] : peer[i] / ours[i]);
+        for (std::size_t i = 0; i < repetitions && repetitions != SIZE_MAX; ++i) {
+            double sum = 0;
+            for (const std::string& name : names)
+                sum += reporter.seconds.at(name)[r][i];
+            total.push_back(sum);
+        }
     }
-    return result;
+    return total;
 }
 
-inline void printRatios(const ComparisonReporter& reporter, const std::vector<Comparison>& comparisons)
+inline void printRatios(const ComparisonReporter& reporter, const std::vector<Comparison>& comparisons, int rounds)
 {
-    std::printf("\nratios%s, repetition by repetition:\n", underHugePages() ? " under transparent huge pages" : "");
+    std::printf("\nratios%s, round by round:\n", underHugePages() ? " under transparent huge pages" : "");
     for (const Comparison& c : comparisons) {
-        const std::vector<double> r = ratios(reporter, c);
+        const std::vector<double> ours = summedTimes(reporter, c.ours, std::size_t(rounds));
+        const std::vector<double> peer = summedTimes(reporter, c.peer, std::size_t(rounds));
+        std::vector<double> r;
+        for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
+            if (ours[i] > 0 && peer[i] > 0)
+                r.push_back(c.kind == Comparison::Kind::OursOverPeer ? ours[i] / peer[i] : peer[i] / ours[i]);
+        }
         if (r.empty()) {
-            std::printf("  %-44s (not run)\n", c.label.c_str());
+            std::printf("  %-48s (not run)\n", c.label.c_str());
             continue;
         }
-        std::printf("  %-44s min %.3f  median %.3f  (%zu repetitions)\n", c.label.c_str(),
-                    *std::min_element(r.begin(), r.end()), median(r), r.size());
+        std::printf("  %-48s min %.3f  median %.3f  (%zu rounds; median times: ours %.4g s, peer %.4g s)\n",
+                    c.label.c_str(), *std::min_element(r.begin(), r.end()), median(r), r.size(), median(ours),
+                    median(peer));
     }
     std::fflush(stdout);
 }
@@ -152,16 +198,18 @@ inline void runUnderHugePages(int argc, char** argv)
 // The program's main after its cases are registered.
 inline int runComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons, const Options& options = {})
 {
-    const std::string repetitions = "--benchmark_repetitions=" + std::to_string(options.repetitions);
     const std::string warmup = "--benchmark_min_warmup_time=" + std::to_string(options.warmupSeconds);
-    std::vector<std::string> defaults = {repetitions, "--benchmark_enable_random_interleaving=true", warmup};
+    std::vector<std::string> defaults = {"--benchmark_enable_random_interleaving=true", warmup};
     bool hugePages = options.alsoUnderHugePages && !underHugePages();
+    int rounds = options.rounds;
     std::vector<char*> args{argv[0]};
     for (std::string& d : defaults)
         args.push_back(d.data());
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--huge-pages=no") == 0)
             hugePages = false;
+        else if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
         else
             args.push_back(argv[i]);
     }
@@ -170,9 +218,10 @@ inline int runComparisons(int argc, char** argv, const std::vector<Comparison>& 
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    ComparisonReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter, comparisons);
+    ComparisonReporter reporter(consoleOptions(argc, argv));
+    for (reporter.round = 0; reporter.round < rounds; ++reporter.round)
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter, comparisons, rounds);
     benchmark::Shutdown();
     if (hugePages)
         runUnderHugePages(argc, argv);
