@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Opens the XML benchmark graph's file (199,701 objects, 97 MB of XML, plain and gzip) in
 # a fresh process, as a document is opened, beside `xmllint --noout --stream` reading the
-# same file, and prints the time ratio (ours / xmllint; the goal is at most 2). Then the
-# same under transparent huge pages, where touching fresh memory costs far less.
+# same file, and prints the time ratio (ours / xmllint; the goal is at most 2); then
+# beside tinyxml2 alone parsing it and releasing its tree (ours / bare parse: the floor
+# under any reader that keeps tinyxml2). Then all of it under transparent huge pages,
+# where touching fresh memory costs far less.
 # Prints the SHA-256 of the files written, to compare the bytes across versions (the
 # root element carries the build date).
 #
@@ -25,10 +27,14 @@ ours_plain() { "$tool" read "$work/graph.xml"; }
 xmllint_plain() { xmllint --noout --stream "$work/graph.xml"; }
 ours_gz() { "$tool" read "$work/graph.xml.gz"; }
 xmllint_gz() { xmllint --noout --stream "$work/graph.xml.gz"; }
+parse_plain() { "$tool" parse "$work/graph.xml"; }
+parse_gz() { "$tool" parse "$work/graph.xml.gz"; }
 
 run_all() {
-  side_by_side "open graph.xml$1" "$pairs" ours/peer ours_plain xmllint_plain
-  side_by_side "open graph.xml.gz$1" "$pairs" ours/peer ours_gz xmllint_gz
+  side_by_side "graph.xml vs xmllint$1" "$pairs" ours/peer ours_plain xmllint_plain
+  side_by_side "graph.xml.gz vs xmllint$1" "$pairs" ours/peer ours_gz xmllint_gz
+  side_by_side "graph.xml vs bare parse$1" "$pairs" ours/peer ours_plain parse_plain
+  side_by_side "graph.xml.gz vs bare parse$1" "$pairs" ours/peer ours_gz parse_gz
 }
 run_all ""
 if grep -q '\[always\]\|\[madvise\]' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null; then

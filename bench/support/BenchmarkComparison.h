@@ -8,7 +8,8 @@
 //   runs first, on a fresh heap, or on memory the other side has just freed,
 // - each case warms up in each round before it is measured (--benchmark_min_warmup_time),
 // - each ratio is taken round by round, from the two sides measured seconds apart, and
-//   printed as its minimum and median,
+//   printed as its minimum and median, of real time and of processor time (which a
+//   machine shared with other work disturbs less),
 // - allocation-heavy programs run once more under transparent huge pages
 //   (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), where touching fresh memory costs far less,
 //   and print those ratios too.
@@ -46,8 +47,8 @@ struct Options {
     double warmupSeconds = 0.5;
 };
 
-// The console table (its context once), and the real seconds per iteration of each
-// case's runs, by case name and round.
+// The console table (its context once), and the real and processor seconds per
+// iteration of each case's runs, by case name and round.
 class ComparisonReporter : public benchmark::ConsoleReporter {
 public:
     explicit ComparisonReporter(OutputOptions options) : ConsoleReporter(options) {}
@@ -64,16 +65,21 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                auto& rounds = seconds[run.benchmark_name()];
-                rounds.resize(std::size_t(round) + 1);
-                rounds[std::size_t(round)].push_back(run.real_accumulated_time / double(run.iterations));
+                for (const bool cpu : {false, true}) {
+                    auto& rounds = (cpu ? cpuSeconds : seconds)[run.benchmark_name()];
+                    rounds.resize(std::size_t(round) + 1);
+                    rounds[std::size_t(round)].push_back((cpu ? run.cpu_accumulated_time : run.real_accumulated_time)
+                                                         / double(run.iterations));
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
+    using Times = std::map<std::string, std::vector<std::vector<double>>>;
     int round = 0;
-    std::map<std::string, std::vector<std::vector<double>>> seconds;
+    Times seconds;
+    Times cpuSeconds;
 
 private:
     bool m_contextShown = false;
@@ -125,45 +131,55 @@ inline double median(std::vector<double> values)
 
 // The summed times of the named cases, one per round and repetition; empty when a
 // case is missing or failed.
-inline std::vector<double> summedTimes(const ComparisonReporter& reporter, const std::vector<std::string>& names,
+inline std::vector<double> summedTimes(const ComparisonReporter::Times& times, const std::vector<std::string>& names,
                                        std::size_t rounds)
 {
     std::vector<double> total;
     for (std::size_t r = 0; r < rounds; ++r) {
         std::size_t repetitions = SIZE_MAX;
         for (const std::string& name : names) {
-            const auto found = reporter.seconds.find(name);
-            repetitions = found == reporter.seconds.end() || found->second.size() <= r
+            const auto found = times.find(name);
+            repetitions = found == times.end() || found->second.size() <= r
                               ? 0 : std::min(repetitions, found->second[r].size());
         }
         for (std::size_t i = 0; i < repetitions && repetitions != SIZE_MAX; ++i) {
             double sum = 0;
             for (const std::string& name : names)
-                sum += reporter.seconds.at(name)[r][i];
+                sum += times.at(name)[r][i];
             total.push_back(sum);
         }
     }
     return total;
 }
 
+// The ratio of each round (and repetition); empty when a case is missing or failed.
+inline std::vector<double> ratios(const ComparisonReporter::Times& times, const Comparison& c, int rounds)
+{
+    const std::vector<double> ours = summedTimes(times, c.ours, std::size_t(rounds));
+    const std::vector<double> peer = summedTimes(times, c.peer, std::size_t(rounds));
+    std::vector<double> r;
+    for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
+        if (ours[i] > 0 && peer[i] > 0)
+            r.push_back(c.kind == Comparison::Kind::OursOverPeer ? ours[i] / peer[i] : peer[i] / ours[i]);
+    }
+    return r;
+}
+
 inline void printRatios(const ComparisonReporter& reporter, const std::vector<Comparison>& comparisons, int rounds)
 {
-    std::printf("\nratios%s, round by round:\n", underHugePages() ? " under transparent huge pages" : "");
+    std::printf("\nratios%s, round by round (min, median):\n", underHugePages() ? " under transparent huge pages" : "");
     for (const Comparison& c : comparisons) {
-        const std::vector<double> ours = summedTimes(reporter, c.ours, std::size_t(rounds));
-        const std::vector<double> peer = summedTimes(reporter, c.peer, std::size_t(rounds));
-        std::vector<double> r;
-        for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
-            if (ours[i] > 0 && peer[i] > 0)
-                r.push_back(c.kind == Comparison::Kind::OursOverPeer ? ours[i] / peer[i] : peer[i] / ours[i]);
-        }
-        if (r.empty()) {
+        const std::vector<double> real = ratios(reporter.seconds, c, rounds);
+        const std::vector<double> cpu = ratios(reporter.cpuSeconds, c, rounds);
+        if (real.empty() || cpu.empty()) {
             std::printf("  %-48s (not run)\n", c.label.c_str());
             continue;
         }
-        std::printf("  %-48s min %.3f  median %.3f  (%zu rounds; median times: ours %.4g s, peer %.4g s)\n",
-                    c.label.c_str(), *std::min_element(r.begin(), r.end()), median(r), r.size(), median(ours),
-                    median(peer));
+        std::printf("  %-48s real %.3f %.3f  cpu %.3f %.3f  (%zu rounds; median real times: ours %.4g s, peer %.4g s)\n",
+                    c.label.c_str(), *std::min_element(real.begin(), real.end()), median(real),
+                    *std::min_element(cpu.begin(), cpu.end()), median(cpu), real.size(),
+                    median(summedTimes(reporter.seconds, c.ours, std::size_t(rounds))),
+                    median(summedTimes(reporter.seconds, c.peer, std::size_t(rounds))));
     }
     std::fflush(stdout);
 }
