@@ -38,6 +38,7 @@ function(tf_add_kit)
   # above it can already name it.
   if(sources)
     add_library(${KIT_NAME} STATIC ${sources} ${headers})
+    tf_precompile(${KIT_NAME})
     set(scope PUBLIC)
     set(private_scope PRIVATE)
   else()
@@ -61,24 +62,36 @@ function(tf_add_kit)
   endforeach()
 endfunction()
 
-# tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI])
+# tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI | WIDGETS]
+#             [CONCURRENCY])
 # One GoogleTest program; each test case becomes a CTest test carrying the area label.
-# GUI tests get a QGuiApplication on the offscreen platform, the others a QCoreApplication;
+# GUI tests get a QGuiApplication on the offscreen platform, WIDGETS tests a QApplication,
+# the others a QCoreApplication;
 # the test main sets the platform, the private font configuration and the resources folder.
 function(tf_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;WIDGETS;CONCURRENCY" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  if(T_GUI)
+  if(T_WIDGETS)
+    target_link_libraries(${T_NAME} PRIVATE tf_widgets_test_main)
+  elseif(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE tf_gui_test_main)
   else()
     target_link_libraries(${T_NAME} PRIVATE tf_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
-  target_compile_definitions(${T_NAME} PRIVATE
-    TF_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    TF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  tf_test_compile_options(${T_NAME})
+  if(TOONFOLD_PCH)
+    target_precompile_headers(${T_NAME} REUSE_FROM tf_test_pch)
+  endif()
+  # Programs with tests of work on several threads also carry the label "concurrency"
+  # and belong to the target that builds them alone (the thread-sanitizer stage).
+  set(labels ${T_LABEL})
+  if(T_CONCURRENCY)
+    list(APPEND labels concurrency)
+    add_dependencies(concurrency_tests ${T_NAME})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${T_LABEL}:"
-    PROPERTIES LABELS ${T_LABEL})
+    PROPERTIES LABELS "${labels}")
 endfunction()

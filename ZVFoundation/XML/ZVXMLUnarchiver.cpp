@@ -8,7 +8,7 @@
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLFile.h>
-#include <ZVFoundation/XML/ZVXMLFormat.h>
+#include <ZVFoundation/XML/detail/ZVXMLFormat.h>
 #include <ZVFoundation/XML/ZVXMLTextStream.h>
 
 #include <tinyxml2.h>
@@ -869,7 +869,9 @@ Value ZVXMLUnarchiver::decodeNSDictionary()
             const char* value = entry->Attribute(zvxml::ValueAttribute);
             if (!value)
                 continue;   // an entry without its key cannot be placed
-            key = QString::fromUtf8(value);
+            // A key that XML could not carry as it is comes percent-escaped beside it.
+            const char* escaped = entry->Attribute(zvxml::EscapedValueAttribute);
+            key = escaped ? percentUnescapedString(escaped) : QString::fromUtf8(value);
         } else {
             key = removeCustomNamespacePrefix(QString::fromUtf8(entry->Name()));
         }

@@ -1,6 +1,6 @@
 #include <ZVGraphicsKit/Bezier/ZVBezierSubpath.h>
 
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 

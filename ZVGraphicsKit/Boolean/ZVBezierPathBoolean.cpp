@@ -1,9 +1,9 @@
 #include <ZVGraphicsKit/Boolean/ZVBezierPathBoolean.h>
 
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
-#include <ZVGraphicsKit/Boolean/ZVEdge.h>
-#include <ZVGraphicsKit/Geometry/ZVPointMath.h>
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVEdge.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 

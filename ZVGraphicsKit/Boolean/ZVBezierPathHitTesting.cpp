@@ -1,9 +1,9 @@
 #include <ZVGraphicsKit/Boolean/ZVBezierPathHitTesting.h>
 
-#include <ZVGraphicsKit/Boolean/SubpathWalkingState.h>
+#include <ZVGraphicsKit/Boolean/detail/SubpathWalkingState.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
-#include <ZVGraphicsKit/Geometry/ZVPointMath.h>
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
 #include <algorithm>
 #include <climits>

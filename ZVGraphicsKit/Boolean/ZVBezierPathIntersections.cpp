@@ -1,8 +1,8 @@
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
 
-#include <ZVGraphicsKit/Boolean/SubpathWalkingState.h>
-#include <ZVGraphicsKit/Geometry/ZVPointMath.h>
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/SubpathWalkingState.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
 #include <algorithm>
 #include <cmath>

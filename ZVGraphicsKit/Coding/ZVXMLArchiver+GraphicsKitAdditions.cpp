@@ -2,7 +2,7 @@
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPathString.h>
-#include <ZVGraphicsKit/Coding/ZVColorSpaceValue.h>
+#include <ZVGraphicsKit/Coding/detail/ZVColorSpaceValue.h>
 #include <ZVGraphicsKit/Coding/ZVDeviceCMYKProfile.h>
 #include <ZVGraphicsKit/Type/ZVFontAssistant.h>
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
@@ -200,7 +200,8 @@ void encodeNSShadow(ZVXMLArchiver& archiver, const Value& value)
     archiver.addRealAttribute("zva:x-offset", shadow->shadowOffset.width);
     archiver.addRealAttribute("zva:y-offset", shadow->shadowOffset.height);
     archiver.addRealAttribute("zva:blur-radius", shadow->shadowBlurRadius);
-    archiver.encodeObject(shadow->shadowColor, zvxmlgraphics::ShadowColorKey);
+    archiver.encodeObject(shadow->shadowColor.isNil() ? zvxmlgraphics::defaultShadowColor() : shadow->shadowColor,
+                          zvxmlgraphics::ShadowColorKey);
     archiver.closeElement();
 }
 

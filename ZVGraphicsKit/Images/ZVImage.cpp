@@ -4,7 +4,7 @@
 #include <ZVGraphicsKit/Images/ZVFileBitmapImageRep.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometryKeyedCoding.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
-#include <ZVGraphicsKit/Images/ZVImageRepFactory.h>
+#include <ZVGraphicsKit/Images/detail/ZVImageRepFactory.h>
 #include <ZVGraphicsKit/Layered/ZVLayeredBitmapImageRep.h>
 #include <ZVGraphicsKit/Layered/ZVLayeredBitmapLayer.h>
 #include <ZVGraphicsKit/Images/ZVMemoryBitmapImageRep.h>

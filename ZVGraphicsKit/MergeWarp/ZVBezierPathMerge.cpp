@@ -3,7 +3,7 @@
 #include <ZVGraphicsKit/Bezier/ZVBezierArray.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 

@@ -1,4 +1,5 @@
 #include <ZVGraphicsKit/MergeWarp/ZVBezierPathWarp.h>
+#include <ZVGraphicsKit/MergeWarp/detail/ZVBezierPathWarpSteps.h>
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>

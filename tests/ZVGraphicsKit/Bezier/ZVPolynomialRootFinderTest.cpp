@@ -1,4 +1,4 @@
-#include <ZVGraphicsKit/Bezier/ZVGaussJordanSolver.h>
+#include <ZVGraphicsKit/Bezier/detail/ZVGaussJordanSolver.h>
 #include <ZVGraphicsKit/Bezier/ZVPolynomialRootFinder.h>
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/MergeWarp/ZVBezierPathWarp.h>
+#include <ZVGraphicsKit/MergeWarp/detail/ZVBezierPathWarpSteps.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 
 #include <gtest/gtest.h>

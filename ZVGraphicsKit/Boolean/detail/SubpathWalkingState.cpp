@@ -1,4 +1,4 @@
-#include <ZVGraphicsKit/Boolean/SubpathWalkingState.h>
+#include <ZVGraphicsKit/Boolean/detail/SubpathWalkingState.h>
 
 using platform::Point;
 

@@ -1,6 +1,6 @@
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
-#include <ZVGraphicsKit/Geometry/ZVPointMath.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 
