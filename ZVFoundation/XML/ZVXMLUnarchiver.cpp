@@ -9,11 +9,10 @@
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLFile.h>
 #include <ZVFoundation/XML/detail/ZVXMLFormat.h>
-#include <ZVFoundation/XML/ZVXMLTextStream.h>
+#include <ZVFoundation/XML/detail/XMLTextStream.h>
 
 #include <tinyxml2.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -322,7 +321,7 @@ std::unique_ptr<tinyxml2::XMLDocument> ZVXMLUnarchiver::parseFile(const QString&
     // Only a sound file whose whole text was read and parsed is taken from the stream;
     // any other file (damaged, several gzip members, changed while read) is read again
     // the ordinary way, which says what is wrong with it.
-    ZVXMLTextStream stream;
+    ZVFoundation::XMLTextStream stream;
     if (!stream.open(path))
         return nullptr;
     std::unique_ptr<tinyxml2::XMLDocument> document = newDocument();
@@ -725,10 +724,11 @@ bool ZVXMLUnarchiver::IdentityMap::fitsDense(quint64 n)
 {
     if (n < m_dense.size())
         return true;
-    // Room for twice as many as so far: the writer's numbers arrive nearly in order.
-    if (n > 2 * quint64(m_dense.size()) + 1024)
+    // The writer's numbers arrive nearly in order. A number far beyond twice the
+    // objects kept so far goes to the map, so the vector never outgrows the document.
+    if (n > 2 * m_denseCount + 1024)
         return false;
-    m_dense.resize(std::max<std::size_t>(std::size_t(n) + 1, 2 * m_dense.size()));
+    m_dense.resize(std::size_t(n) + 1);
     return true;
 }
 
@@ -748,6 +748,7 @@ void ZVXMLUnarchiver::IdentityMap::insert(const char* oid, std::shared_ptr<platf
 {
     if (const auto n = number(oid)) {
         if (fitsDense(*n)) {
+            m_denseCount += m_dense[std::size_t(*n)] ? 0 : 1;
             m_dense[std::size_t(*n)] = std::move(object);
             m_numbers.erase(*n);   // an earlier object of the number, kept before the vector reached it
         } else {
@@ -761,8 +762,10 @@ void ZVXMLUnarchiver::IdentityMap::insert(const char* oid, std::shared_ptr<platf
 void ZVXMLUnarchiver::IdentityMap::remove(const char* oid, const platform::Object* object)
 {
     if (const auto n = number(oid)) {
-        if (*n < m_dense.size() && m_dense[std::size_t(*n)].get() == object)
+        if (*n < m_dense.size() && m_dense[std::size_t(*n)].get() == object) {
             m_dense[std::size_t(*n)].reset();
+            --m_denseCount;
+        }
         const auto it = m_numbers.find(*n);
         if (it != m_numbers.end() && it->second.get() == object)
             m_numbers.erase(it);
@@ -777,6 +780,7 @@ void ZVXMLUnarchiver::IdentityMap::clear()
 {
     m_dense.clear();
     m_dense.reserve(100);
+    m_denseCount = 0;
     m_numbers.clear();
     m_others.clear();
 }

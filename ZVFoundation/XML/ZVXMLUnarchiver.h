@@ -163,6 +163,7 @@ private:
         // those seen so far go into the map.
         bool fitsDense(quint64 n);
         std::vector<std::shared_ptr<platform::Object>> m_dense;
+        quint64 m_denseCount = 0;   // objects in the vector
         std::unordered_map<quint64, std::shared_ptr<platform::Object>> m_numbers;
         std::unordered_map<std::string, std::shared_ptr<platform::Object>> m_others;
     };

@@ -132,6 +132,33 @@ TEST_F(ZVXMLUnarchiverTest, WarningsOfDamagedAndForeignParts)
     }
 }
 
+TEST_F(ZVXMLUnarchiverTest, IdentitiesAreOpaqueStrings)
+{
+    // Items named after their identities, then a reference to each identity. "1100" is
+    // first far beyond the numbers seen and later near them, given to a second item;
+    // "02" and "2" are different identities.
+    auto item = [](const QByteArray& oid, const QByteArray& name) {
+        return "<tf:Item zva:oid=\"" + oid + "\"><tf:name><zv:string zva:string=\"" + name + "\"/></tf:name></tf:Item>";
+    };
+    const QList<QByteArray> first = {"1100", "2", "02", "abc", "0", "99999999999999999999"};
+    QByteArray body = "<zv:array>";
+    for (const QByteArray& oid : first)
+        body += item(oid, oid);
+    for (int i = 3; i < 60; ++i)
+        body += item(QByteArray::number(i), QByteArray::number(i));
+    body += item("1100", "1100 again");
+    const QList<QByteArray> referred = {"1100", "2", "02", "abc", "0", "99999999999999999999", "59", "60"};
+    for (const QByteArray& oid : referred)
+        body += "<zv:object-ref zva:oid=\"" + oid + "\"/>";
+    body += "</zv:array>";
+    const platform::ValueList list = unarchive(document(body.constData())).toList();
+    QStringList names;
+    for (qsizetype i = list.size() - (referred.size() - 1); i < list.size(); ++i)
+        names << list[i].objectAs<Item>()->name;
+    // The reference to "60", which no element has, reads as nil and is left out.
+    EXPECT_EQ(names, (QStringList{"1100 again", "2", "02", "abc", "0", "99999999999999999999", "59"}));
+}
+
 TEST_F(ZVXMLUnarchiverTest, KeyedReadsOfMissingAndEmptyKeys)
 {
     const QByteArray data = document(

@@ -20,12 +20,14 @@
 #include <cstdio>
 #include <memory>
 
-class ZVXMLTextStream {
+namespace ZVFoundation {
+
+class XMLTextStream {
 public:
-    ZVXMLTextStream();
-    ~ZVXMLTextStream();
-    ZVXMLTextStream(const ZVXMLTextStream&) = delete;
-    ZVXMLTextStream& operator=(const ZVXMLTextStream&) = delete;
+    XMLTextStream();
+    ~XMLTextStream();
+    XMLTextStream(const XMLTextStream&) = delete;
+    XMLTextStream& operator=(const XMLTextStream&) = delete;
 
     // True when the file is open and the length of its text is known and at most
     // `maximumSize`: a regular file of plain text, or a regular file holding a gzip
@@ -50,3 +52,5 @@ private:
     FILE* m_file = nullptr;
     qint64 m_length = 0;
 };
+
+}  // namespace ZVFoundation

@@ -1,4 +1,4 @@
-#include <ZVFoundation/XML/ZVXMLTextStream.h>
+#include <ZVFoundation/XML/detail/XMLTextStream.h>
 
 #include <QFile>
 
@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace ZVFoundation {
 
 namespace {
 
@@ -42,7 +44,7 @@ ssize_t readAt(int fd, char* buffer, size_t size, off_t offset)
 
 // What the stream reads from: the open plain file, or the whole compressed file and
 // the inflater over it.
-struct ZVXMLTextStream::Source {
+struct XMLTextStream::Source {
     QByteArray raw;
     z_stream zs{};
     bool inflaterReady = false;
@@ -132,15 +134,15 @@ struct ZVXMLTextStream::Source {
     }
 };
 
-ZVXMLTextStream::ZVXMLTextStream() = default;
+XMLTextStream::XMLTextStream() = default;
 
-ZVXMLTextStream::~ZVXMLTextStream()
+XMLTextStream::~XMLTextStream()
 {
     if (m_file)
         std::fclose(m_file);
 }
 
-bool ZVXMLTextStream::open(const QString& path, qint64 maximumSize)
+bool XMLTextStream::open(const QString& path, qint64 maximumSize)
 {
     // Only a regular file is opened: opening a pipe would take what its writer sends
     // away from the ordinary reading that follows.
@@ -177,7 +179,7 @@ bool ZVXMLTextStream::open(const QString& path, qint64 maximumSize)
         return false;
     source->inflaterReady = true;
     source->rewind();
-    const cookie_io_functions_t functions{&ZVXMLTextStream::readText, nullptr, &ZVXMLTextStream::seekText, nullptr};
+    const cookie_io_functions_t functions{&XMLTextStream::readText, nullptr, &XMLTextStream::seekText, nullptr};
     m_file = fopencookie(source.get(), "r", functions);
     if (!m_file)
         return false;
@@ -189,7 +191,7 @@ bool ZVXMLTextStream::open(const QString& path, qint64 maximumSize)
     return true;
 }
 
-bool ZVXMLTextStream::readWholeText()
+bool XMLTextStream::readWholeText()
 {
     if (!m_file)
         return false;
@@ -200,12 +202,12 @@ bool ZVXMLTextStream::readWholeText()
     return std::ftell(m_file) == m_length && std::fgetc(m_file) == EOF && !std::ferror(m_file);
 }
 
-ssize_t ZVXMLTextStream::readText(void* cookie, char* buffer, size_t size)
+ssize_t XMLTextStream::readText(void* cookie, char* buffer, size_t size)
 {
     return static_cast<Source*>(cookie)->read(buffer, size);
 }
 
-int ZVXMLTextStream::seekText(void* cookie, off64_t* offset, int whence)
+int XMLTextStream::seekText(void* cookie, off64_t* offset, int whence)
 {
     // Only what a parser asks to measure and start the text: its length, its current
     // position, and back to the start.
@@ -227,3 +229,5 @@ int ZVXMLTextStream::seekText(void* cookie, off64_t* offset, int whence)
     errno = EINVAL;
     return -1;
 }
+
+}  // namespace ZVFoundation
