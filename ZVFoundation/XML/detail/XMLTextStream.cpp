@@ -42,8 +42,8 @@ ssize_t readAt(int fd, char* buffer, size_t size, off_t offset)
 
 }  // namespace
 
-// What the stream reads from: the open plain file, or the whole compressed file and
-// the inflater over it.
+// What a gzip file's stream reads from: the whole compressed file and the inflater
+// over it.
 struct XMLTextStream::Source {
     QByteArray raw;
     z_stream zs{};

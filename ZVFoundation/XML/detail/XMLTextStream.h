@@ -37,10 +37,9 @@ public:
     // The stream: seeking to its end gives the length, seeking back to the start
     // starts the text again. Null when not open.
     FILE* file() const { return m_file; }
-    qint64 length() const { return m_length; }
 
-    // After the parser has read `length()` bytes: true when that was exactly the whole
-    // text, and (compressed) the stream is complete and sound.
+    // After the parser has read the length it measured: true when that was exactly the
+    // whole text, and (compressed) the stream is complete and sound.
     bool readWholeText();
 
 private:
@@ -50,7 +49,7 @@ private:
 
     std::unique_ptr<Source> m_source;
     FILE* m_file = nullptr;
-    qint64 m_length = 0;
+    qint64 m_length = 0;   // of the text, when the file was opened
 };
 
 }  // namespace ZVFoundation
