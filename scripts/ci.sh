@@ -40,8 +40,14 @@ stage_asan() {
 stage_tsan() {
   TF_BUILD_DIR=build-tsan TF_BUILD_TARGETS=concurrency_tests \
     bash scripts/build.sh -DTOONFOLD_SANITIZE=thread
-  TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 600 -L concurrency
+  local program failed=0
+  while read -r program; do
+    [ -n "$program" ] || continue
+    echo "-- $program"
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+      timeout 900 "$program" --gtest_brief=1 || failed=1
+  done < build-tsan/concurrency-tests.txt
+  return $failed
 }
 
 # The readers' fuzz targets, built with clang, each for a short while on its corpus.

@@ -1,5 +1,7 @@
 #include "XMLTestSupport.h"
 
+#include <tests/support/LogCapture.h>
+
 #include <Platform/Core/ClassRegistry.h>
 #include <Platform/Core/IndexPath.h>
 #include <Platform/Core/NumberText.h>
@@ -12,6 +14,7 @@
 namespace {
 
 using namespace xmltest;
+using namespace tftest;
 using platform::Value;
 using Op = Record::Op;
 
