@@ -254,7 +254,7 @@ TEST_F(ZVXMLFileTest, FilesReadAsTheirTextsDo)
         };
         for (const auto& form : forms) {
             const QString file = path(QByteArray("text-" + QByteArray::number(n++) + form.suffix).constData());
-            store(file, form.bytes);
+            ASSERT_TRUE(writeFile(file, form.bytes));
             LogCapture log;
             platform::Error error;
             EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(file, Prefix, URL, nullptr, &error), expected) << file.toStdString();
@@ -281,7 +281,7 @@ TEST_F(ZVXMLFileTest, FilesReadAsTheirTextsDo)
         withLength(gzip(good), good.size() + 1),
     };
     for (const QByteArray& bytes : lying) {
-        store(path("lying.xml.gz"), bytes);
+        ASSERT_TRUE(writeFile(path("lying.xml.gz"), bytes));
         platform::Error error;
         EXPECT_TRUE(ZVXMLUnarchiver::unarchiveObjectWithFile(path("lying.xml.gz"), Prefix, URL, nullptr, &error).isNil())
             << &bytes - lying;
