@@ -1,0 +1,12 @@
+#include "Panel.h"
+
+const platform::ClassInfo& Panel::staticClassInfo()
+{
+    static const platform::ClassInfo info = platform::ClassBuilder<Panel, Element>("Panel").build();
+    return info;
+}
+
+std::vector<std::shared_ptr<Panel>> Panel::panels() const
+{
+    return {std::const_pointer_cast<Panel>(std::static_pointer_cast<const Panel>(shared_from_this()))};
+}
