@@ -1,11 +1,13 @@
 #include "ZVDodudModelInitialize.h"
 
 #include <ZVDodudKit/Model/Elements/Element.h>
+#include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 
@@ -20,11 +22,12 @@ void ZVDodudModelInitialize()
         ZVGraphicsKitInstallXMLCoders();
         ZVGradient::registerClasses();
 
-        platform::registerClass<Element>();
-        platform::registerClass<GroupElement>();
-        platform::registerClass<Page>();
-        platform::registerClass<Panel>();
+        zvdodud::registerElementClass<Element>();
+        zvdodud::registerElementClass<GroupElement>();
+        zvdodud::registerElementClass<Page>();
+        zvdodud::registerElementClass<Panel>();
         platform::registerClass<ImageHandle>();
         platform::registerClass<StyleDef>();
+        platform::registerClass<Stylesheet>();
     });
 }

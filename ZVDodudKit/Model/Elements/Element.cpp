@@ -2,10 +2,16 @@
 
 #include <ZVDodudKit/Model/Coding/ModelDecoding.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Pictures/ImageHandle.h>
+#include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
+#include <ZVDodudKit/Model/Styles/StyleDefaults.h>
+#include <ZVDodudKit/Model/Styles/StyleKeys.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVGraphicsKit/Boolean/ZVBezierPathHitTesting.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
@@ -13,6 +19,7 @@
 #include <ZVGraphicsKit/Images/ZVImage.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
+#include <Platform/Core/ClassRegistry.h>
 #include <Platform/Core/Coder.h>
 
 #include <algorithm>
@@ -414,7 +421,309 @@ void Element::setThumbnail(const std::shared_ptr<ZVImage>& thumbnail)
 
 void Element::setStyleDef(const std::shared_ptr<StyleDef>& style)
 {
-    changeValueForKey(u"styleDef", [&] { _styleDef = style; });
+    changeValueForKey(u"styleDef", [&] {
+        const std::shared_ptr<StyleDef> old = _styleDef;
+        _notifyStyleWillChange(old, style);
+        _styleDef = style;
+        _notifyStyleDidChange(old, style);
+    });
+}
+
+namespace {
+
+// The keys of both styles, each once: announcing the same keys before and after keeps
+// every will-change paired with its did-change.
+QStringList keysOfStyles(const std::shared_ptr<StyleDef>& a, const std::shared_ptr<StyleDef>& b)
+{
+    QStringList keys = a ? a->keys() : QStringList();
+    if (b)
+        for (const QString& key : b->keys())
+            if (!keys.contains(key))
+                keys << key;
+    return keys;
+}
+
+}  // namespace
+
+void Element::_notifyStyleWillChange(const std::shared_ptr<StyleDef>& from, const std::shared_ptr<StyleDef>& to)
+{
+    for (const QString& key : keysOfStyles(from, to))
+        willChangeValueForKey(key);
+}
+
+void Element::_notifyStyleDidChange(const std::shared_ptr<StyleDef>& from, const std::shared_ptr<StyleDef>& to)
+{
+    const QStringList keys = keysOfStyles(from, to);
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it)
+        didChangeValueForKey(*it);
+}
+
+void Element::switchToStyle(const std::shared_ptr<StyleDef>& style)
+{
+    _styleDef = style;
+}
+
+void Element::updateStyleUsingStylesheet(const Stylesheet& stylesheet)
+{
+    if (_styleDef)
+        if (std::shared_ptr<StyleDef> style = stylesheet.styleWithName(_styleDef->name(), styleType()))
+            switchToStyle(style);
+    for (const auto& element : ElementList(_elements))
+        element->updateStyleUsingStylesheet(stylesheet);
+}
+
+void Element::applyNewStyle(const std::shared_ptr<StyleDef>& style)
+{
+    textStyleWillChangeForKey(QString());
+    fontStyleWillChangeForKey(QString());
+    for (const QString& key : _styleOverrides.keys())
+        setValueForKey(style ? style->valueForKey(key) : Value(), key);
+    setStyleDef(style);
+    _styleOverrides.clear();
+    fontStyleChangedForKey(QString());
+    textStyleChangedForKey(QString());
+}
+
+void Element::adaptToStyle(const std::shared_ptr<StyleDef>& style)
+{
+    textStyleWillChangeForKey(QString());
+    fontStyleWillChangeForKey(QString());
+    setStyleDef(style);
+    fontStyleChangedForKey(QString());
+    textStyleChangedForKey(QString());
+}
+
+void Element::revertToStyle()
+{
+    for (const QString& key : _styleOverrides.keys())
+        setValueForKey(_styleDef ? _styleDef->valueForKey(key) : Value(), key);
+    _styleOverrides.clear();
+}
+
+void Element::updateStyleFromOverrides()
+{
+    const platform::ValueMap overrides = _styleOverrides;
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
+        setValueForKey(it.value(), it.key());
+        if (_styleDef)
+            _styleDef->setValueForKey(it.value(), it.key());
+    }
+    _styleOverrides.clear();
+}
+
+std::shared_ptr<StyleDef> Element::newStyleFromOverrides() const
+{
+    const std::shared_ptr<Dodud> comic = dodud();
+    const std::shared_ptr<Stylesheet> stylesheet = comic ? comic->stylesheet() : nullptr;
+    std::shared_ptr<StyleDef> style = stylesheet ? stylesheet->newUserDefinedStyle() : nullptr;
+    if (!style)
+        return nullptr;
+    const zvdodud::ElementClass* cls = zvdodud::elementClassOf(classInfo());
+    const QStringList fragments = cls ? cls->requiredStyleFragments() : requiredStyleFragments();
+    for (const QString& fragment : fragments)
+        if (const QStringList* keys = Stylesheet::keysInFragment(fragment))
+            for (const QString& key : *keys)
+                style->changeValue(valueForKey(key), key);
+    return style;
+}
+
+void Element::updateOverrides()
+{
+    for (const QString& key : _styleOverrides.keys())
+        updateOverrideForKey(key);
+}
+
+void Element::updateOverrideForKey(const QString& key)
+{
+    if (key.isNull()) {
+        updateOverrides();
+        return;
+    }
+    const auto it = _styleOverrides.constFind(key);
+    if (it == _styleOverrides.cend() || !_styleDef)
+        return;
+    const Value value = it.value();
+    if (value == _styleDef->valueForKey(key))
+        setValueForKey(value, key);
+}
+
+bool Element::hasOverrideForKey(QStringView key) const
+{
+    return _styleOverrides.contains(key.toString());
+}
+
+QString Element::styleType() const
+{
+    const zvdodud::ElementClass* cls = zvdodud::elementClassOf(classInfo());
+    const QString own = cls && cls->classStyleType ? cls->classStyleType() : QString();
+    return own.isEmpty() ? className() : own;
+}
+
+QStringList Element::requiredStyleFragments()
+{
+    return zvdodud::requiredStyleFragmentsOfClass(QStringLiteral("Element"));
+}
+
+// --- Style values
+
+Value Element::valueForUndefinedKey(QStringView key) const
+{
+    const auto it = _styleOverrides.constFind(key.toString());
+    if (it != _styleOverrides.cend())
+        return it.value();
+    if (_styleDef) {
+        Value value = _styleDef->valueForKey(key);
+        if (!value.isNil())
+            return value;
+    }
+    static constexpr QStringView KindPrefix = u"isKindOf";
+    if (key.startsWith(KindPrefix)) {
+        const platform::ClassInfo* cls = platform::ClassRegistry::shared().classNamed(key.mid(KindPrefix.size()).toString());
+        return Value(cls != nullptr && isKindOfClass(*cls));
+    }
+    return Value();
+}
+
+std::int32_t Element::intValueForKey(QStringView key) const
+{
+    return valueForKey(key).toInt();
+}
+
+float Element::floatValueForKey(QStringView key) const
+{
+    return valueForKey(key).toFloat();
+}
+
+bool Element::boolValueForKey(QStringView key) const
+{
+    return valueForKey(key).toBool();
+}
+
+void Element::setValueForUndefinedKey(const Value& value, QStringView key)
+{
+    changeValueForKey(key, [&] {
+        const QString fragment = _fragmentNameForKey(key);
+        const QString k = key.toString();
+        if (fragment == zvdodud::FragmentFont) {
+            fontStyleWillChangeForKey(k);
+            _setValueForFontKey(value, key);
+            fontStyleChangedForKey(k);
+        } else if (fragment == zvdodud::FragmentText) {
+            // Text values take the font setter too, so that whoever passes font values on
+            // (a balloon's bubbles) passes these along as well.
+            textStyleWillChangeForKey(k);
+            _setValueForFontKey(value, key);
+            textStyleChangedForKey(k);
+        } else {
+            _doSetValue(value, key);
+        }
+    });
+}
+
+void Element::setIntValue(std::int32_t value, QStringView key)
+{
+    setValueForKey(Value(value), key);
+}
+
+void Element::setFloatValue(float value, QStringView key)
+{
+    setValueForKey(Value(value), key);
+}
+
+void Element::setBoolValue(bool value, QStringView key)
+{
+    setValueForKey(Value(value), key);
+}
+
+void Element::setNilValueForKey(QStringView key)
+{
+    switch (valueForKey(key).kind()) {
+    case Value::Kind::Point: setValueForKey(Value(Point()), key); break;
+    case Value::Kind::Size: setValueForKey(Value(Size()), key); break;
+    case Value::Kind::Rect: setValueForKey(Value(Rect()), key); break;
+    case Value::Kind::Range: setValueForKey(Value(platform::Range()), key); break;
+    default: setValueForKey(Value(0), key); break;
+    }
+}
+
+void Element::_setValueForFontKey(const Value& value, QStringView key)
+{
+    _doSetValue(value, key);
+}
+
+void Element::_setValueForTextKey(const Value& value, QStringView key)
+{
+    _doSetValue(value, key);
+}
+
+void Element::_doSetValue(const Value& value, QStringView key)
+{
+    if (_fragmentNameForKey(key).isNull()) {
+        ZV_WARN(QStringLiteral("unknown %1 key from unknown fragment").arg(key));
+        return;
+    }
+    const QStringView pathKey = key == StyleFillImageID      ? QStringView(u"fillImagePath")
+                                : key == StyleTextureImageID ? QStringView(u"textureImagePath")
+                                                             : QStringView();
+    if (!pathKey.isNull())
+        willChangeValueForKey(pathKey);
+    // The null placeholder counts as none: no override ever holds it.
+    const Value styleValue = _styleDef ? _styleDef->valueForKey(key) : Value();
+    if (value.isNilOrNull() || value == styleValue)
+        _styleOverrides.remove(key.toString());
+    else
+        _styleOverrides.insert(key.toString(), value);
+    if (!pathKey.isNull())
+        didChangeValueForKey(pathKey);
+}
+
+QString Element::_fragmentNameForKey(QStringView key)
+{
+    const qsizetype at = key.indexOf(StyleFragmentSeparator);
+    return at < 0 ? QString() : key.left(at).toString();
+}
+
+// --- Pictures held in style values
+
+bool Element::isUsingImage(const ImageHandle& handle) const
+{
+    if (const std::shared_ptr<ImageHandle> fill = valueForKey(StyleFillImageID).objectAs<ImageHandle>();
+        fill && fill->isEqual(handle))
+        return true;
+    return std::any_of(_elements.begin(), _elements.end(), [&](const auto& e) { return e->isUsingImage(handle); });
+}
+
+std::vector<std::shared_ptr<ImageHandle>> Element::imageHandles() const
+{
+    std::vector<std::shared_ptr<ImageHandle>> handles;
+    for (const auto& element : _elements) {
+        const auto below = element->imageHandles();
+        handles.insert(handles.end(), below.begin(), below.end());
+    }
+    for (const QString* key : {&StyleFillImageID, &StyleTextureImageID})
+        if (std::shared_ptr<ImageHandle> handle = valueForKey(*key).objectAs<ImageHandle>())
+            handles.push_back(std::move(handle));
+    return handles;
+}
+
+void Element::reconnectImagesFromDodud(Dodud& dodud)
+{
+    if (_styleDef)
+        _styleDef->reconnectImagesFromDodud(dodud);
+    const std::shared_ptr<ImageManager> manager = dodud.imageManager();
+    for (const QString* key : {&StyleFillImageID, &StyleTextureImageID}) {
+        if (!hasOverrideForKey(*key))
+            continue;
+        std::shared_ptr<ImageHandle> handle = valueForKey(*key).objectAs<ImageHandle>();
+        if (handle && manager && handle->manager() != manager) {
+            handle = manager->handleForID(handle->imageID());
+            setValueForKey(Value(handle), *key);
+        }
+        if (handle)
+            handle->use();
+    }
+    for (const auto& element : ElementList(_elements))
+        element->reconnectImagesFromDodud(dodud);
 }
 
 // --- Sub-elements

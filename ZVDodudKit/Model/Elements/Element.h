@@ -12,12 +12,21 @@
 // target reads as null. The element never clears them itself; whoever takes it out of a
 // page, panel or group resets them.
 //
+// Style values are read and written under style keys ("fill_opacity") with the generic
+// key-value operations: style keys are no properties, so they reach the undefined-key
+// hooks (StyleAccess). A read answers the element's override, else its style's value; a
+// write is announced as a change of the key and stores an override only while it differs
+// from the style's value.
+//
 // Every operation is virtual so that subclasses can replace it. Where an operation has a
 // form with and without the sub-element flag (moveToPoint, rotateByDegrees,
 // applyTransform, resizeToSize, containsPoint) or with and without an index
 // (addElement), subclasses override the full form and add `using Element::name;` so the
 // short form stays visible. Copyable subclasses implement copy() as
 // `return copyElement(*this);` with a copy constructor that copies their own fields.
+
+#include <ZVDodudKit/Model/Styles/StyleAccess.h>
+#include <ZVGraphicsKit/Type/ZVAttributedStringAdditions.h>
 
 #include <Platform/Core/ClassInfo.h>
 #include <Platform/Core/Geometry.h>
@@ -35,13 +44,15 @@
 
 class Dodud;
 class GroupElement;
+class ImageHandle;
 class Page;
 class Panel;
 class StyleDef;
+class Stylesheet;
 class ZVBezierPath;
 class ZVImage;
 
-class Element : public platform::Object {
+class Element : public platform::Object, public StyleAccess {
 public:
     using ElementList = std::vector<std::shared_ptr<Element>>;
 
@@ -152,9 +163,117 @@ public:
     // --- Style
 
     const std::shared_ptr<StyleDef>& styleDef() const { return _styleDef; }
+    // Announces every key of the old and the new style around the switch (and the
+    // property "styleDef" around all of it).
     virtual void setStyleDef(const std::shared_ptr<StyleDef>& style);
+    // Takes the style without any announcement (stylesheets replaced, styles re-pointed).
+    void switchToStyle(const std::shared_ptr<StyleDef>& style);
+    // Switches to the stylesheet's style of the current style's name and this element's
+    // style type, and the same below; an element whose style the stylesheet lacks keeps it.
+    void updateStyleUsingStylesheet(const Stylesheet& stylesheet);
+    // The user picked a style: every override is written with the new style's value (so
+    // the changes are observed), then the style switches and no override is left.
+    virtual void applyNewStyle(const std::shared_ptr<StyleDef>& style);
+    // Switches style between the font and text hooks; overrides stay.
+    virtual void adaptToStyle(const std::shared_ptr<StyleDef>& style);
+    // Every overridden key back to the style's value.
+    void revertToStyle();
+    // The overrides are written into the shared style (each first rewritten on the
+    // element, so undo can bring it back) and dropped.
+    void updateStyleFromOverrides();
+    // A new user style of the comic's stylesheet (not added) holding the element's
+    // resolved value of every listed key of every fragment its class requires; null
+    // without a comic or a free name.
+    std::shared_ptr<StyleDef> newStyleFromOverrides() const;
+    // Drops every override (or the one of the key; a null key: all) that equals the
+    // style's value, by writing it again.
+    void updateOverrides();
+    virtual void updateOverrideForKey(const QString& key);
+    virtual void stylesheetUpdated() {}
+
     // Per-element style values, by style key.
     const platform::ValueMap& styleOverrides() const { return _styleOverrides; }
+    bool hasOverrideForKey(QStringView key) const;
+    bool hasStyleOverrides() const { return !_styleOverrides.isEmpty(); }
+
+    // The style type of the element's class (its class name, or what the class answers).
+    QString styleType() const;
+    // Class operations (see ElementClass.h): the element's own name as style type, no
+    // required fragments, no changes to a default style.
+    static QString classStyleType() { return QString(); }
+    static QStringList requiredStyleFragments();
+    static void adjustDefaultValuesInStyle(StyleDef&) {}
+    // Whether the fill may be switched off.
+    virtual bool fillOptional() const { return true; }
+
+    // StyleAccess. Resolution: the override, then the style's value (a "_valid" key
+    // answers whether the style has that fragment), then for "isKindOf<Class>" whether
+    // the element is of that class (no for a name that is no class); none otherwise.
+    QStringList styleFragments() const override { return {}; }
+    platform::Value valueForUndefinedKey(QStringView key) const override;
+    std::int32_t intValueForKey(QStringView key) const override;
+    float floatValueForKey(QStringView key) const override;
+    bool boolValueForKey(QStringView key) const override;
+    // A font key goes between the font hooks to _setValueForFontKey, a text key between
+    // the text hooks to the same setter, any other key to _doSetValue; all of it inside
+    // the announcement of the key.
+    void setValueForUndefinedKey(const platform::Value& value, QStringView key) override;
+    void setIntValue(std::int32_t value, QStringView key) override;
+    void setFloatValue(float value, QStringView key) override;
+    void setBoolValue(bool value, QStringView key) override;
+    // None written to a scalar property writes its zero.
+    void setNilValueForKey(QStringView key) override;
+
+    // The fragment-specific setters (balloons and bubbles pass values on to each other);
+    // here both store.
+    virtual void _setValueForFontKey(const platform::Value& value, QStringView key);
+    virtual void _setValueForTextKey(const platform::Value& value, QStringView key);
+    // The store: none, or the style's own value, removes the override; anything else is
+    // the override. A key without fragment is not stored (WARN).
+    void _doSetValue(const platform::Value& value, QStringView key);
+    // The text before the first "_"; null when there is none.
+    static QString _fragmentNameForKey(QStringView key);
+    // Will-change (did-change) of every key of the old and the new style.
+    virtual void _notifyStyleWillChange(const std::shared_ptr<StyleDef>& from, const std::shared_ptr<StyleDef>& to);
+    virtual void _notifyStyleDidChange(const std::shared_ptr<StyleDef>& from, const std::shared_ptr<StyleDef>& to);
+
+    // --- Pictures held in style values
+
+    // Whether the resolved fill picture (not the texture) is equal to the handle, here or
+    // below.
+    virtual bool isUsingImage(const ImageHandle& handle) const;
+    // The sub-elements' handles in list order, then the resolved fill and texture pictures.
+    virtual std::vector<std::shared_ptr<ImageHandle>> imageHandles() const;
+    // Rebinds the style's and the overrides' pictures to the comic's picture store, here
+    // and below.
+    virtual void reconnectImagesFromDodud(Dodud& dodud);
+    virtual void elementImageChanged() {}
+
+    // --- Font and text aspects (text-bearing elements answer them; a null key means that
+    // the whole style may have changed)
+
+    virtual bool fontFamilyValid() const { return false; }
+    virtual bool fontStyleValid() const { return false; }
+    virtual bool fontSizeValid() const { return false; }
+    virtual bool fontColorValid() const { return false; }
+    virtual void fontStyleWillChangeForKey(const QString&) {}
+    virtual void fontStyleChangedForKey(const QString&) {}
+    virtual platform::Value valueForFontAspect(ZVFontAspect) const { return platform::Value(); }
+    virtual void setValueForFontAspect(const platform::Value&, ZVFontAspect) {}
+    virtual bool _boolValueForFontAspect(ZVFontAspect) const { return false; }
+    virtual void _setBoolValueForFontAspect(bool, ZVFontAspect) {}
+    virtual platform::Value selectedFontFamily() const { return valueForFontAspect(ZVFontAspectFamily); }
+    virtual platform::Value selectedFontStyle() const { return valueForFontAspect(ZVFontAspectStyle); }
+    virtual platform::Value selectedFontSize() const { return valueForFontAspect(ZVFontAspectPointSize); }
+    virtual void setSelectedFontFamily(const platform::Value& value) { setValueForFontAspect(value, ZVFontAspectFamily); }
+    virtual void setSelectedFontStyle(const platform::Value& value) { setValueForFontAspect(value, ZVFontAspectStyle); }
+    virtual void setSelectedFontSize(const platform::Value& value) { setValueForFontAspect(value, ZVFontAspectPointSize); }
+    virtual void makeFontBigger() { setValueForFontAspect(platform::Value(1), ZVFontAspectSizeStep); }
+    virtual void makeFontSmaller() { setValueForFontAspect(platform::Value(-1), ZVFontAspectSizeStep); }
+    virtual void textStyleWillChangeForKey(const QString&) {}
+    virtual void textStyleChangedForKey(const QString&) {}
+    virtual bool textAlignmentValid() const { return false; }
+    virtual int textAlignment() const { return 0; }
 
     // --- Sub-elements
 

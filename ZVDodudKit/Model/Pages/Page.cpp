@@ -1,5 +1,7 @@
 #include "Page.h"
 
+#include <ZVDodudKit/Model/Styles/StyleDefaults.h>
+
 const platform::ClassInfo& Page::staticClassInfo()
 {
     static const platform::ClassInfo info = platform::ClassBuilder<Page, Element>("Page").build();
@@ -13,4 +15,9 @@ std::uint64_t Page::zOrderIndexOfElement(const Element& element) const
         if (list[i].get() == &element)
             return i;
     return NotFound;
+}
+
+QStringList Page::requiredStyleFragments()
+{
+    return zvdodud::requiredStyleFragmentsOfClass(QStringLiteral("Page"));
 }

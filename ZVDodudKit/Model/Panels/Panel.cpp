@@ -1,5 +1,7 @@
 #include "Panel.h"
 
+#include <ZVDodudKit/Model/Styles/StyleDefaults.h>
+
 const platform::ClassInfo& Panel::staticClassInfo()
 {
     static const platform::ClassInfo info = platform::ClassBuilder<Panel, Element>("Panel").build();
@@ -9,4 +11,9 @@ const platform::ClassInfo& Panel::staticClassInfo()
 std::vector<std::shared_ptr<Panel>> Panel::panels() const
 {
     return {std::const_pointer_cast<Panel>(std::static_pointer_cast<const Panel>(shared_from_this()))};
+}
+
+QStringList Panel::requiredStyleFragments()
+{
+    return zvdodud::requiredStyleFragmentsOfClass(QStringLiteral("Panel"));
 }

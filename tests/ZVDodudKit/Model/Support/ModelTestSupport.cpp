@@ -1,9 +1,13 @@
 #include "ModelTestSupport.h"
 
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
+#include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/Services/ZVNotificationCenter.h>
+
+#include <Platform/Core/SystemLog.h>
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace modeltest {
@@ -71,6 +75,23 @@ QStringList ModelTest::warningTypes(const QList<ZVXMLUnarchiver::Warning>& warni
     for (const auto& w : warnings)
         types << w.value(QStringLiteral("type")).toString();
     return types;
+}
+
+LogCapture::LogCapture(unsigned level) : m_level(zvLoggingLevel())
+{
+    zvSetLoggingLevel(level);
+    platform::setSystemLogSink([this](const QString& line) { lines << line; });
+}
+
+LogCapture::~LogCapture()
+{
+    platform::setSystemLogSink({});
+    zvSetLoggingLevel(m_level);
+}
+
+int LogCapture::count(const QString& text) const
+{
+    return int(std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(text); }));
 }
 
 NotificationRecorder::NotificationRecorder(const QStringList& names)

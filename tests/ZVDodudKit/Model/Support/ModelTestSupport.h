@@ -69,6 +69,21 @@ protected:
     static QStringList warningTypes(const QList<ZVXMLUnarchiver::Warning>& warnings);
 };
 
+// Collects the log lines written while it lives, at the given threshold.
+class LogCapture {
+public:
+    explicit LogCapture(unsigned level);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // How many lines hold the text.
+    int count(const QString& text) const;
+    QStringList lines;
+
+private:
+    unsigned m_level;
+};
+
 // Records the notifications of the given names (from any object) while it lives.
 class NotificationRecorder {
 public:
