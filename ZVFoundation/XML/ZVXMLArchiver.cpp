@@ -7,7 +7,7 @@
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLFile.h>
-#include <ZVFoundation/XML/ZVXMLFormat.h>
+#include <ZVFoundation/XML/detail/ZVXMLFormat.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>

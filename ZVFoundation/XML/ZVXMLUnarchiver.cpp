@@ -8,7 +8,7 @@
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLFile.h>
-#include <ZVFoundation/XML/ZVXMLFormat.h>
+#include <ZVFoundation/XML/detail/ZVXMLFormat.h>
 
 #include <tinyxml2.h>
 

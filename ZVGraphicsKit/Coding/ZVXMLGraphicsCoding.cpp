@@ -1,21 +1,8 @@
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
 
-#include <ZVGraphicsKit/Coding/ZVXMLArchiver+GraphicsKitAdditions.h>
-#include <ZVGraphicsKit/Coding/ZVXMLUnarchiver+GraphicsKitAdditions.h>
-
 #include <Platform/Text/TextAttributes.h>
 
-#include <mutex>
 #include <utility>
-
-void ZVGraphicsKitInstallXMLCoders()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        GraphicsKitAdditions::loadArchiverAdditions();
-        GraphicsKitAdditions::loadUnarchiverAdditions();
-    });
-}
 
 namespace zvxmlgraphics {
 

@@ -2,7 +2,7 @@
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPathString.h>
-#include <ZVGraphicsKit/Coding/ZVColorSpaceValue.h>
+#include <ZVGraphicsKit/Coding/detail/ZVColorSpaceValue.h>
 #include <ZVGraphicsKit/Coding/ZVDeviceCMYKProfile.h>
 #include <ZVGraphicsKit/Type/ZVFontPortability.h>
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>

@@ -6,7 +6,6 @@
 #include <ZVGraphicsKit/Paths/ZVPlatformPath.h>
 
 #include <Platform/Core/ClassInfo.h>
-#include <Platform/Core/ClassRegistry.h>
 #include <Platform/Core/Coder.h>
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Graphics/BitmapContext.h>
@@ -15,6 +14,8 @@
 
 #include <cmath>
 #include <stdexcept>
+
+using namespace ZVGraphicsKit;
 
 using platform::Color;
 using platform::GraphicsContext;
@@ -51,12 +52,6 @@ const platform::ClassInfo& ZVGradient::staticClassInfo()
                 nullptr)
             .build();
     return info;
-}
-
-void ZVGradient::registerClasses()
-{
-    platform::registerClass<ZVGradient>();
-    platform::registerClass<ZVColorStop>();
 }
 
 std::shared_ptr<ZVGradient> ZVGradient::gradientWithSingleColor(const Color& color)

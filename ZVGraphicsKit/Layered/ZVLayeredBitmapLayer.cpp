@@ -26,6 +26,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
+using namespace ZVGraphicsKit;
+
 using platform::Rect;
 using platform::Size;
 

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using namespace pathtest;
 

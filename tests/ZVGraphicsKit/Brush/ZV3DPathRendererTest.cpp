@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 using platform::Color;

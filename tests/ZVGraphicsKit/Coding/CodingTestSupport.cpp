@@ -12,7 +12,6 @@ using platform::Value;
 
 void CodingTest::SetUp()
 {
-    ZVGraphicsKitInstallXMLCoders();
     ASSERT_TRUE(m_dir.isValid());
 }
 

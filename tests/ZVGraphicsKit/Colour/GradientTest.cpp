@@ -356,7 +356,6 @@ TEST(Gradient, DamagedDictionaries)
 
 TEST(Gradient, KeyedCodingKeepsStopsAndBackLinks)
 {
-    ZVGradient::registerClasses();
     auto gradient = ZVGradient::gradientWithStartingColor(Color::colorWithCalibratedWhite(0.5, 1), Color::colorWithDeviceCyan(1, 0, 0, 0, 1));
     gradient->setType(ZVGradient::Radial);
     gradient->setAngle(12.5f);

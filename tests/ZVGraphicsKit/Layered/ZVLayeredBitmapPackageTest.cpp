@@ -478,7 +478,6 @@ TEST_F(ZVLayeredBitmapPackageTest, CodedRepresentationKeepsItsTreeWithoutTouchin
     auto layer = addLayer(*root, Rect(0, 0, 12, 8), solid(12, 8, qRgb(0, 0, 255)).get());
     packageRep(*picture)->rootLayerChanged();
 
-    ZVImage::registerClasses();
     const QString document = path(QStringLiteral("document.xml"));
     ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(platform::Value(std::static_pointer_cast<platform::Object>(picture)),
                                                  document, QStringLiteral("tf"), QStringLiteral("urn:test")));

@@ -378,7 +378,6 @@ TEST_F(PDFPictureTest, UnreadableFilesGiveAnEmptyRepresentationThatDrawsNothing)
 
 TEST_F(PDFPictureTest, CodedFormKeepsOnlyTheURL)
 {
-    ZVImage::registerClasses();
     const QString file = quadrantPage(QStringLiteral("coded.pdf"));
     const auto image = ZVImage::initWithContentsOfFile(file);
     ASSERT_TRUE(image);

@@ -14,6 +14,8 @@
 #include <map>
 #include <thread>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 using platform::Size;

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace ZVGraphicsKit;
+
 namespace {
 
 using namespace shapetest;

@@ -1,4 +1,4 @@
-#include <ZVGraphicsKit/Boolean/ZVEdge.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVEdge.h>
 
 #include <utility>
 

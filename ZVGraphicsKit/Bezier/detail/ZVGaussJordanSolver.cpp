@@ -1,4 +1,4 @@
-#include <ZVGraphicsKit/Bezier/ZVGaussJordanSolver.h>
+#include <ZVGraphicsKit/Bezier/detail/ZVGaussJordanSolver.h>
 
 #include <cmath>
 #include <utility>

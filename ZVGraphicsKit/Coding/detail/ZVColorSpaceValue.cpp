@@ -1,4 +1,4 @@
-#include <ZVGraphicsKit/Coding/ZVColorSpaceValue.h>
+#include <ZVGraphicsKit/Coding/detail/ZVColorSpaceValue.h>
 
 #include <QHashFunctions>
 

@@ -1,7 +1,7 @@
-#include <ZVFoundation/Debug/ZVDebugDeleteCallBack.h>
+#include <ZVFoundation/Debug/detail/ZVDebugDeleteCallBack.h>
 
 #include <ZVFoundation/Debug/NSObject+ZVDebug.h>
-#include <ZVFoundation/Debug/ZVDebugState.h>
+#include <ZVFoundation/Debug/detail/ZVDebugState.h>
 
 #include <execinfo.h>
 

@@ -1,4 +1,4 @@
-#include <ZVFoundation/Debug/ZVDebugState.h>
+#include <ZVFoundation/Debug/detail/ZVDebugState.h>
 
 #include <ZVFoundation/Debug/ZVDebugObjectKeyPathFilter.h>
 
