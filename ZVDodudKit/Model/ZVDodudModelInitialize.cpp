@@ -1,4 +1,4 @@
-#include "ZVDodudModelInitialize.h"
+#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
@@ -8,8 +8,7 @@
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
-#include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
-#include <ZVGraphicsKit/Colour/ZVGradient.h>
+#include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
 
 #include <Platform/Core/ClassRegistry.h>
 
@@ -19,13 +18,12 @@ void ZVDodudModelInitialize()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        ZVGraphicsKitInstallXMLCoders();
-        ZVGradient::registerClasses();
+        ZVGraphicsKitInitialize();
 
-        zvdodud::registerElementClass<Element>();
-        zvdodud::registerElementClass<GroupElement>();
-        zvdodud::registerElementClass<Page>();
-        zvdodud::registerElementClass<Panel>();
+        ZVDodudModel::registerElementClass<Element>();
+        ZVDodudModel::registerElementClass<GroupElement>();
+        ZVDodudModel::registerElementClass<Page>();
+        ZVDodudModel::registerElementClass<Panel>();
         platform::registerClass<ImageHandle>();
         platform::registerClass<StyleDef>();
         platform::registerClass<Stylesheet>();

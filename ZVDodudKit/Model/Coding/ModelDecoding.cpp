@@ -1,4 +1,4 @@
-#include "ModelDecoding.h"
+#include <ZVDodudKit/Model/Coding/ModelDecoding.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLUnarchiver.h>
@@ -6,7 +6,7 @@
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/Object.h>
 
-namespace zvdodud {
+namespace ZVDodudModel {
 
 namespace {
 
@@ -33,4 +33,4 @@ void reportInvalidMember(platform::Coder& coder, const platform::Value& member, 
     }
 }
 
-}  // namespace zvdodud
+}  // namespace ZVDodudModel

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace zvdodud {
+namespace ZVDodudModel {
 
 // The object under the key as T; null when the key holds nothing; DecodingError when it
 // holds something else. `what` names the key in the error.
@@ -36,4 +36,4 @@ std::shared_ptr<T> decodeOptionalObject(platform::Coder& coder, QStringView key,
 // XML reader), records the "Invalid object" warning with the member's class.
 void reportInvalidMember(platform::Coder& coder, const platform::Value& member, const char* list);
 
-}  // namespace zvdodud
+}  // namespace ZVDodudModel

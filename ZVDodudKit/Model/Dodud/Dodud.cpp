@@ -1,4 +1,4 @@
-#include "Dodud.h"
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
 
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
@@ -43,8 +43,8 @@ QStringList Dodud::newDocumentStyleTypes()
 {
     // The page and panel classes' own style types; there is no stamp style until a
     // document is read back (its stylesheet then adds every missing type).
-    return {QStringLiteral("Caption"),   zvdodud::styleTypeOfClass<Panel>(), QStringLiteral("Image"),
-            QStringLiteral("Balloon"),   zvdodud::styleTypeOfClass<Page>(),  QStringLiteral("Lettering"),
+    return {QStringLiteral("Caption"),   ZVDodudModel::styleTypeOfClass<Panel>(), QStringLiteral("Image"),
+            QStringLiteral("Balloon"),   ZVDodudModel::styleTypeOfClass<Page>(),  QStringLiteral("Lettering"),
             QStringLiteral("Shape")};
 }
 
@@ -133,7 +133,7 @@ void Dodud::deleteStyle(const std::shared_ptr<StyleDef>& style, const QString& t
         return;
     }
     const std::shared_ptr<StyleDef> fallback = _stylesheet->styleWithName(StyleNameDefault, type);
-    if (type == zvdodud::styleTypeOfClass<Page>()) {
+    if (type == ZVDodudModel::styleTypeOfClass<Page>()) {
         for (const auto& page : std::vector<std::shared_ptr<Page>>(_pages))
             if (page->styleDef() == style)
                 page->applyNewStyle(fallback);

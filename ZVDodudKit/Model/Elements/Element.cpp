@@ -1,4 +1,4 @@
-#include "Element.h"
+#include <ZVDodudKit/Model/Elements/Element.h>
 
 #include <ZVDodudKit/Model/Coding/ModelDecoding.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
@@ -147,7 +147,7 @@ void Element::encodeWithCoder(platform::Coder& coder) const
     for (const auto& element : _elements)
         elements.append(Value(element));
     coder.encodeObject(Value(std::move(elements)), ElementsKey);
-    encodeZVRect(coder, frame(), FrameKey);
+    ZVGraphicsKit::encodeZVRect(coder, frame(), FrameKey);
     coder.encodeConditionalObject(_page.lock(), PageKey);
     coder.encodeConditionalObject(_panel.lock(), PanelKey);
     coder.encodeConditionalObject(_group.lock(), GroupKey);
@@ -157,7 +157,7 @@ void Element::encodeWithCoder(platform::Coder& coder) const
 
 bool Element::initWithCoder(platform::Coder& coder)
 {
-    using zvdodud::decodeOptionalObject;
+    using ZVDodudModel::decodeOptionalObject;
 
     // Keys are read in the order they are written: an object reached twice is written
     // in full where it comes first, and a reference read before that would find nothing.
@@ -174,14 +174,14 @@ bool Element::initWithCoder(platform::Coder& coder)
     for (const Value& member : elements.toList()) {
         std::shared_ptr<Element> element = member.objectAs<Element>();
         if (!element) {
-            zvdodud::reportInvalidMember(coder, member, "sub-elements");
+            ZVDodudModel::reportInvalidMember(coder, member, "sub-elements");
             continue;
         }
         if (std::find(_elements.begin(), _elements.end(), element) == _elements.end())
             _elements.push_back(std::move(element));
     }
 
-    const Rect frame = decodeZVRectForKey(coder, FrameKey);
+    const Rect frame = ZVGraphicsKit::decodeZVRectForKey(coder, FrameKey);
     if (!std::isfinite(_angle) || !std::isfinite(frame.origin.x) || !std::isfinite(frame.origin.y)
         || !std::isfinite(frame.size.width) || !std::isfinite(frame.size.height))
         throw platform::DecodingError("an element's frame or angle is not a finite number");
@@ -518,7 +518,7 @@ std::shared_ptr<StyleDef> Element::newStyleFromOverrides() const
     std::shared_ptr<StyleDef> style = stylesheet ? stylesheet->newUserDefinedStyle() : nullptr;
     if (!style)
         return nullptr;
-    const zvdodud::ElementClass* cls = zvdodud::elementClassOf(classInfo());
+    const ZVDodudModel::ElementClass* cls = ZVDodudModel::elementClassOf(classInfo());
     const QStringList fragments = cls ? cls->requiredStyleFragments() : requiredStyleFragments();
     for (const QString& fragment : fragments)
         if (const QStringList* keys = Stylesheet::keysInFragment(fragment))
@@ -554,14 +554,14 @@ bool Element::hasOverrideForKey(QStringView key) const
 
 QString Element::styleType() const
 {
-    const zvdodud::ElementClass* cls = zvdodud::elementClassOf(classInfo());
+    const ZVDodudModel::ElementClass* cls = ZVDodudModel::elementClassOf(classInfo());
     const QString own = cls && cls->classStyleType ? cls->classStyleType() : QString();
     return own.isEmpty() ? className() : own;
 }
 
 QStringList Element::requiredStyleFragments()
 {
-    return zvdodud::requiredStyleFragmentsOfClass(QStringLiteral("Element"));
+    return ZVDodudModel::requiredStyleFragmentsOfClass(QStringLiteral("Element"));
 }
 
 // --- Style values
@@ -604,11 +604,11 @@ void Element::setValueForUndefinedKey(const Value& value, QStringView key)
     changeValueForKey(key, [&] {
         const QString fragment = _fragmentNameForKey(key);
         const QString k = key.toString();
-        if (fragment == zvdodud::FragmentFont) {
+        if (fragment == ZVDodudModel::FragmentFont) {
             fontStyleWillChangeForKey(k);
             _setValueForFontKey(value, key);
             fontStyleChangedForKey(k);
-        } else if (fragment == zvdodud::FragmentText) {
+        } else if (fragment == ZVDodudModel::FragmentText) {
             // Text values take the font setter too, so that whoever passes font values on
             // (a balloon's bubbles) passes these along as well.
             textStyleWillChangeForKey(k);
@@ -827,7 +827,7 @@ bool Element::containsPoint(Point point, bool withinClipPath) const
         return false;
     const Point inFrame = convertPointToElement(point);
     const std::shared_ptr<ZVBezierPath> outline = outlinePathSimple(true);
-    const bool hit = outline && (outline->containsPoint(inFrame) || isStrokeHitByPoint(*outline, inFrame));
+    const bool hit = outline && (outline->containsPoint(inFrame) || ZVGraphicsKit::isStrokeHitByPoint(*outline, inFrame));
     if (!withinClipPath || !hit)
         return hit;
     if (!isClipped())

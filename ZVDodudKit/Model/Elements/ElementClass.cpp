@@ -1,4 +1,4 @@
-#include "ElementClass.h"
+#include <ZVDodudKit/Model/Elements/ElementClass.h>
 
 #include <ZVDodudKit/Model/Styles/StyleDefaults.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-namespace zvdodud {
+namespace ZVDodudModel {
 
 namespace {
 
@@ -60,4 +60,4 @@ QStringList requiredStyleFragmentsOfType(const QString& styleType)
     return requiredStyleFragmentsOfClass(styleType);
 }
 
-}  // namespace zvdodud
+}  // namespace ZVDodudModel

@@ -21,7 +21,7 @@
 
 class StyleDef;
 
-namespace zvdodud {
+namespace ZVDodudModel {
 
 struct ElementClass {
     const platform::ClassInfo* info = nullptr;
@@ -61,4 +61,4 @@ const ElementClass* elementClassOf(const platform::ClassInfo& cls);
 // answer, else what the style vocabulary lists for that class name.
 QStringList requiredStyleFragmentsOfType(const QString& styleType);
 
-}  // namespace zvdodud
+}  // namespace ZVDodudModel

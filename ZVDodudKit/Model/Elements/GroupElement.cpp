@@ -1,4 +1,4 @@
-#include "GroupElement.h"
+#include <ZVDodudKit/Model/Elements/GroupElement.h>
 
 const platform::ClassInfo& GroupElement::staticClassInfo()
 {

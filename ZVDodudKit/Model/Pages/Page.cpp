@@ -1,4 +1,4 @@
-#include "Page.h"
+#include <ZVDodudKit/Model/Pages/Page.h>
 
 #include <ZVDodudKit/Model/Styles/StyleDefaults.h>
 
@@ -19,5 +19,5 @@ std::uint64_t Page::zOrderIndexOfElement(const Element& element) const
 
 QStringList Page::requiredStyleFragments()
 {
-    return zvdodud::requiredStyleFragmentsOfClass(QStringLiteral("Page"));
+    return ZVDodudModel::requiredStyleFragmentsOfClass(QStringLiteral("Page"));
 }

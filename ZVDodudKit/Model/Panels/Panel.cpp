@@ -1,4 +1,4 @@
-#include "Panel.h"
+#include <ZVDodudKit/Model/Panels/Panel.h>
 
 #include <ZVDodudKit/Model/Styles/StyleDefaults.h>
 
@@ -15,5 +15,5 @@ std::vector<std::shared_ptr<Panel>> Panel::panels() const
 
 QStringList Panel::requiredStyleFragments()
 {
-    return zvdodud::requiredStyleFragmentsOfClass(QStringLiteral("Panel"));
+    return ZVDodudModel::requiredStyleFragmentsOfClass(QStringLiteral("Panel"));
 }

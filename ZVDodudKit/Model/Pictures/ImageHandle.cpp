@@ -1,4 +1,4 @@
-#include "ImageHandle.h"
+#include <ZVDodudKit/Model/Pictures/ImageHandle.h>
 
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 

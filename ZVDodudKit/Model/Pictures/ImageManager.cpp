@@ -1,4 +1,4 @@
-#include "ImageManager.h"
+#include <ZVDodudKit/Model/Pictures/ImageManager.h>
 
 const platform::ClassInfo& ImageManager::staticClassInfo()
 {

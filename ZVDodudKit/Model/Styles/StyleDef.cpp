@@ -1,4 +1,4 @@
-#include "StyleDef.h"
+#include <ZVDodudKit/Model/Styles/StyleDef.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
@@ -85,7 +85,7 @@ QStringList StyleDef::styleFragments() const
     if (!_fragments) {
         QStringList fragments;
         for (auto it = _settings.cbegin(); it != _settings.cend(); ++it) {
-            const QString fragment = zvdodud::fragmentOfKey(it.key());
+            const QString fragment = ZVDodudModel::fragmentOfKey(it.key());
             if (!fragments.contains(fragment))
                 fragments << fragment;
         }
@@ -108,8 +108,8 @@ void StyleDef::addFragment(const QString& fragment)
 
 Value StyleDef::valueForUndefinedKey(QStringView key) const
 {
-    if (key.endsWith(zvdodud::FragmentValidSuffix))
-        return Value(includesFragmentNamed(key.chopped(zvdodud::FragmentValidSuffix.size()).toString()));
+    if (key.endsWith(ZVDodudModel::FragmentValidSuffix))
+        return Value(includesFragmentNamed(key.chopped(ZVDodudModel::FragmentValidSuffix.size()).toString()));
     return _settings.value(key.toString());
 }
 
@@ -159,9 +159,9 @@ void StyleDef::setValueForUndefinedKey(const Value& value, QStringView key)
     changeValueForKey(key, [&] {
         Value old = valueForKey(key);
         platform::ValueMap info;
-        info.insert(zvdodud::StyleKeyPathKey, Value(key.toString()));
-        info.insert(zvdodud::StyleOldValueKey, old.isNil() ? Value::null() : old);
-        info.insert(zvdodud::StyleNewValueKey, value.isNil() ? Value::null() : value);
+        info.insert(ZVDodudModel::StyleKeyPathKey, Value(key.toString()));
+        info.insert(ZVDodudModel::StyleOldValueKey, old.isNil() ? Value::null() : old);
+        info.insert(ZVDodudModel::StyleNewValueKey, value.isNil() ? Value::null() : value);
         auto self = std::static_pointer_cast<StyleDef>(shared_from_this());
         ZVNotificationCenter& center = ZVNotificationCenter::defaultCenter();
         center.postNotificationName(StyleValueWillChangeNotification, self, info);
@@ -189,8 +189,8 @@ void StyleDef::reconnectImagesFromDodud(Dodud& dodud)
 {
     const std::shared_ptr<ImageManager> manager = dodud.imageManager();
     const std::pair<const QString*, const QString*> pictures[] = {
-        {&zvdodud::FragmentFill, &StyleFillImageID},
-        {&zvdodud::FragmentTexture, &StyleTextureImageID},
+        {&ZVDodudModel::FragmentFill, &StyleFillImageID},
+        {&ZVDodudModel::FragmentTexture, &StyleTextureImageID},
     };
     for (const auto& [fragment, key] : pictures) {
         if (!includesFragmentNamed(*fragment))

@@ -1,4 +1,4 @@
-#include "StyleDefaults.h"
+#include <ZVDodudKit/Model/Styles/StyleDefaults.h>
 
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -10,7 +10,7 @@
 
 #include <QHash>
 
-namespace zvdodud {
+namespace ZVDodudModel {
 
 namespace {
 
@@ -180,4 +180,4 @@ QStringList requiredStyleFragmentsOfClass(const QString& className)
     return required.value(className);
 }
 
-}  // namespace zvdodud
+}  // namespace ZVDodudModel

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace zvdodud {
+namespace ZVDodudModel {
 
 enum class StyleValueType {
     Boolean,            // a platform boolean number
@@ -55,4 +55,4 @@ inline const QString DefaultStyleFontFamily = QStringLiteral("Lint McCree Intl B
 // requiredStyleFragments answers from here.
 QStringList requiredStyleFragmentsOfClass(const QString& className);
 
-}  // namespace zvdodud
+}  // namespace ZVDodudModel

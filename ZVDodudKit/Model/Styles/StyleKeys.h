@@ -12,7 +12,7 @@ inline const QString StyleFragmentSeparator = QStringLiteral("_");
 // The name of the default style of every style type.
 inline const QString StyleNameDefault = QStringLiteral("default");
 
-namespace zvdodud {
+namespace ZVDodudModel {
 
 // The suffix of the virtual key that tells whether a style has a fragment ("fill_valid").
 inline const QString FragmentValidSuffix = QStringLiteral("_valid");
@@ -38,7 +38,7 @@ inline QString fragmentOfKey(QStringView key)
     return (at < 0 ? key : key.left(at)).toString();
 }
 
-}  // namespace zvdodud
+}  // namespace ZVDodudModel
 
 // Keys.
 inline const QString StyleCompositeOpacity = QStringLiteral("composite_opacity");

@@ -17,7 +17,7 @@ inline const QString StylesheetRemovedStyleNotification = QStringLiteral("Styles
 // Object: the StyleDef whose "image" fragment changed (once its undo is recorded); no user info.
 inline const QString FilterStyleChangedNotification = QStringLiteral("FilterStyleChangedNotification");
 
-namespace zvdodud {
+namespace ZVDodudModel {
 
 // The user-info keys of the style value notifications.
 inline const QString StyleKeyPathKey = QStringLiteral("keyPath");
@@ -27,4 +27,4 @@ inline const QString StyleNewValueKey = QStringLiteral("new");
 inline const QString StylesheetStyleKey = QStringLiteral("style");
 inline const QString StylesheetTypeKey = QStringLiteral("type");
 
-}  // namespace zvdodud
+}  // namespace ZVDodudModel

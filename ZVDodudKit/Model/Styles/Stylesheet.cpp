@@ -1,4 +1,4 @@
-#include "Stylesheet.h"
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
 
 #include <ZVDodudKit/Model/Coding/ModelDecoding.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
@@ -76,17 +76,17 @@ bool Stylesheet::initWithCoder(platform::Coder& coder)
 {
     const Value stored = coder.decodeObjectForKey(StylesKey);
     if (!stored.isNil() && !stored.isMap())
-        zvdodud::reportInvalidMember(coder, stored, "stylesheets");
+        ZVDodudModel::reportInvalidMember(coder, stored, "stylesheets");
     const platform::ValueMap& map = stored.toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         StyleList& list = _styles[it.key()];
         if (!it.value().isList())
-            zvdodud::reportInvalidMember(coder, it.value(), "style lists");
+            ZVDodudModel::reportInvalidMember(coder, it.value(), "style lists");
         for (const Value& member : it.value().toList()) {
             if (std::shared_ptr<StyleDef> style = member.objectAs<StyleDef>())
                 list.push_back(std::move(style));
             else
-                zvdodud::reportInvalidMember(coder, member, "styles");
+                ZVDodudModel::reportInvalidMember(coder, member, "styles");
         }
     }
     for (const QString& type : styleTypes()) {
@@ -120,7 +120,7 @@ const QStringList* Stylesheet::keysInFragment(const QString& fragment)
 {
     static const QHash<QString, QStringList> listed = [] {
         QHash<QString, QStringList> keys;
-        for (const zvdodud::StyleDefault& row : zvdodud::styleDefaults()) {
+        for (const ZVDodudModel::StyleDefault& row : ZVDodudModel::styleDefaults()) {
             QStringList& list = keys[row.fragment];
             if (row.listed)
                 list << row.key;
@@ -133,12 +133,12 @@ const QStringList* Stylesheet::keysInFragment(const QString& fragment)
 
 QString Stylesheet::fragmentOfKey(QStringView key)
 {
-    return zvdodud::fragmentOfKey(key);
+    return ZVDodudModel::fragmentOfKey(key);
 }
 
 void Stylesheet::_setDefaultValuesInStyle(StyleDef& style, const QString& fragment)
 {
-    for (const zvdodud::StyleDefault* row : zvdodud::styleDefaultsOfFragment(fragment)) {
+    for (const ZVDodudModel::StyleDefault* row : ZVDodudModel::styleDefaultsOfFragment(fragment)) {
         const Value value = row->makeDefault();
         if (!value.isNil())
             style.changeValue(value, row->key);
@@ -153,9 +153,9 @@ std::shared_ptr<StyleDef> Stylesheet::defaultStyleForType(const QString& type)
 {
     auto style = std::make_shared<StyleDef>();
     style->setName(StyleNameDefault);
-    for (const QString& fragment : zvdodud::requiredStyleFragmentsOfType(type))
+    for (const QString& fragment : ZVDodudModel::requiredStyleFragmentsOfType(type))
         _setDefaultValuesInStyle(*style, fragment);
-    if (const zvdodud::ElementClass* cls = zvdodud::elementClassNamed(type))
+    if (const ZVDodudModel::ElementClass* cls = ZVDodudModel::elementClassNamed(type))
         cls->adjustDefaultValuesInStyle(*style);
     return style;
 }
@@ -277,7 +277,7 @@ void Stylesheet::insertObjectInStyles(const std::shared_ptr<StyleDef>& style, co
     changeValueForKey(u"styles", [&] { list.insert(list.begin() + std::ptrdiff_t(index), style); });
     ZVNotificationCenter::defaultCenter().postNotificationName(
         StylesheetAddedStyleNotification, self,
-        platform::ValueMap{{zvdodud::StylesheetStyleKey, Value(style)}, {zvdodud::StylesheetTypeKey, Value(type)}});
+        platform::ValueMap{{ZVDodudModel::StylesheetStyleKey, Value(style)}, {ZVDodudModel::StylesheetTypeKey, Value(type)}});
     if (!_clean)
         startObservingStyle(*style);
 }
@@ -293,7 +293,7 @@ void Stylesheet::removeObjectFromStyles(const std::shared_ptr<StyleDef>&, const 
         comic->registerUndoOfStyleRemovedFromStyles(style, type, index, self);
     ZVNotificationCenter::defaultCenter().postNotificationName(
         StylesheetRemovedStyleNotification, self,
-        platform::ValueMap{{zvdodud::StylesheetStyleKey, Value(style)}, {zvdodud::StylesheetTypeKey, Value(type)}});
+        platform::ValueMap{{ZVDodudModel::StylesheetStyleKey, Value(style)}, {ZVDodudModel::StylesheetTypeKey, Value(type)}});
     changeValueForKey(u"styles", [&] {
         StyleList& list = _styles[type];
         list.erase(list.begin() + std::ptrdiff_t(index));
@@ -324,7 +324,7 @@ void Stylesheet::reconnectImagesFromDodud(Dodud& dodud)
 void Stylesheet::_ensureRequiredFragmentsAndKeysArePresentForStyles()
 {
     for (const QString& type : styleTypes()) {
-        const QStringList fragments = zvdodud::requiredStyleFragmentsOfType(type);
+        const QStringList fragments = ZVDodudModel::requiredStyleFragmentsOfType(type);
         const std::shared_ptr<StyleDef> defaults = defaultStyleForType(type);
         for (const auto& style : _styles.value(type)) {
             for (const QString& fragment : fragments) {
@@ -391,7 +391,7 @@ void Stylesheet::observeValueForKeyPath(QStringView keyPath, platform::Object* o
     const std::shared_ptr<Dodud> comic = dodud();
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = comic ? comic->undoManager() : nullptr)
         manager->registerUndoer(shared_from_this(), changed, old, keyPath.toString());
-    if (fragmentOfKey(keyPath) == zvdodud::FragmentImage)
+    if (fragmentOfKey(keyPath) == ZVDodudModel::FragmentImage)
         ZVNotificationCenter::defaultCenter().postNotificationName(FilterStyleChangedNotification, changed);
 }
 

@@ -67,7 +67,7 @@ TEST_F(StylesheetTest, EveryKeyHasItsTypeAndDefault)
         {"texture", "texture_imageID", Value(), true},
         {"texture", "texture_blendMode", Value(1), true},
         {"font", "font_enabled", Value(true), false},
-        {"font", "font_font", zvdodud::defaultStyleFont(QStringLiteral("Lint McCree Intl BB")), true},
+        {"font", "font_font", ZVDodudModel::defaultStyleFont(QStringLiteral("Lint McCree Intl BB")), true},
         {"font", "font_color", black, true},
         {"font", "font_underlined", Value(false), true},
         {"text", "text_verticalJustification", Value(1), true},
@@ -114,12 +114,12 @@ TEST_F(StylesheetTest, EveryKeyHasItsTypeAndDefault)
         {"3D", "3D_depth", Value(0.25f), true},
         {"3D", "3D_perspective", Value(0.25f), true},
     };
-    const auto& table = zvdodud::styleDefaults();
+    const auto& table = ZVDodudModel::styleDefaults();
     ASSERT_EQ(table.size(), std::size(rows));
     QStringList fragments;
     for (std::size_t i = 0; i < table.size(); ++i) {
         const auto& row = rows[i];
-        const zvdodud::StyleDefault& entry = table[i];
+        const ZVDodudModel::StyleDefault& entry = table[i];
         const std::string key = row.key;
         EXPECT_EQ(entry.fragment, QString::fromUtf8(row.fragment)) << key;
         EXPECT_EQ(entry.key, QString::fromUtf8(row.key)) << key;
@@ -141,7 +141,7 @@ TEST_F(StylesheetTest, EveryKeyHasItsTypeAndDefault)
         if (!fragments.contains(entry.fragment))
             fragments << entry.fragment;
     }
-    EXPECT_EQ(fragments, zvdodud::styleFragmentNames());
+    EXPECT_EQ(fragments, ZVDodudModel::styleFragmentNames());
     EXPECT_EQ(*Stylesheet::keysInFragment(QStringLiteral("balloon")), (QStringList{"balloon_tailType", "balloon_tailWidth"}));
     EXPECT_EQ(Stylesheet::keysInFragment(QStringLiteral("sparkle")), nullptr);
     EXPECT_EQ(Stylesheet::fragmentOfKey(u"nofragment"), QStringLiteral("nofragment"));
@@ -172,7 +172,7 @@ TEST_F(StylesheetTest, EachClassRequiresItsFragments)
         {"Lettering", {"composite", "stroke", "shadow", "fill", "texture", "font", "lettering", "3D"}},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(zvdodud::requiredStyleFragmentsOfClass(QString::fromUtf8(row.cls)), row.fragments) << row.cls;
+        EXPECT_EQ(ZVDodudModel::requiredStyleFragmentsOfClass(QString::fromUtf8(row.cls)), row.fragments) << row.cls;
     EXPECT_EQ(Stylesheet::styleTypes(), (QStringList{"Caption", "Panel", "Image", "Balloon", "Page", "Lettering", "Shape", "Stamp"}));
     EXPECT_EQ(Stylesheet::readableTypes(), QStringList{"comicss"});
 }
@@ -183,7 +183,7 @@ TEST_F(StylesheetTest, TheDefaultBalloonStyleHoldsItsNineFragments)
     auto style = Stylesheet::defaultStyleForType(QStringLiteral("Balloon"));
     EXPECT_EQ(style->name(), StyleNameDefault);
     QStringList expected;
-    for (const QString& fragment : zvdodud::requiredStyleFragmentsOfClass(QStringLiteral("Balloon")))
+    for (const QString& fragment : ZVDodudModel::requiredStyleFragmentsOfClass(QStringLiteral("Balloon")))
         for (const QString& key : *Stylesheet::keysInFragment(fragment))
             if (key != StyleFillImageID && key != StyleTextureImageID)
                 expected << key;
@@ -197,14 +197,14 @@ TEST_F(StylesheetTest, TheDefaultBalloonStyleHoldsItsNineFragments)
 TEST_F(StylesheetTest, AMissingLetteringFontFallsBackToTheUserFont)
 {
     modeltest::LogCapture log(3);
-    const Font font = Font::fromValue(zvdodud::defaultStyleFont(QStringLiteral("No Such Letters BB")));
+    const Font font = Font::fromValue(ZVDodudModel::defaultStyleFont(QStringLiteral("No Such Letters BB")));
     EXPECT_FALSE(font.isNull());
     EXPECT_EQ(font.pointSize(), 9.0);
     EXPECT_EQ(font, zvUserFontOfSize(9));
     EXPECT_EQ(log.count(QStringLiteral("unable to specify font: 'No Such Letters BB' - defaulting to system font")), 1);
 
     // Where the lettering family is installed (the tests carry a stand-in) it is used at 10 points.
-    const Font lettering = Font::fromValue(zvdodud::defaultStyleFont(zvdodud::DefaultStyleFontFamily));
+    const Font lettering = Font::fromValue(ZVDodudModel::defaultStyleFont(ZVDodudModel::DefaultStyleFontFamily));
     EXPECT_EQ(lettering.familyName(), QStringLiteral("Lint McCree Intl BB"));
     EXPECT_EQ(lettering.pointSize(), 10.0);
 }
