@@ -66,3 +66,17 @@ function(tf_test_compile_options target)
     target_compile_options(${target} PRIVATE ${TOONFOLD_TEST_OPTIMIZATION})
   endif()
 endfunction()
+
+# Sanitizer builds (CI's second and third stages): TOONFOLD_SANITIZE=address,undefined or
+# thread. They compile at -O1 with line tables: fast enough to run every test, with
+# reports that name file and line. Undefined behaviour stops the program, so it fails
+# the test instead of printing a line nobody reads.
+set(TOONFOLD_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
+if(TOONFOLD_SANITIZE)
+  set(tf_sanitize_flags -fsanitize=${TOONFOLD_SANITIZE} -fno-omit-frame-pointer -O1)
+  if(TOONFOLD_SANITIZE MATCHES "undefined")
+    list(APPEND tf_sanitize_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${tf_sanitize_flags})
+  add_link_options(-fsanitize=${TOONFOLD_SANITIZE})
+endif()

@@ -70,14 +70,15 @@ function(tf_add_kit)
   endforeach()
 endfunction()
 
-# tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI | WIDGETS])
+# tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI | WIDGETS]
+#             [CONCURRENCY])
 # One GoogleTest program; each test case becomes a CTest test carrying the area label.
 # GUI tests get a QGuiApplication on the offscreen platform, WIDGETS tests a QApplication,
 # the others a QCoreApplication; the test main sets the platform, the private font
 # configuration and the resources folder, and runs the initialisers of the kits in LIBS
 # (tfInitializeKits, generated here) as the application does at start-up.
 function(tf_add_test)
-  cmake_parse_arguments(T "GUI;WIDGETS" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;WIDGETS;CONCURRENCY" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   set(includes "")
   set(calls "")
   foreach(lib IN LISTS T_LIBS)
@@ -105,6 +106,13 @@ function(tf_add_test)
   tf_test_compile_options(${T_NAME})
   if(TOONFOLD_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM tf_test_pch)
+  endif()
+  # Programs with tests of work on several threads belong to the target that builds
+  # them alone and to the list of programs the thread-sanitizer stage runs
+  # (tests/CMakeLists.txt writes it).
+  if(T_CONCURRENCY)
+    add_dependencies(concurrency_tests ${T_NAME})
+    set_property(GLOBAL APPEND PROPERTY TF_CONCURRENCY_PROGRAMS "$<TARGET_FILE:${T_NAME}>")
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
