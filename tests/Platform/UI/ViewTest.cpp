@@ -5,6 +5,8 @@
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/UI/Views/View.h>
 
+#include <tests/support/Screenshots.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -106,10 +108,8 @@ TEST_P(ViewPixels, ShowTheSamePixelsAsTheDrawingInABitmap)
     EXPECT_GT(markerColour.red(), 200) << marker.x() << "," << marker.y();
     EXPECT_LT(markerColour.green(), 60) << marker.x() << "," << marker.y();
 
-    if (param.ratio == 2 && !param.flipped) {
-        QDir().mkpath(QStringLiteral("/tmp/toonfold-shots"));
-        EXPECT_TRUE(shown.save(QStringLiteral("/tmp/toonfold-shots/ui-custom-drawn-view@2x.png")));
-    }
+    if (param.ratio == 2 && !param.flipped)
+        tftest::saveScreenshot(shown, QStringLiteral("ui-custom-drawn-view@2x"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ViewPixels,

@@ -10,6 +10,8 @@
 
 #include <Platform/Graphics/GraphicsContext.h>
 
+#include <tests/support/Screenshots.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -262,10 +264,8 @@ TEST(ZoomDrawing, TheDocumentIsDrawnThroughTheZoom)
         EXPECT_GT(QColor(shown.pixel(corner.toPoint())).red(), 180);
         const QPointF outside = view.convertPointToViewport(Point(97, 125));
         EXPECT_GT(QColor(shown.pixel(outside.toPoint())).green(), 200);
-        if (!flipped) {
-            QDir().mkpath(QStringLiteral("/tmp/toonfold-shots"));
-            EXPECT_TRUE(shown.save(QStringLiteral("/tmp/toonfold-shots/ui-zoom-view.png")));
-        }
+        if (!flipped)
+            tftest::saveScreenshot(shown, QStringLiteral("ui-zoom-view"));
     }
 }
 
@@ -318,8 +318,7 @@ TEST(ZoomDrawing, Screenshot)
     QCoreApplication::processEvents();
     const QImage shot = view.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(840, 720));
-    QDir().mkpath(QStringLiteral("/tmp/toonfold-shots"));
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/toonfold-shots/ui-zoom-view-page@2x.png")));
+    tftest::saveScreenshot(shot, QStringLiteral("ui-zoom-view-page@2x"));
 }
 
 }  // namespace
