@@ -7,6 +7,7 @@
 #include <Platform/Text/ShadowValue.h>
 
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,13 @@ ZVAppTheme*& sharedTheme()
 {
     static ZVAppTheme* theme = nullptr;
     return theme;
+}
+
+// Every theme ever made: none is freed, and each stays reachable for the process.
+std::vector<ZVAppTheme*>& allThemes()
+{
+    static auto* themes = new std::vector<ZVAppTheme*>();
+    return *themes;
 }
 
 platform::Value shadowValue(double height, const platform::Color& color)
@@ -42,6 +50,7 @@ ZVAppTheme* ZVAppTheme::alloc()
 {
     std::lock_guard guard(classLock());
     auto* theme = new ZVAppTheme();   // never freed: themes live as long as the process
+    allThemes().push_back(theme);
     sharedTheme() = theme;
     return theme;
 }

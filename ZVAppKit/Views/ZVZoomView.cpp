@@ -7,6 +7,7 @@
 #include <Platform/Graphics/GraphicsContext.h>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -264,6 +265,17 @@ Point ZVZoomView::convertPointFromWindow(Point point) const
 }
 
 // ---- Qt
+
+bool ZVZoomView::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && m_router.handle(event) && event->isAccepted())
+            return true;
+        event->setAccepted(true);
+    }
+    return QAbstractScrollArea::event(event);
+}
 
 bool ZVZoomView::viewportEvent(QEvent* event)
 {

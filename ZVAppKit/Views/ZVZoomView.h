@@ -97,6 +97,9 @@ public:
     platform::BitmapContext* backingContext() const { return m_backing.context(); }
 
 protected:
+    // Keys reach the scroll area, not its viewport: they go to the responder first, and
+    // what it passes on scrolls (arrows, pages) as in any scroll area.
+    bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
