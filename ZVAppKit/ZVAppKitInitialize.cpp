@@ -1,5 +1,7 @@
 #include <ZVAppKit/ZVAppKitInitialize.h>
 
+#include <ZVAppKit/Interfaces/ZVAppKitInterfaces.h>
+
 #include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
 
 #include <mutex>
@@ -10,6 +12,7 @@ void ZVAppKitInitialize()
     std::call_once(once, [] {
         ZVGraphicsKitInitialize();
         // No class of the kit is stored by name yet: a stored class or coder the kit
-        // adds registers here.
+        // adds registers here. The kit's interface files:
+        ZVAppKit::registerInterfaces();
     });
 }

@@ -42,6 +42,25 @@ Font Font::userFontOfSize(double size)
     return fontWithFace(FontDatabase::shared().userFace(), size);
 }
 
+Font Font::systemFontOfSize(double size)
+{
+    return userFontOfSize(size);
+}
+
+Font Font::labelFontOfSize(double size)
+{
+    return systemFontOfSize(size);
+}
+
+double Font::systemFontSizeForControlSize(int controlSize)
+{
+    switch (controlSize) {
+    case 1: return 11;
+    case 2: return 9;
+    default: return 13;
+    }
+}
+
 Font Font::fontWithFace(FontFaceRef face, double size)
 {
     if (!face)

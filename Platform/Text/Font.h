@@ -36,6 +36,11 @@ public:
     static Font fontWithName(const QString& name, double size);
     // The user's default font for documents at that size.
     static Font userFontOfSize(double size);
+    // The desktop's interface font (the sans-serif face) at that size; labels use it too.
+    static Font systemFontOfSize(double size);
+    static Font labelFontOfSize(double size);
+    // The interface font's size for a control size (0 regular 13, 1 small 11, 2 mini 9).
+    static double systemFontSizeForControlSize(int controlSize);
     // A font of an installed face.
     static Font fontWithFace(FontFaceRef face, double size);
 

@@ -1,7 +1,11 @@
 #include <Platform/Text/StringDrawing.h>
 
+#include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Text/Font.h>
+#include <Platform/Text/LayoutManager.h>
 #include <Platform/Text/TextAttributes.h>
+#include <Platform/Text/TextContainer.h>
+#include <Platform/Text/TextStorage.h>
 
 #include <QTextLayout>
 
@@ -95,6 +99,48 @@ Size drawingSize(const AttributedString& string)
         height += line.height();
     }
     return Size(width, height);
+}
+
+namespace {
+
+void drawLaidOut(const AttributedString& string, const Rect& box, bool clip)
+{
+    GraphicsContext* context = GraphicsContext::current();
+    if (!context || string.length() == 0 || box.isEmpty())
+        return;
+    auto storage = std::make_shared<TextStorage>(string);
+    auto layoutManager = std::make_shared<LayoutManager>();
+    auto container = std::make_shared<TextContainer>(box.size);
+    container->setLineFragmentPadding(0);
+    layoutManager->addTextContainer(container);
+    storage->addLayoutManager(layoutManager);
+    // The text system lays out from the top, y down: an unflipped context is turned
+    // over the rectangle for the drawing.
+    context->saveGState();
+    if (clip)
+        context->clipToRect(box);
+    if (context->isFlipped()) {
+        context->translateCTM(box.minX(), box.minY());
+    } else {
+        context->translateCTM(box.minX(), box.maxY());
+        context->scaleCTM(1, -1);
+    }
+    layoutManager->drawGlyphsForGlyphRange(layoutManager->glyphRangeForTextContainer(container.get()), Point());
+    context->restoreGState();
+}
+
+}  // namespace
+
+void drawInRect(const AttributedString& string, const Rect& rect)
+{
+    drawLaidOut(string, rect.standardized(), true);
+}
+
+void drawAtPoint(const AttributedString& string, Point point)
+{
+    // A box a little wider than the text, so that no line breaks.
+    const Size size = drawingSize(string);
+    drawLaidOut(string, Rect(point, Size(size.width + 1, size.height)), false);
 }
 
 }  // namespace platform

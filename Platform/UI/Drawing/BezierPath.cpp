@@ -22,6 +22,37 @@ BezierPath BezierPath::bezierPathWithOvalInRect(const Rect& rect)
     return path;
 }
 
+BezierPath BezierPath::bezierPathWithRoundedRect(const Rect& rect, double xRadius, double yRadius)
+{
+    BezierPath path;
+    path.appendBezierPathWithRoundedRect(rect, xRadius, yRadius);
+    return path;
+}
+
+void BezierPath::appendBezierPathWithRoundedRect(const Rect& rect, double xRadius, double yRadius)
+{
+    const Rect r = rect.standardized();
+    const double rx = std::min(xRadius, r.width() / 2), ry = std::min(yRadius, r.height() / 2);
+    if (!(rx > 0) || !(ry > 0)) {
+        appendBezierPathWithRect(r);
+        return;
+    }
+    // Quarter ellipses by the usual cubic constant, counter-clockwise from the bottom
+    // edge (y up).
+    constexpr double k = 0.5522847498307936;
+    const double x0 = r.minX(), x1 = r.maxX(), y0 = r.minY(), y1 = r.maxY();
+    moveToPoint(Point(x0 + rx, y0));
+    lineToPoint(Point(x1 - rx, y0));
+    curveToPoint(Point(x1, y0 + ry), Point(x1 - rx + k * rx, y0), Point(x1, y0 + ry - k * ry));
+    lineToPoint(Point(x1, y1 - ry));
+    curveToPoint(Point(x1 - rx, y1), Point(x1, y1 - ry + k * ry), Point(x1 - rx + k * rx, y1));
+    lineToPoint(Point(x0 + rx, y1));
+    curveToPoint(Point(x0, y1 - ry), Point(x0 + rx - k * rx, y1), Point(x0, y1 - ry + k * ry));
+    lineToPoint(Point(x0, y0 + ry));
+    curveToPoint(Point(x0 + rx, y0), Point(x0, y0 + ry - k * ry), Point(x0 + rx - k * rx, y0));
+    closePath();
+}
+
 BezierPath BezierPath::bezierPathWithPath(const Path& elements)
 {
     BezierPath path;

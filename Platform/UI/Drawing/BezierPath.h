@@ -27,6 +27,9 @@ public:
     BezierPath() = default;
     static BezierPath bezierPathWithRect(const Rect& rect);
     static BezierPath bezierPathWithOvalInRect(const Rect& rect);
+    // A rectangle with elliptical corners, the radii limited to half the sides; a plain
+    // rectangle when either radius is 0 or less.
+    static BezierPath bezierPathWithRoundedRect(const Rect& rect, double xRadius, double yRadius);
     // The elements of a drawing-context path, with default attributes.
     static BezierPath bezierPathWithPath(const Path& path);
 
@@ -59,6 +62,7 @@ public:
     void appendBezierPath(const BezierPath& other);
     void appendBezierPathWithRect(const Rect& rect);
     void appendBezierPathWithOvalInRect(const Rect& rect);
+    void appendBezierPathWithRoundedRect(const Rect& rect, double xRadius, double yRadius);
     // The elements of a drawing-context path, appended as they are.
     void appendPath(const Path& path);
     void removeAllPoints() { m_path.removeAllPoints(); }

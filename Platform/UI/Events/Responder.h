@@ -1,13 +1,28 @@
 #pragma once
 
-// What receives the platform's input events: custom-drawn views and the zoom view.
-// Each handler's default passes the event on (Qt then offers it to the parent widget),
-// as the platform's responders hand an event to the next responder.
+// What receives the platform's input events and commands: custom-drawn views, the zoom
+// view, windows, their controllers, documents and the application.
+//
+// Input events: each handler's default passes the event on (Qt then offers it to the
+// parent widget), as the platform's responders hand an event to the next responder.
+//
+// Commands (the actions of menu items, toolbar items and controls) are named as the
+// platform names its action messages ("copy:", "zoomIn:"). A responder answers the
+// commands it registered; the action router (ActionRouter) looks for the first
+// responder along the chain that answers one, and asks that responder to validate the
+// items that send it, all in validateUserInterfaceItem.
 
 #include <Platform/Core/Object.h>
+#include <Platform/UI/Actions/UserInterfaceItem.h>
 #include <Platform/UI/Events/Event.h>
 
+#include <QHash>
+#include <QString>
+
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace platform {
 
@@ -35,6 +50,16 @@ public:
     // rotate gestures are one undo group of it. None by default.
     virtual UndoManager* undoManager() const { return nullptr; }
 
+    // ---- Commands. The sender is the menu item, toolbar item or control (may be null).
+    using ActionHandler = std::function<void(QObject* sender)>;
+    virtual bool respondsToAction(const QString& action) const { return m_actions.contains(action); }
+    // Performs the command when the responder answers it; false when it does not.
+    virtual bool tryToPerform(const QString& action, QObject* sender);
+    // Called for an item whose command this responder answers, before a menu shows, when
+    // the focus moves and before a command is sent: the responder may set the item's
+    // title and state, and answers whether the item is enabled. Enabled by default.
+    virtual bool validateUserInterfaceItem(UserInterfaceItem&) { return true; }
+
     // The runtime object that stands for the responder where the runtime needs one
     // (the object of its notifications).
     const std::shared_ptr<Object>& runtimeObject() const { return m_runtimeObject; }
@@ -45,9 +70,12 @@ public:
 
 protected:
     void passOn() { m_passedOn = true; }
+    // Registers (or replaces) the handler of a command.
+    void registerAction(const QString& action, ActionHandler handler) { m_actions.insert(action, std::move(handler)); }
 
 private:
     bool m_passedOn = false;
+    QHash<QString, ActionHandler> m_actions;
     std::shared_ptr<Object> m_runtimeObject = std::make_shared<Object>();
 };
 

@@ -208,6 +208,23 @@ void Image::drawInRect(const Rect& rect, const Rect& fromRect, BlendMode operati
     context->restoreGState();
 }
 
+void Image::drawInRect(const Rect& rect, const Rect& fromRect, BlendMode operation, double fraction,
+                       bool respectFlipped) const
+{
+    GraphicsContext* context = GraphicsContext::current();
+    if (!respectFlipped || !context || !context->isFlipped()) {
+        drawInRect(rect, fromRect, operation, fraction);
+        return;
+    }
+    // Turned over about the rectangle's middle, so the top row lands at its top.
+    const Rect target = rect.standardized();
+    context->saveGState();
+    context->translateCTM(0, target.minY() + target.maxY());
+    context->scaleCTM(1, -1);
+    drawInRect(target, fromRect, operation, fraction);
+    context->restoreGState();
+}
+
 void Image::lockFocus()
 {
     if (m_focus)

@@ -68,6 +68,8 @@ public:
     // context with the blend mode and opacity; the state is saved and restored.
     void drawInRect(const Rect& rect, const Rect& fromRect, BlendMode operation, double fraction) const;
     void drawInRect(const Rect& rect) const { drawInRect(rect, Rect(), BlendMode::Normal, 1); }
+    // Upright also in a flipped context when `respectFlipped` (controls and cells draw so).
+    void drawInRect(const Rect& rect, const Rect& fromRect, BlendMode operation, double fraction, bool respectFlipped) const;
 
     void lockFocus();
     void unlockFocus();

@@ -1,0 +1,15 @@
+#include <ZVAppKit/Cells/TintedArea.h>
+
+#include <QWidget>
+
+namespace ZVAppKit {
+
+platform::Color tintOfAncestors(const QWidget* controlView)
+{
+    for (const QWidget* w = controlView ? controlView->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (const auto* area = dynamic_cast<const TintedArea*>(w))
+            return area->color();
+    return platform::Color::grayColor();
+}
+
+}  // namespace ZVAppKit

@@ -1,0 +1,142 @@
+// Interface files and the controllers that own them: every registered form builds for
+// its owner and fills the owner's outlets; a controller frees its top-level objects
+// exactly once (at close, or when freed without a close); close tells the objects to
+// prepare depth first, parents before children, without visiting a window's content.
+
+#include <tests/ZVAppKit/Controllers/TestForms.h>
+
+#include <ZVAppKit/Controllers/ZVModalSheet.h>
+#include <ZVAppKit/Controllers/ZVNibController.h>
+#include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
+
+#include <Platform/UI/Interface/InterfaceRegistry.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace tftest;
+
+namespace {
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerTestForms();
+        formLog() = FormLog();
+    }
+};
+
+// A controller whose interface file is the progress form, but of another class: the
+// form's outlets belong to the progress controller.
+class OtherOwner : public ZVNibController {
+public:
+    OtherOwner() { loadNib(); }
+    QString nibName() const override { return QStringLiteral("ZVProgressIndicatorController"); }
+};
+
+TEST_F(ControllerTest, EveryRegisteredFormBuildsAndFillsItsOutlets)
+{
+    // Each form, built for its owner: the outlets it must fill.
+    const std::map<QString, std::function<void()>> forms = {
+        {QStringLiteral("ZVProgressIndicatorController"),
+         [] {
+             auto progress = ZVProgressIndicatorController::progressIndicatorForWindow(nullptr);
+             ASSERT_TRUE(progress->window());
+             EXPECT_EQ(progress->window(), progress->_progressWindow.data());
+             EXPECT_EQ(progress->window()->windowController(), progress.get());
+             EXPECT_TRUE(progress->_progressIndicator);
+             EXPECT_TRUE(progress->_timeRemainingField);
+             EXPECT_TRUE(progress->_cancelButton);
+             EXPECT_TRUE(progress->_progressWindow->isAncestorOf(progress->_cancelButton));
+         }},
+        {kQuestionSheet,
+         [] {
+             QuestionSheet sheet(kQuestionSheet);
+             ASSERT_TRUE(sheet._window);
+             ASSERT_TRUE(sheet._first && sheet._second);
+             EXPECT_EQ(sheet._first->tag(), 1);
+             EXPECT_EQ(sheet._second->tag(), 2);
+             EXPECT_EQ(sheet._first->action(), ZVModalSheetDoneAction);
+             EXPECT_EQ(sheet._first->target(), &sheet);
+             EXPECT_EQ(sheet.topLevelObjects(), std::vector<QObject*>{sheet._window.data()});
+             sheet.close();
+         }},
+        {kCountedForm,
+         [] {
+             CountedFormOwner owner;
+             EXPECT_TRUE(owner._topView);
+             EXPECT_TRUE(owner._greatGrandchild);
+             EXPECT_EQ(owner.topLevelObjects().size(), 3u);
+         }},
+    };
+    std::map<QString, bool> covered;
+    for (const QString& name : platform::InterfaceRegistry::shared().interfaceNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const auto it = forms.find(name);
+        ASSERT_NE(it, forms.end()) << "a registered form without a case here";
+        it->second();
+    }
+    EXPECT_EQ(platform::InterfaceRegistry::shared().interfaceNames().size(), forms.size());
+}
+
+TEST_F(ControllerTest, TopLevelObjectsAreFreedOnceAtClose)
+{
+    {
+        CountedFormOwner owner;
+        QPointer<QWidget> top = owner._topView;
+        owner.close();
+        EXPECT_EQ(formLog().freed, 8);   // the three top-level objects and what they hold
+        EXPECT_FALSE(top);
+        EXPECT_TRUE(owner.isClosed());
+        EXPECT_TRUE(owner.topLevelObjects().empty());
+        owner.close();   // a second close finds nothing
+    }
+    EXPECT_EQ(formLog().freed, 8);   // freeing the closed controller frees nothing more
+}
+
+TEST_F(ControllerTest, AControllerFreedWithoutCloseFreesItsObjectsOnce)
+{
+    {
+        CountedFormOwner owner;
+    }
+    EXPECT_EQ(formLog().freed, 8);
+    EXPECT_TRUE(formLog().prepared.empty());   // only close prepares
+}
+
+TEST_F(ControllerTest, ObjectsFreedElsewhereAreNotFreedAgain)
+{
+    CountedFormOwner owner;
+    delete owner._topView.data();   // the top view and its five descendants that count
+    EXPECT_EQ(formLog().freed, 5);
+    owner.close();
+    EXPECT_EQ(formLog().freed, 8);
+}
+
+TEST_F(ControllerTest, CloseTellsTheObjectsToPrepareDepthFirst)
+{
+    CountedFormOwner owner;
+    owner.close();
+    EXPECT_EQ(formLog().prepared,
+              (std::vector<std::string>{"top", "child", "grandchild", "great-grandchild", "second child", "second top",
+                                        "window"}));   // not the window's content view
+}
+
+TEST_F(ControllerTest, NoFileOrAnotherOwnersFileConnectsNothing)
+{
+    ZVNibController none;
+    none.loadNib();
+    EXPECT_TRUE(none.topLevelObjects().empty());
+
+    ZVModalSheet missing(QStringLiteral("NoSuchInterface"));
+    EXPECT_FALSE(missing._window);
+    EXPECT_TRUE(missing.topLevelObjects().empty());
+    EXPECT_EQ(missing.runWithMainWindow(nullptr), 0);   // nothing to run
+
+    OtherOwner other;
+    EXPECT_EQ(other.topLevelObjects().size(), 1u);   // built, its outlets left alone
+}
+
+}  // namespace
