@@ -6,12 +6,15 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale.h>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace platform {
 
@@ -183,11 +186,14 @@ bool fromNode(plist_t node, int depth, Value* out)
         *out = Value(d);
         return true;
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        *out = Value(takeString(text));
+    case PLIST_STRING: {
+        // By the stored length: the library's string accessor aborts the process when
+        // that differs from the text's NUL-terminated length.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (!text || length > uint64_t(std::numeric_limits<qsizetype>::max()) || std::memchr(text, 0, length))
+            return false;
+        *out = Value(QString::fromUtf8(text, qsizetype(length)));
         return true;
     }
     case PLIST_DATA: {
@@ -218,6 +224,8 @@ bool fromNode(plist_t node, int depth, Value* out)
         return true;
     }
     case PLIST_DICT: {
+        // The keys hold no NUL (holdsNoNUL checked the data before parsing), so the
+        // library's key accessor is safe here.
         ValueMap map;
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
@@ -248,6 +256,94 @@ bool fromNode(plist_t node, int depth, Value* out)
     }
 }
 
+std::uint64_t bigEndian(const unsigned char* bytes, int size)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | bytes[i];
+    return v;
+}
+
+// Whether no string or key of the data holds a NUL character. libplist keeps such a
+// string with its stored length, and its accessors then abort the process (they assert
+// that the length is the NUL-terminated one); the format readers cannot tell them
+// apart otherwise, so such a list is refused as a whole.
+//
+// XML may not contain U+0000 at all (the library's parser refuses it as a character
+// reference). A binary list is walked through its offset table: every ASCII, UTF-16
+// or UTF-8 string object (markers 0x5n, 0x6n, 0x7n; keys are string objects too) is
+// read up to its stored length. What does not fit the data is left for the parser,
+// which refuses it. Objects may overlap (a hostile offset table points anywhere), so
+// each stretch of bytes is looked at once per kind of unit, never once per object.
+bool holdsNoNUL(const QByteArray& data, bool binary)
+{
+    if (!binary)
+        return !data.contains('\0');
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const std::uint64_t size = std::uint64_t(data.size());
+    constexpr std::uint64_t headerSize = 8, trailerSize = 32;
+    if (size < headerSize + trailerSize)
+        return true;
+    const unsigned char* trailer = bytes + size - trailerSize;
+    const int offsetSize = trailer[6];
+    const std::uint64_t objectCount = bigEndian(trailer + 8, 8);
+    const std::uint64_t tableOffset = bigEndian(trailer + 24, 8);
+    const std::uint64_t tableEnd = size - trailerSize;
+    if (offsetSize < 1 || offsetSize > 8 || tableOffset >= tableEnd)
+        return true;
+
+    // The text of each string object: [begin, end) and its unit (0: bytes; 1 and 2:
+    // UTF-16 units at even and at odd positions).
+    struct Text {
+        int unit;
+        std::uint64_t begin, end;
+        bool operator<(const Text& other) const { return std::tie(unit, begin) < std::tie(other.unit, other.begin); }
+    };
+    std::vector<Text> texts;
+    const std::uint64_t count = std::min(objectCount, (tableEnd - tableOffset) / std::uint64_t(offsetSize));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t offset = bigEndian(bytes + tableOffset + i * offsetSize, offsetSize);
+        if (offset >= tableEnd)
+            continue;
+        const unsigned kind = bytes[offset] >> 4;
+        if (kind < 0x5 || kind > 0x7)
+            continue;
+        std::uint64_t length = bytes[offset] & 0x0f;
+        std::uint64_t begin = offset + 1;
+        if (length == 0x0f) {
+            // The length follows as an integer object: marker 0x1n, then 2^n bytes.
+            if (begin >= tableEnd || (bytes[begin] >> 4) != 0x1 || (bytes[begin] & 0x0f) > 3)
+                continue;
+            const int lengthSize = 1 << (bytes[begin] & 0x0f);
+            if (begin + 1 + std::uint64_t(lengthSize) > tableEnd)
+                continue;
+            length = bigEndian(bytes + begin + 1, lengthSize);
+            begin += 1 + std::uint64_t(lengthSize);
+        }
+        const std::uint64_t unitSize = kind == 0x6 ? 2 : 1;
+        const std::uint64_t units = std::min(length, (tableEnd - std::min(begin, tableEnd)) / unitSize);
+        if (units > 0)
+            texts.push_back({unitSize == 1 ? 0 : 1 + int(begin % 2), begin, begin + units * unitSize});
+    }
+    std::sort(texts.begin(), texts.end());
+    std::uint64_t looked[3] = {0, 0, 0};   // per unit: everything before has no NUL
+    for (const Text& t : texts) {
+        const std::uint64_t from = std::max(t.begin, looked[t.unit]);
+        if (t.unit == 0) {
+            if (from < t.end && std::memchr(bytes + from, 0, t.end - from))
+                return false;
+        } else {
+            // Both ends have the parity of the unit, so `from` is the start of a unit.
+            for (std::uint64_t p = from; p < t.end; p += 2) {
+                if (bytes[p] == 0 && bytes[p + 1] == 0)
+                    return false;
+            }
+        }
+        looked[t.unit] = std::max(looked[t.unit], t.end);
+    }
+    return true;
+}
+
 }  // namespace
 
 Value PropertyListSerialization::propertyListWithData(const QByteArray& data, PropertyListFormat* format, Error* error)
@@ -257,6 +353,11 @@ Value PropertyListSerialization::propertyListWithData(const QByteArray& data, Pr
         return Value();
     }
     const bool binary = plist_is_binary(data.constData(), uint32_t(data.size()));
+    if (!holdsNoNUL(data, binary)) {
+        setError(error, invalid(QStringLiteral("The data is not a property list: a string or key holds a NUL character."),
+                                PropertyListReadCorruptError));
+        return Value();
+    }
     plist_t root = nullptr;
     {
         CNumericLocale cLocale;
