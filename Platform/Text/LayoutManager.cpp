@@ -673,7 +673,7 @@ void LayoutManager::layoutUntil(const std::function<bool()>& done)
         typesetter->setCurrentTextContainer(&container);
         const Font font = length > 0 ? Font::fromValue(text.attribute(NSFontAttributeName, length - 1)) : Font();
         const double height = ParagraphLayout::emptyLineHeight(font);
-        const ParagraphStyle* style =
+        const std::shared_ptr<const ParagraphStyle> style =
             length > 0 ? ParagraphStyle::fromValue(text.attribute(NSParagraphStyleAttributeName, length - 1)) : nullptr;
         const ParagraphStyle& paragraphStyle = style ? *style : ParagraphStyle::defaultParagraphStyle();
         Rect fragment, used, remaining;
