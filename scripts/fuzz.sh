@@ -20,11 +20,11 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DTOONFOLD_BUILD_FUZZ
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" >/dev/null
-nice cmake --build "$build" --parallel "$(nproc)" --target tf_fuzzers
+nice cmake --build "$build" --parallel "${TF_FUZZ_BUILD_JOBS:-$(nproc)}" --target tf_fuzzers
 
 if [ "${1:-}" = "--seeds" ]; then
   rm -rf tests/fuzz/corpus
-  "$build/tests/fuzz/tf_fuzz_corpus" tests/fuzz/corpus
+  ASAN_OPTIONS=detect_leaks=0 "$build/tests/fuzz/tf_fuzz_corpus" tests/fuzz/corpus
   exit 0
 fi
 
@@ -39,6 +39,7 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0}
 mkdir -p "$build/logs"
 
 run() {

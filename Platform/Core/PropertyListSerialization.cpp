@@ -207,7 +207,10 @@ bool fromNode(plist_t node, int depth, Value* out)
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
         plist_get_date_val(node, &sec, &usec);
-        *out = Value(QDateTime::fromMSecsSinceEpoch((qint64(sec) + kEpochOffset) * 1000 + usec / 1000, QTimeZone::utc()));
+        // To the nearest millisecond: the binary format stores a double, and the
+        // microseconds the library gives back for a written 17 ms may be 16999.
+        const qint64 msec = (qint64(usec) + (usec < 0 ? -500 : 500)) / 1000;
+        *out = Value(QDateTime::fromMSecsSinceEpoch((qint64(sec) + kEpochOffset) * 1000 + msec, QTimeZone::utc()));
         return true;
     }
     case PLIST_ARRAY: {

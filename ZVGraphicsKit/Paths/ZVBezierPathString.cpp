@@ -132,10 +132,12 @@ private:
     qsizetype _position = 0;
 };
 
-// A relative command's point, within the same range as the points read.
+// A relative command's point, held like the points read: in single precision, within
+// its range (so that the text written from it reads back the same).
 Point relativePoint(const ZVBezierPath& path, Point delta)
 {
-    return clampedPoint(Point(path.currentPoint().x + delta.x, path.currentPoint().y + delta.y));
+    const Point p = clampedPoint(Point(path.currentPoint().x + delta.x, path.currentPoint().y + delta.y));
+    return Point(float(p.x), float(p.y));
 }
 
 QString missingPoint(QChar command, const char* what)

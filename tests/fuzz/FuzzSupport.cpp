@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include <Platform/Core/SystemLog.h>
+#include <Platform/Text/Font.h>
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
@@ -20,8 +21,10 @@ namespace fuzzsupport {
 
 namespace {
 
-std::unique_ptr<QTemporaryDir> home;
-std::unique_ptr<QGuiApplication> application;
+// The application and its private home live until the process ends: destroyed by the
+// exit handlers, after the statics they use, they would crash the exit.
+QTemporaryDir* home = nullptr;
+QGuiApplication* application = nullptr;
 std::unique_ptr<QTemporaryDir> currentFolder;
 
 void discardQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -36,11 +39,11 @@ void initialize(int* argc, char*** argv)
     qputenv("FONTCONFIG_FILE", TF_FUZZ_FONTCONFIG_FILE);
     if (qgetenv("TF_RESOURCES_DIR").isEmpty())
         qputenv("TF_RESOURCES_DIR", TF_FUZZ_RESOURCES_DIR);
-    home = std::make_unique<QTemporaryDir>();
+    home = new QTemporaryDir;
     qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home->path() + QStringLiteral("/cache")).toUtf8());
     qputenv("XDG_DATA_HOME", (home->path() + QStringLiteral("/data")).toUtf8());
-    application = std::make_unique<QGuiApplication>(*argc, *argv);
+    application = new QGuiApplication(*argc, *argv);
     QGuiApplication::setOrganizationName(QStringLiteral("zorvane LLC"));
     QGuiApplication::setApplicationName(QStringLiteral("ToonfoldFuzz"));
 
@@ -48,6 +51,11 @@ void initialize(int* argc, char*** argv)
     ZVGradient::registerClasses();
     ZVImage::registerClasses();
     ZVLayeredBitmapLayer::registerXMLClassName();
+
+    // Libraries that set themselves up on first use and keep that for the life of the
+    // process (fontconfig's configuration among them) do it here, before the fuzzer
+    // counts allocations: what they keep is not a leak of an input.
+    (void)platform::Font::fontWithName(QStringLiteral("DejaVuSans"), 12);
 
     if (qgetenv("TF_FUZZ_VERBOSE") != "1") {
         platform::setSystemLogSink([](const QString&) {});

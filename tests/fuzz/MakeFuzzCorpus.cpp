@@ -229,7 +229,7 @@ void archiveSeeds(const QString& scratch)
     };
     file(QStringLiteral("Document.xml"), archived(Value(ValueList{Value(1)})));
     file(QStringLiteral("Pictures/Gr\u00fc\u00dfe.png"), QByteArray("not really a picture"));
-    QFile::link(QStringLiteral("Document.xml"), package + QStringLiteral("/Pictures/link.xml"));
+    QFile::link(QStringLiteral("../Document.xml"), package + QStringLiteral("/Pictures/link.xml"));
     const QString archive = scratch + QStringLiteral("/package.zvtar");
     platform::Error error;
     fuzzsupport::require(ZVTarchive::archivePath(package, archive, nullptr, nullptr, &error), "a package can be packed");
@@ -273,14 +273,16 @@ void textSeeds()
     // The relative commands and the separators the reader also takes.
     seed("path_text", QStringLiteral("relative.txt"), QByteArray("m 5,5 l 10 0 c 1 1 2 2 3 0 z\nM1e2,-.5E1L+5. 3e38 l 3e38 0"));
 
+    int n = 0;
     for (const Point& p : {Point(1.5, -2), Point(0.1, 1e-300), Point(-1e300, 123456789.125)})
-        seed("point_text", QStringLiteral("point-%1.txt").arg(written), platform::NSStringFromPoint(p).toUtf8());
+        seed("point_text", QStringLiteral("point-%1.txt").arg(++n), platform::NSStringFromPoint(p).toUtf8());
     seed("point_text", QStringLiteral("infinite.txt"),
          platform::NSStringFromPoint(Point(std::numeric_limits<double>::infinity(), std::nan(""))).toUtf8());
 
+    n = 0;
     for (const Color& c : {Color::colorWithCalibratedRed(0.25, 0.5, 0.75, 1), Color::colorWithCalibratedWhite(0.5, 0.25),
                            Color::colorWithDeviceCyan(0.1, 0.2, 0.3, 0.4, 0.5)})
-        seed("color_text", QStringLiteral("colour-%1.txt").arg(written), NSStringFromColor(c).toUtf8());
+        seed("color_text", QStringLiteral("colour-%1.txt").arg(++n), NSStringFromColor(c).toUtf8());
     seed("color_text", QStringLiteral("short.txt"), QByteArray("1 0 0"));
 }
 
