@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale.h>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -143,6 +145,38 @@ QString takeString(char* text)
     return s;
 }
 
+std::uint64_t bigEndian(const unsigned char* bytes, int size)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | bytes[i];
+    return v;
+}
+
+// The seconds since the platform's epoch that a date node holds. libplist 2.2 hands a
+// date out only as whole seconds cut toward zero and the fraction without its sign (so a
+// date before 2001 with a fraction read one second late on every round trip, and 17 ms
+// came back as 16.999); its binary writer stores the node's own double, so the value is
+// taken from there.
+std::optional<double> dateSeconds(plist_t node)
+{
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    // "bplist00", the date object (marker 0x33, a big-endian double), offsets, trailer.
+    std::optional<double> seconds;
+    if (bytes && length >= 17 && static_cast<unsigned char>(bytes[8]) == 0x33) {
+        const std::uint64_t bits = bigEndian(reinterpret_cast<const unsigned char*>(bytes) + 9, 8);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        // Beyond what a date can hold (QDateTime's range is far wider than this).
+        if (std::isfinite(value) && std::abs(value) < 1e14)
+            seconds = value;
+    }
+    plist_to_bin_free(bytes);
+    return seconds;
+}
+
 // Whether an integer node whose value has the top bit set was written negative.
 bool isNegative(plist_t node)
 {
@@ -205,12 +239,10 @@ bool fromNode(plist_t node, int depth, Value* out)
         return true;
     }
     case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        // To the nearest millisecond: the binary format stores a double, and the
-        // microseconds the library gives back for a written 17 ms may be 16999.
-        const qint64 msec = (qint64(usec) + (usec < 0 ? -500 : 500)) / 1000;
-        *out = Value(QDateTime::fromMSecsSinceEpoch((qint64(sec) + kEpochOffset) * 1000 + msec, QTimeZone::utc()));
+        const std::optional<double> seconds = dateSeconds(node);
+        if (!seconds)
+            return false;
+        *out = Value(QDateTime::fromMSecsSinceEpoch(kEpochOffset * 1000 + std::llround(*seconds * 1000), QTimeZone::utc()));
         return true;
     }
     case PLIST_ARRAY: {
@@ -257,14 +289,6 @@ bool fromNode(plist_t node, int depth, Value* out)
     default:
         return false;
     }
-}
-
-std::uint64_t bigEndian(const unsigned char* bytes, int size)
-{
-    std::uint64_t v = 0;
-    for (int i = 0; i < size; ++i)
-        v = (v << 8) | bytes[i];
-    return v;
 }
 
 // Whether no string or key of the data holds a NUL character. libplist keeps such a

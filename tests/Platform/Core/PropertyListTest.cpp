@@ -199,6 +199,24 @@ TEST_F(PropertyListTest, StringsAndKeysHoldingANulAreRefusedNotAnAbort)
     EXPECT_EQ(dict, Value(ValueMap{{QStringLiteral("a-b"), Value(true)}})) << dict.description().toStdString();
 }
 
+// The binary format stores a date as a double. Read back through libplist's accessor, 17
+// ms came back as 16.999 and was cut to 16, and a date before 2001 with a fraction came
+// back a second late: a date must not drift each time a list is read and written again.
+TEST_F(PropertyListTest, BinaryDatesKeepTheirMilliseconds)
+{
+    for (const qint64 ms : {1LL, 17LL, 499LL, 500LL, 999LL}) {
+        // After and before the platform's epoch (2001-01-01), and in the second before it.
+        for (const qint64 seconds : {1234567890LL, -86400LL * 365, 978307199LL}) {
+            const Value date(QDateTime::fromMSecsSinceEpoch(seconds * 1000 + ms, QTimeZone::utc()));
+            Value read = date;
+            for (int round = 0; round < 3; ++round)
+                read = PropertyListSerialization::propertyListWithData(
+                    PropertyListSerialization::dataWithPropertyList(read, PropertyListFormat::Binary));
+            EXPECT_EQ(read, date) << seconds << " s " << ms << " ms: " << read.description().toStdString();
+        }
+    }
+}
+
 TEST_F(PropertyListTest, DeepNestingIsRefusedNotACrash)
 {
     QByteArray xml = "<plist version=\"1.0\">";
