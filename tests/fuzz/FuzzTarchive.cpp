@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 // Keeps what came before a damaged tail, so that the entries up to it stay on disk and
@@ -19,6 +23,33 @@ class KeepingDelegate : public ZVTarchiveDelegate {
 public:
     bool unarchiveShouldContinueWithUnexpectedlyShortFileFromPath(ZVTarchive*, const QString&) override { return true; }
 };
+
+// Gives every header of the tar stream (after the 8-byte magic) its right checksum, so
+// that the fuzzer's changes to names, types, sizes and link targets reach the reader
+// instead of all being refused for their checksum.
+void fixChecksums(QByteArray& data)
+{
+    constexpr qsizetype block = 512, magic = 8;
+    qsizetype position = magic;
+    while (position + block <= data.size()) {
+        char* header = data.data() + position;
+        if (std::all_of(header, header + block, [](char c) { return c == 0; }))
+            break;
+        std::memset(header + 148, ' ', 8);
+        unsigned sum = 0;
+        for (qsizetype i = 0; i < block; ++i)
+            sum += static_cast<unsigned char>(header[i]);
+        std::snprintf(header + 148, 8, "%06o", sum & 0777777);
+        header[155] = ' ';
+        // The entry's size, octal; anything else ends the walk.
+        qint64 size = 0;
+        for (int i = 124; i < 136 && header[i] >= '0' && header[i] <= '7'; ++i)
+            size = size * 8 + (header[i] - '0');
+        if (size > data.size())
+            break;
+        position += block + (size + block - 1) / block * block;
+    }
+}
 
 bool leadsDown(const QFileInfo& link, const QString& destination)
 {
@@ -40,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString root = fuzzsupport::freshFolder();
     const QString destination = root + QStringLiteral("/a/b/c/destination");
     fuzzsupport::require(QDir().mkpath(destination), "the destination can be made");
-    const QString archive = fuzzsupport::writeFile(root, QStringLiteral("a/b/c/package.zvtar"), fuzzsupport::bytes(data, size));
+    QByteArray input = fuzzsupport::bytes(data, size);
+    fixChecksums(input);
+    const QString archive = fuzzsupport::writeFile(root, QStringLiteral("a/b/c/package.zvtar"), input);
 
     KeepingDelegate delegate;
     platform::Error error;
