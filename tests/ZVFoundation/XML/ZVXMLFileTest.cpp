@@ -16,6 +16,9 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
+#include <thread>
+
 namespace {
 
 using namespace xmltest;
@@ -206,6 +209,101 @@ TEST_F(ZVXMLFileTest, DamagedAndOversizedFilesAreRefused)
         EXPECT_EQ(error.code(), ZVFileIODamagedData) << name;
         EXPECT_EQ(error.filePath(), path(name)) << name;
         EXPECT_TRUE(log.contains(QStringLiteral("Failed to load ") + path(name))) << name;
+    }
+}
+
+// A file gives what its text gives in memory: the same root, or the same complaint of
+// the parser, in whatever form the text is stored.
+TEST_F(ZVXMLFileTest, FilesReadAsTheirTextsDo)
+{
+    const QByteArray texts[] = {
+        archive(Value(platform::ValueList{Value("a"), Value(2), Value(platform::ValueMap{{QStringLiteral("k"), Value(0.5)}})})),
+        QByteArray("<?xml version=\"1.0\"?>\n"),
+        QByteArray("<?xml version=\"1.0\"?>\n<zv:array><zv:string zva:string=\"a\"/>"),
+        QByteArray("<?xml version=\"1.0\"?>\n<zv:array><zv:string zva:string=\"a\"></zv:array></zv:array>"),
+        QByteArray("<?xml version=\"1.0\"?>\n<zv:array/><zv:null"),
+    };
+    // The parser's complaint is the log line's end.
+    auto problemIn = [](const LogCapture& log, const QString& lead) {
+        for (const QString& line : log.lines()) {
+            if (const qsizetype at = line.indexOf(lead); at >= 0)
+                return line.mid(at + lead.size());
+        }
+        return QString();
+    };
+    int n = 0;
+    for (const QByteArray& text : texts) {
+        QString expectedProblem;
+        Value expected;
+        {
+            LogCapture log;
+            expected = ZVXMLUnarchiver::unarchiveObjectWithData(text, Prefix, URL, nullptr);
+            expectedProblem = problemIn(log, QStringLiteral("XML text cannot be read: "));
+        }
+        ASSERT_NE(expected.isNil(), expectedProblem.isEmpty());
+        const QByteArray half = text.left(text.size() / 2);
+        const struct {
+            const char* suffix;
+            QByteArray bytes;
+        } forms[] = {
+            {".xml", text},
+            {".xml.gz", gzip(text)},
+            {".xml.gz", text},   // plain text where gzip is expected
+            {".xml.gz", gzip(half) + gzip(text.mid(half.size()))},
+            {".xml.gz", gzip(text) + QByteArray("\0\0\1\0", 4)},   // bytes after the member, ignored
+        };
+        for (const auto& form : forms) {
+            const QString file = path(QByteArray("text-" + QByteArray::number(n++) + form.suffix).constData());
+            ASSERT_TRUE(writeFile(file, form.bytes));
+            LogCapture log;
+            platform::Error error;
+            EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(file, Prefix, URL, nullptr, &error), expected) << file.toStdString();
+            EXPECT_EQ(problemIn(log, file + QStringLiteral(": ")), expectedProblem) << file.toStdString();
+            EXPECT_EQ(error.code(), expected.isNil() ? ZVFileIODamagedData : 0) << file.toStdString();
+        }
+    }
+
+    // The length in the gzip trailer is checked, not trusted: here the text is damaged
+    // after a complete root element, and the stated length would end it before the
+    // damage (also as the length of a second member of that size).
+    const QByteArray good = texts[0];
+    const QByteArray damaged = good + "<zv:null";
+    const QByteArray tail = damaged.right(good.size());
+    auto withLength = [](QByteArray compressed, qint64 length) {
+        for (int i = 0; i < 4; ++i)
+            compressed[compressed.size() - 4 + i] = char(quint32(length) >> (8 * i));
+        return compressed;
+    };
+    const QByteArray lying[] = {
+        withLength(gzip(damaged), good.size()),
+        gzip(damaged.left(damaged.size() - tail.size())) + gzip(tail),
+        withLength(gzip(good), good.size() - 1),
+        withLength(gzip(good), good.size() + 1),
+    };
+    for (const QByteArray& bytes : lying) {
+        ASSERT_TRUE(writeFile(path("lying.xml.gz"), bytes));
+        platform::Error error;
+        EXPECT_TRUE(ZVXMLUnarchiver::unarchiveObjectWithFile(path("lying.xml.gz"), Prefix, URL, nullptr, &error).isNil())
+            << &bytes - lying;
+        EXPECT_EQ(error.code(), ZVFileIODamagedData) << &bytes - lying;
+    }
+}
+
+TEST_F(ZVXMLFileTest, ReadsFromAPipe)
+{
+    const QByteArray text = archive(Value(platform::ValueList{Value("piped")}));
+    for (const char* name : {"pipe.xml", "pipe.xml.gz"}) {
+        const QByteArray fifo = QFile::encodeName(path(name));
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        const QByteArray bytes = QByteArray(name).endsWith("gz") ? gzip(text) : text;
+        std::thread writer([&] {
+            QFile out(QFile::decodeName(fifo));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(bytes);
+        });
+        EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(QFile::decodeName(fifo), Prefix, URL, nullptr),
+                  Value(platform::ValueList{Value("piped")})) << name;
+        writer.join();
     }
 }
 
