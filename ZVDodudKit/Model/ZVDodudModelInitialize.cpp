@@ -6,6 +6,7 @@
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
+#include <ZVDodudKit/Model/Settings/ViewSettings.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
@@ -27,5 +28,6 @@ void ZVDodudModelInitialize()
         platform::registerClass<ImageHandle>();
         platform::registerClass<StyleDef>();
         platform::registerClass<Stylesheet>();
+        platform::registerClass<ViewSettings>();
     });
 }
