@@ -296,7 +296,8 @@ Value decodeNSParagraphStyle(ZVXMLUnarchiver& unarchiver)
     }
     if (const tinyxml2::XMLElement* tabs = unarchiver.xmlElementForKey(zvxmlgraphics::TabStopsKey)) {
         std::vector<platform::TextTab> stops;
-        for (const Value& tab : unarchiver.decodeObject(tabs).toList()) {
+        const Value decoded = unarchiver.decodeObject(tabs);   // outlives the loop over its list
+        for (const Value& tab : decoded.toList()) {
             if (const platform::TextTab* stop = platform::TextTab::fromValue(tab))
                 stops.push_back(*stop);
         }

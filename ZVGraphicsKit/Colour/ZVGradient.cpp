@@ -84,7 +84,9 @@ std::shared_ptr<ZVGradient> ZVGradient::gradientWithDictionary(const ValueMap& d
     g->_type = dictionary.value(ZVGradientTypeKey).toInt();
     g->_angle = dictionary.value(ZVGradientAngleKey).toFloat();
     g->_offset = platform::NSPointFromString(dictionary.value(ZVGradientOffsetKey).toString());
-    for (const Value& entry : dictionary.value(ZVGradientColorStopsKey).toList()) {
+    // The looked-up value must outlive the loop over its list.
+    const Value stops = dictionary.value(ZVGradientColorStopsKey);
+    for (const Value& entry : stops.toList()) {
         if (!entry.isMap()) {
             ZV_WARN(QStringLiteral("gradient colour stop is not a dictionary: %1").arg(entry.description()));
             continue;
@@ -358,7 +360,8 @@ bool ZVGradient::initWithCoder(platform::Coder& coder)
     _angle = coder.decodeFloatForKey(u"angle");
     const auto self = std::static_pointer_cast<ZVGradient>(weak_from_this().lock());
     _colorStops.clear();
-    for (const Value& entry : coder.decodeObjectForKey(u"colorStops").toList()) {
+    const Value stops = coder.decodeObjectForKey(u"colorStops");   // outlives the loop over its list
+    for (const Value& entry : stops.toList()) {
         // Stops that could not be decoded are left out.
         if (auto stop = entry.objectAs<ZVColorStop>()) {
             stop->setGradient(self);

@@ -192,7 +192,9 @@ bool ZVLayeredBitmapLayer::initWithCoder(platform::Coder& coder)
     _size = decodeZVSizeForKey(coder, u"size");
     _extent = decodeZVRectForKey(coder, u"extent");
     _sublayers.clear();
-    for (const platform::Value& member : coder.decodeObjectForKey(u"sublayers").toList()) {
+    // The decoded value must outlive the loop over its list.
+    const platform::Value sublayers = coder.decodeObjectForKey(u"sublayers");
+    for (const platform::Value& member : sublayers.toList()) {
         if (auto layer = member.objectAs<ZVLayeredBitmapLayer>())
             _sublayers.push_back(std::move(layer));
     }

@@ -34,7 +34,8 @@ const QString OtherPropertiesKey = QStringLiteral("otherProperties");
 ValueList decodeGuides(platform::Coder& coder, const QString& key)
 {
     ValueList guides;
-    for (const Value& guide : coder.decodeObjectForKey(key).toList())
+    const Value stored = coder.decodeObjectForKey(key);   // outlives the loop over its list
+    for (const Value& guide : stored.toList())
         if (guide.isNumber())
             guides.append(guide);
     return guides;
