@@ -2,7 +2,10 @@
 
 #include <QTemporaryDir>
 #include <QtGlobal>
-#ifdef TF_TEST_GUI
+#if defined(TF_TEST_WIDGETS)
+#include <QApplication>
+using TestApplication = QApplication;
+#elif defined(TF_TEST_GUI)
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #else
@@ -30,6 +33,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/state")).toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     TestApplication::setOrganizationName(QStringLiteral("zorvane LLC"));

@@ -84,8 +84,7 @@ std::shared_ptr<ZVGradient> ZVGradient::gradientWithDictionary(const ValueMap& d
     g->_type = dictionary.value(ZVGradientTypeKey).toInt();
     g->_angle = dictionary.value(ZVGradientAngleKey).toFloat();
     g->_offset = platform::NSPointFromString(dictionary.value(ZVGradientOffsetKey).toString());
-    // The looked-up value must outlive the loop over its list.
-    const Value stops = dictionary.value(ZVGradientColorStopsKey);
+    const Value stops = dictionary.value(ZVGradientColorStopsKey);   // held: toList() refers into it
     for (const Value& entry : stops.toList()) {
         if (!entry.isMap()) {
             ZV_WARN(QStringLiteral("gradient colour stop is not a dictionary: %1").arg(entry.description()));
@@ -360,7 +359,7 @@ bool ZVGradient::initWithCoder(platform::Coder& coder)
     _angle = coder.decodeFloatForKey(u"angle");
     const auto self = std::static_pointer_cast<ZVGradient>(weak_from_this().lock());
     _colorStops.clear();
-    const Value stops = coder.decodeObjectForKey(u"colorStops");   // outlives the loop over its list
+    const Value stops = coder.decodeObjectForKey(u"colorStops");   // held: toList() refers into it
     for (const Value& entry : stops.toList()) {
         // Stops that could not be decoded are left out.
         if (auto stop = entry.objectAs<ZVColorStop>()) {

@@ -192,8 +192,7 @@ bool ZVLayeredBitmapLayer::initWithCoder(platform::Coder& coder)
     _size = decodeZVSizeForKey(coder, u"size");
     _extent = decodeZVRectForKey(coder, u"extent");
     _sublayers.clear();
-    // The decoded value must outlive the loop over its list.
-    const platform::Value sublayers = coder.decodeObjectForKey(u"sublayers");
+    const platform::Value sublayers = coder.decodeObjectForKey(u"sublayers");   // held: toList() refers into it
     for (const platform::Value& member : sublayers.toList()) {
         if (auto layer = member.objectAs<ZVLayeredBitmapLayer>())
             _sublayers.push_back(std::move(layer));

@@ -26,13 +26,13 @@
 // `return copyElement(*this);` with a copy constructor that copies their own fields.
 
 #include <ZVDodudKit/Model/Styles/StyleAccess.h>
+#include <ZVGraphicsKit/Geometry/ZVAffineTransform.h>
 #include <ZVGraphicsKit/Type/ZVAttributedStringAdditions.h>
 
 #include <Platform/Core/ClassInfo.h>
 #include <Platform/Core/Geometry.h>
 #include <Platform/Core/Object.h>
 #include <Platform/Core/Value.h>
-#include <ZVGraphicsKit/Geometry/ZVAffineTransform.h>
 
 #include <QString>
 #include <QStringList>
