@@ -1,4 +1,4 @@
-#include <ZVDodudKit/Model/Settings/ViewSettings.h>
+#include <ZVDodudKit/Model/Formats/ViewSettings.h>
 
 #include <Platform/Core/Coder.h>
 

@@ -1,6 +1,6 @@
 #include "../Support/ModelTestSupport.h"
 
-#include <ZVDodudKit/Model/Settings/ViewSettings.h>
+#include <ZVDodudKit/Model/Formats/ViewSettings.h>
 
 using namespace modeltest;
 using platform::Value;
