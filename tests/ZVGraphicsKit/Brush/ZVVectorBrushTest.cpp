@@ -97,7 +97,6 @@ TEST(ZVVectorBrushReading, PathDataCommands)
     }
 
     ZVLoggingLevelScope level(ZVLogLevelWarn);
-
     LogCapture log;
     brushFromText("<path d=\"M 0 0 L 10 0 20,0\"/>");
     for (const char* ch : {"'2'", "'0'"})
@@ -319,7 +318,6 @@ TEST(ZVVectorBrushResources, ShippedBrushesRenderLikeRsvg)
         ASSERT_FALSE(reference.isNull());
 
         ZVLoggingLevelScope level(ZVLogLevelWarn);
-
         LogCapture log;
         auto brush = ZVVectorBrush::vectorBrushWithSVGFile(svg);
         EXPECT_TRUE(log.lines().isEmpty());   // nothing the reader skips

@@ -5,7 +5,7 @@
 // outside the temporary folder (paths there are recorded as original paths and may stay
 // external); the temporary one lies in the temporary folder.
 
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Pictures/ImageFile.h>

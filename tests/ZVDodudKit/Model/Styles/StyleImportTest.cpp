@@ -172,7 +172,6 @@ TEST_F(StyleImportTest, DeletingAStyleMovesItsUsersToTheDefault)
     EXPECT_EQ(page->styleDef(), sheet->styleWithName(StyleNameDefault, QStringLiteral("Page")));
 
     tftest::ZVLoggingLevelScope level(1);
-
     tftest::LogCapture log;
     auto fallback = sheet->styleWithName(StyleNameDefault, QStringLiteral("Panel"));
     comic->deleteStyle(fallback, QStringLiteral("Panel"));
