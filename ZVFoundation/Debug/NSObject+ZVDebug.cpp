@@ -1,8 +1,8 @@
 #include <ZVFoundation/Debug/NSObject+ZVDebug.h>
 
 #include <ZVFoundation/Debug/ZVDebug.h>
-#include <ZVFoundation/Debug/ZVDebugDeleteCallBack.h>
-#include <ZVFoundation/Debug/ZVDebugState.h>
+#include <ZVFoundation/Debug/detail/ZVDebugDeleteCallBack.h>
+#include <ZVFoundation/Debug/detail/ZVDebugState.h>
 
 #include <Platform/Core/SystemLog.h>
 

@@ -2,7 +2,7 @@
 
 #include <ZVFoundation/Debug/NSObject+ZVDebug.h>
 #include <ZVFoundation/Debug/ZVDebugObjectKeyPathFilter.h>
-#include <ZVFoundation/Debug/ZVDebugState.h>
+#include <ZVFoundation/Debug/detail/ZVDebugState.h>
 
 #include <cstdio>
 

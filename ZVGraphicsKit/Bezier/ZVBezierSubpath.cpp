@@ -1,6 +1,6 @@
 #include <ZVGraphicsKit/Bezier/ZVBezierSubpath.h>
 
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 
@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using namespace ZVGraphicsKit;
 
 using platform::Point;
 

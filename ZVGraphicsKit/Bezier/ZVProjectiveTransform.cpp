@@ -1,6 +1,6 @@
 #include <ZVGraphicsKit/Bezier/ZVProjectiveTransform.h>
 
-#include <ZVGraphicsKit/Bezier/ZVGaussJordanSolver.h>
+#include <ZVGraphicsKit/Bezier/detail/ZVGaussJordanSolver.h>
 
 #include <cmath>
 

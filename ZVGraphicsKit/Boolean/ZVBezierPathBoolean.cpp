@@ -1,9 +1,9 @@
 #include <ZVGraphicsKit/Boolean/ZVBezierPathBoolean.h>
 
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
-#include <ZVGraphicsKit/Boolean/ZVEdge.h>
-#include <ZVGraphicsKit/Geometry/ZVPointMath.h>
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVEdge.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 
@@ -11,6 +11,8 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+
+using namespace ZVGraphicsKit;
 
 using platform::Point;
 using namespace ZVPointMath;
@@ -871,6 +873,8 @@ bool resultIsOperand(const Graph& graph, int k)
 
 }  // namespace
 
+namespace ZVGraphicsKit {
+
 std::shared_ptr<ZVBezierPath> bezierPathWithBooleanOperation(const std::shared_ptr<ZVBezierPath>& receiver,
                                                              int operation,
                                                              const std::shared_ptr<ZVBezierPath>& argument)
@@ -929,3 +933,5 @@ std::vector<Point> intersectionsWithPath(const ZVBezierPath& path, const ZVBezie
         points.push_back(i.location);
     return points;
 }
+
+}  // namespace ZVGraphicsKit

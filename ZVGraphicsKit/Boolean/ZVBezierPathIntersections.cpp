@@ -1,11 +1,13 @@
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
 
-#include <ZVGraphicsKit/Boolean/SubpathWalkingState.h>
-#include <ZVGraphicsKit/Geometry/ZVPointMath.h>
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/SubpathWalkingState.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
 #include <algorithm>
 #include <cmath>
+
+using namespace ZVGraphicsKit;
 
 using platform::Point;
 using namespace ZVPointMath;
@@ -127,6 +129,8 @@ double doubleAreaOfFirstSubpath(const ZVBezierPath& path)
 }
 
 }  // namespace
+
+namespace ZVGraphicsKit {
 
 ZVBezierPathIntersectionList allIntersectionsWithPath(const ZVBezierPath& path, const ZVBezierPath& other)
 {
@@ -322,3 +326,5 @@ bool isClockwise(const ZVBezierPath& path)
     // subpath away from the probe): the sign of its area decides.
     return !(doubleAreaOfFirstSubpath(path) > 0);
 }
+
+}  // namespace ZVGraphicsKit

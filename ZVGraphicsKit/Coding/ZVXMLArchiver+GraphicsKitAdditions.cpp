@@ -2,7 +2,7 @@
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPathString.h>
-#include <ZVGraphicsKit/Coding/ZVColorSpaceValue.h>
+#include <ZVGraphicsKit/Coding/detail/ZVColorSpaceValue.h>
 #include <ZVGraphicsKit/Coding/ZVDeviceCMYKProfile.h>
 #include <ZVGraphicsKit/Type/ZVFontAssistant.h>
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
@@ -161,7 +161,7 @@ void realAddColorProfiles(const platform::ValueList& profiles, const QString& pa
             continue;   // a space without profile data has no side file
         const QString file = folder.filePath(zvxmlgraphics::colorProfileFileName(i));
         QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.flush() || !out.commit())
             ZV_ERROR(QStringLiteral("cannot write the colour profile %1: %2").arg(file, out.errorString()));
     }
 }
@@ -200,7 +200,8 @@ void encodeNSShadow(ZVXMLArchiver& archiver, const Value& value)
     archiver.addRealAttribute("zva:x-offset", shadow->shadowOffset.width);
     archiver.addRealAttribute("zva:y-offset", shadow->shadowOffset.height);
     archiver.addRealAttribute("zva:blur-radius", shadow->shadowBlurRadius);
-    archiver.encodeObject(shadow->shadowColor, zvxmlgraphics::ShadowColorKey);
+    archiver.encodeObject(shadow->shadowColor.isNil() ? zvxmlgraphics::defaultShadowColor() : shadow->shadowColor,
+                          zvxmlgraphics::ShadowColorKey);
     archiver.closeElement();
 }
 

@@ -1,23 +1,23 @@
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
 
-#include <ZVGraphicsKit/Coding/ZVXMLArchiver+GraphicsKitAdditions.h>
-#include <ZVGraphicsKit/Coding/ZVXMLUnarchiver+GraphicsKitAdditions.h>
-
+#include <Platform/Core/NumberText.h>
+#include <Platform/Graphics/Color.h>
 #include <Platform/Text/TextAttributes.h>
 
-#include <mutex>
 #include <utility>
 
-void ZVGraphicsKitInstallXMLCoders()
+namespace zvxmlgraphics {
+
+platform::Value defaultShadowColor()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        GraphicsKitAdditions::loadArchiverAdditions();
-        GraphicsKitAdditions::loadUnarchiverAdditions();
-    });
+    return platform::Color::colorWithCalibratedWhite(0, 1.0 / 3.0).toValue();
 }
 
-namespace zvxmlgraphics {
+platform::Value defaultShadowColorAsStored()
+{
+    const double alpha = platform::numbertext::scanDouble(platform::numbertext::formatGeneral(1.0 / 3.0), nullptr);
+    return platform::Color::colorWithCalibratedWhite(0, alpha).toValue();
+}
 
 QString colorProfileFileName(qsizetype position)
 {

@@ -2,7 +2,7 @@
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPathString.h>
-#include <ZVGraphicsKit/Coding/ZVColorSpaceValue.h>
+#include <ZVGraphicsKit/Coding/detail/ZVColorSpaceValue.h>
 #include <ZVGraphicsKit/Coding/ZVDeviceCMYKProfile.h>
 #include <ZVGraphicsKit/Type/ZVFontPortability.h>
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
@@ -258,6 +258,9 @@ Value decodeNSShadow(ZVXMLUnarchiver& unarchiver)
     shadow.shadowBlurRadius = realAttribute(e, "zva:blur-radius");
     if (const tinyxml2::XMLElement* color = unarchiver.xmlElementForKey(zvxmlgraphics::ShadowColorKey))
         shadow.shadowColor = unarchiver.decodeObject(color);
+    // The default colour is written in full; read back it is the default again.
+    if (shadow.shadowColor == zvxmlgraphics::defaultShadowColorAsStored())
+        shadow.shadowColor = Value();
     return shadow.toValue();
 }
 
@@ -296,7 +299,8 @@ Value decodeNSParagraphStyle(ZVXMLUnarchiver& unarchiver)
     }
     if (const tinyxml2::XMLElement* tabs = unarchiver.xmlElementForKey(zvxmlgraphics::TabStopsKey)) {
         std::vector<platform::TextTab> stops;
-        for (const Value& tab : unarchiver.decodeObject(tabs).toList()) {
+        const Value tabList = unarchiver.decodeObject(tabs);   // held: toList() refers into it
+        for (const Value& tab : tabList.toList()) {
             if (const platform::TextTab* stop = platform::TextTab::fromValue(tab))
                 stops.push_back(*stop);
         }

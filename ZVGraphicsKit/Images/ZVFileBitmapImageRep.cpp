@@ -1,7 +1,7 @@
 #include <ZVGraphicsKit/Images/ZVFileBitmapImageRep.h>
 
 #include <ZVGraphicsKit/Images/ZVImage.h>
-#include <ZVGraphicsKit/Images/ZVImageRepCacheValue.h>
+#include <ZVGraphicsKit/Images/detail/ZVImageRepCacheValue.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 

@@ -1,7 +1,7 @@
 #include <ZVGraphicsKit/Layered/ZVLayeredBitmapImageRep.h>
 
 #include <ZVGraphicsKit/Images/ZVImage.h>
-#include <ZVGraphicsKit/Images/ZVImageRepCacheValue.h>
+#include <ZVGraphicsKit/Images/detail/ZVImageRepCacheValue.h>
 #include <ZVGraphicsKit/Layered/ZVLayeredBitmapLayer.h>
 
 #include <ZVFoundation/Errors/ZVFileIOError.h>

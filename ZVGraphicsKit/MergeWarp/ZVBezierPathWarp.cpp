@@ -1,4 +1,5 @@
 #include <ZVGraphicsKit/MergeWarp/ZVBezierPathWarp.h>
+#include <ZVGraphicsKit/MergeWarp/detail/ZVBezierPathWarpSteps.h>
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
@@ -9,6 +10,8 @@
 #include <cfloat>
 #include <cmath>
 #include <stdexcept>
+
+using namespace ZVGraphicsKit;
 
 using platform::Point;
 
@@ -235,6 +238,8 @@ std::shared_ptr<ZVBezier> warpPiece(ZVBezier& c, const ZVBezierArray& guide, flo
 }
 
 }  // namespace
+
+namespace ZVGraphicsKit {
 
 Point mapPointOnBezier(Point point, const ZVBezierArray& guide, float L, float scale, bool closed)
 {
@@ -481,3 +486,5 @@ void FitCubic(const Point* d, int first, int last, Point tHat1, Point tHat2, dou
     FitCubic(d, first, split, tHat1, leftEnd, error, curves);
     FitCubic(d, split, last, rightStart, tHat2, error, curves);
 }
+
+}  // namespace ZVGraphicsKit

@@ -1,7 +1,7 @@
 #include <ZVGraphicsKit/PDF/ZVPDFImageRep.h>
 
 #include <ZVGraphicsKit/Images/ZVImage.h>
-#include <ZVGraphicsKit/Images/ZVImageRepCacheValue.h>
+#include <ZVGraphicsKit/Images/detail/ZVImageRepCacheValue.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 

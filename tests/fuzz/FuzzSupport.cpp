@@ -2,10 +2,7 @@
 
 #include <Platform/Core/SystemLog.h>
 #include <Platform/Text/Font.h>
-#include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
-#include <ZVGraphicsKit/Colour/ZVGradient.h>
-#include <ZVGraphicsKit/Images/ZVImage.h>
-#include <ZVGraphicsKit/Layered/ZVLayeredBitmapLayer.h>
+#include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -47,10 +44,7 @@ void initialize(int* argc, char*** argv)
     QGuiApplication::setOrganizationName(QStringLiteral("zorvane LLC"));
     QGuiApplication::setApplicationName(QStringLiteral("ToonfoldFuzz"));
 
-    ZVGraphicsKitInstallXMLCoders();
-    ZVGradient::registerClasses();
-    ZVImage::registerClasses();
-    ZVLayeredBitmapLayer::registerXMLClassName();
+    ZVGraphicsKitInitialize();
 
     // Libraries that set themselves up on first use and keep that for the life of the
     // process (fontconfig's configuration among them) do it here, before the fuzzer

@@ -14,8 +14,8 @@
 namespace fuzzsupport {
 
 // Call from LLVMFuzzerInitialize: a QGuiApplication on the offscreen platform (fonts
-// from the test configuration, settings in a private folder), the graphics kit's coders
-// and stored classes registered, and the system log and Qt's messages discarded
+// from the test configuration, settings in a private folder), the graphics kit set up
+// (ZVGraphicsKitInitialize), and the system log and Qt's messages discarded
 // (TF_FUZZ_VERBOSE=1 keeps them).
 void initialize(int* argc, char*** argv);
 

@@ -1,6 +1,11 @@
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVFoundation/Archive/ZVTarchive.h>
+
+#include <Platform/Core/SystemLog.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include <QThread>
 
 using namespace archivetest;
+using namespace tftest;
 
 namespace {
 
@@ -84,10 +90,10 @@ class BackgroundTarchive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writeFile(source(), QStringLiteral("Info.plist"), "<plist/>");
-        writeFile(source(), QStringLiteral("Images/a.png"), randomBytes(200000, 9));
-        writeFile(source(), QStringLiteral("Thumbnails/Page_1.tif"), "t");
-        writeFile(source(), QStringLiteral("Thumbnails2/b.png"), "b");
+        writeFile(source() + u'/' + QStringLiteral("Info.plist"), "<plist/>");
+        writeFile(source() + u'/' + QStringLiteral("Images/a.png"), randomBytes(200000, 9));
+        writeFile(source() + u'/' + QStringLiteral("Thumbnails/Page_1.tif"), "t");
+        writeFile(source() + u'/' + QStringLiteral("Thumbnails2/b.png"), "b");
         archiver->setDelegate(&delegate);
     }
 
@@ -151,11 +157,29 @@ TEST_F(BackgroundTarchive, CancellingRemovesTheArchive)
 
 TEST_F(BackgroundTarchive, AFailureLeavesFilesItDidNotWrite)
 {
-    writeBytes(archive(), "an older archive");
+    writeFile(archive(), "an older archive");
     archiver->archiveInBackground(true, m_dir.filePath(QStringLiteral("missing")), archive());
     ASSERT_TRUE(delegate.wait());
     EXPECT_EQ(delegate.outcomes, QStringList{QStringLiteral("archive failed ") + archive()});
     EXPECT_EQ(readFile(archive()), QByteArray("an older archive"));
+}
+
+// A destination that cannot be created is logged like every failure and also said on
+// standard error, as the bare text.
+TEST_F(BackgroundTarchive, AnOpenFailureIsAlsoSaidOnStandardError)
+{
+    const QString unreachable = m_dir.filePath(QStringLiteral("missing/comic.tfa"));
+    QStringList logged;
+    platform::setSystemLogSink([&](const QString& line) { logged << line; });
+    ::testing::internal::CaptureStderr();
+    archiver->archiveInBackground(false, source(), unreachable);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    platform::setSystemLogSink({});
+    ASSERT_TRUE(delegate.wait());
+    EXPECT_EQ(delegate.outcomes, QStringList{QStringLiteral("archive failed ") + unreachable});
+    EXPECT_EQ(said, "archive_write_open failed\n");
+    EXPECT_EQ(logged.filter(QStringLiteral("Archive write open failed")).size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("missing"))));
 }
 
 // A failed extraction removes what it added: the whole destination when it was empty
@@ -165,13 +189,13 @@ TEST_F(BackgroundTarchive, FailedExtractionRemovesOnlyWhatItAdded)
     ASSERT_TRUE(ZVTarchive::archivePath(source(), archive(), nullptr, nullptr));
     const QByteArray whole = readFile(archive());
     const QString damaged = m_dir.filePath(QStringLiteral("damaged.tfa"));
-    writeBytes(damaged, whole.left(whole.size() / 2));
+    writeFile(damaged, whole.left(whole.size() / 2));
 
     for (bool withProgress : {false, true}) {
         SCOPED_TRACE(withProgress ? "counted" : "not counted");
         const QString filled = m_dir.filePath(QStringLiteral("filled"));
         QDir(filled).removeRecursively();
-        writeFile(filled, QStringLiteral("keep.txt"), "keep");
+        writeFile(filled + u'/' + QStringLiteral("keep.txt"), "keep");
         BackgroundDelegate first;
         archiver->setDelegate(&first);
         archiver->unarchiveInBackground(true, damaged, filled, withProgress);

@@ -1,5 +1,8 @@
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 using namespace archivetest;
+using namespace tftest;
 
 namespace {
 
@@ -51,21 +55,21 @@ protected:
 
 TEST_F(TarchiveTest, RoundTripKeepsTreeNamesAndBytes)
 {
-    writeFile(source(), QStringLiteral("Info.plist"), "<plist/>");
-    writeFile(source(), QStringLiteral("index.xml.gz"), randomBytes(3000, 1));
-    writeFile(source(), QStringLiteral("Images/large.jpg"), randomBytes(24 * 1024 * 1024 + 77, 2));
-    writeFile(source(), QStringLiteral("Images/empty.bin"), QByteArray());
-    writeFile(source(), QStringLiteral(".DS_Store"), "hidden");
-    writeFile(source(), QStringLiteral(".hidden/inner.txt"), "inner");
-    writeFile(source(), QStringLiteral("Bilder/Ärger ü.png"), randomBytes(700, 3));
-    writeFile(source(), QStringLiteral("日本語/ファイル.txt"), "kana");
-    writeFile(source(), QStringLiteral("😀 smile.txt"), "emoji");
+    writeFile(source() + u'/' + QStringLiteral("Info.plist"), "<plist/>");
+    writeFile(source() + u'/' + QStringLiteral("index.xml.gz"), randomBytes(3000, 1));
+    writeFile(source() + u'/' + QStringLiteral("Images/large.jpg"), randomBytes(24 * 1024 * 1024 + 77, 2));
+    writeFile(source() + u'/' + QStringLiteral("Images/empty.bin"), QByteArray());
+    writeFile(source() + u'/' + QStringLiteral(".DS_Store"), "hidden");
+    writeFile(source() + u'/' + QStringLiteral(".hidden/inner.txt"), "inner");
+    writeFile(source() + u'/' + QStringLiteral("Bilder/Ärger ü.png"), randomBytes(700, 3));
+    writeFile(source() + u'/' + QStringLiteral("日本語/ファイル.txt"), "kana");
+    writeFile(source() + u'/' + QStringLiteral("😀 smile.txt"), "emoji");
     // Decomposed on disk; the archive stores the composed name.
-    writeFile(source(), QStringLiteral("Cafe\u0301.txt"), "accent");
-    writeFile(source(), QStringLiteral("deep/") + QString(140, u'n') + QStringLiteral(".txt"), "long name");
+    writeFile(source() + u'/' + QStringLiteral("Cafe\u0301.txt"), "accent");
+    writeFile(source() + u'/' + QStringLiteral("deep/") + QString(140, u'n') + QStringLiteral(".txt"), "long name");
     makeFolder(source(), QStringLiteral("Thumbnails"));
     makeFolder(source(), QStringLiteral("Empty/Nested/Deeper"));
-    writeFile(source(), QStringLiteral("tool.sh"), "#!/bin/sh\n");
+    writeFile(source() + u'/' + QStringLiteral("tool.sh"), "#!/bin/sh\n");
     QFile::setPermissions(source() + QStringLiteral("/tool.sh"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
 
@@ -114,8 +118,8 @@ TEST_F(TarchiveTest, EmptyFolderGivesHeaderAndEmptyStream)
 // as bytes; other pax records appear only where ustar has no room.
 TEST_F(TarchiveTest, StreamIsUstarWithBinaryNames)
 {
-    writeFile(source(), QStringLiteral("Images/page.png"), "png");
-    writeFile(source(), QStringLiteral("Ärger.txt"), "umlaut");
+    writeFile(source() + u'/' + QStringLiteral("Images/page.png"), "png");
+    writeFile(source() + u'/' + QStringLiteral("Ärger.txt"), "umlaut");
     ASSERT_TRUE(pack());
 
     const QByteArray bytes = readFile(archive());
@@ -126,13 +130,13 @@ TEST_F(TarchiveTest, StreamIsUstarWithBinaryNames)
         types << header.type;
         EXPECT_EQ(header.magic, QByteArray("ustar\0" "00", 8)) << header.name.constData();
     }
-    EXPECT_EQ(types, (QList<char>{'x', '5', 'x', '0', 'x', '0'}));
+    EXPECT_EQ(types, (QList<char>{'x', '0', 'x', '5', 'x', '0'}));
     ASSERT_EQ(headers.size(), 6u);
-    EXPECT_EQ(headers[0].data, QByteArray("21 hdrcharset=BINARY\n"));
-    EXPECT_EQ(headers[1].name, QByteArray("Images/"));
     const QByteArray umlaut = QStringLiteral("Ärger.txt").toUtf8();
-    EXPECT_TRUE(headers[2].data.contains("hdrcharset=BINARY\n"));
-    EXPECT_TRUE(headers[2].data.contains(QByteArray("path=") + umlaut + '\n'));
+    EXPECT_TRUE(headers[0].data.contains("hdrcharset=BINARY\n"));
+    EXPECT_TRUE(headers[0].data.contains(QByteArray("path=") + umlaut + '\n'));
+    EXPECT_EQ(headers[2].data, QByteArray("21 hdrcharset=BINARY\n"));
+    EXPECT_EQ(headers[3].name, QByteArray("Images/"));
     EXPECT_EQ(headers[4].data, QByteArray("21 hdrcharset=BINARY\n"));
     EXPECT_EQ(headers[5].name, QByteArray("Images/page.png"));
     EXPECT_EQ(headers[5].data, QByteArray("png"));
@@ -140,7 +144,7 @@ TEST_F(TarchiveTest, StreamIsUstarWithBinaryNames)
 
 TEST_F(TarchiveTest, HeaderBytesDecideWhetherAFileIsRead)
 {
-    writeFile(source(), QStringLiteral("page.txt"), "page");
+    writeFile(source() + u'/' + QStringLiteral("page.txt"), "page");
     ASSERT_TRUE(pack());
     const QByteArray good = readFile(archive());
 
@@ -162,7 +166,7 @@ TEST_F(TarchiveTest, HeaderBytesDecideWhetherAFileIsRead)
         const QString path = m_dir.filePath(QStringLiteral("case.tfa"));
         QFile::remove(path);
         if (!c.bytes.isEmpty())
-            writeBytes(path, c.bytes);
+            writeFile(path, c.bytes);
         QTemporaryDir out;
         platform::Error error(QStringLiteral("stale"), 1);
         RecordingDelegate delegate;
@@ -174,15 +178,21 @@ TEST_F(TarchiveTest, HeaderBytesDecideWhetherAFileIsRead)
     }
 }
 
-TEST_F(TarchiveTest, EntriesComeInParentFolderOrder)
+// Each folder's entry is followed at once by everything it holds (extractors such as
+// GNU tar set a folder's mode and times at the first entry outside it); within a
+// folder, its files come first, then its folders, each in literal name order, so that
+// the package's top-level files still open the archive.
+TEST_F(TarchiveTest, EntriesComeFolderByFolder)
 {
-    writeFile(source(), QStringLiteral("Info.plist"), "i");
-    writeFile(source(), QStringLiteral("index.xml.gz"), "x");
-    writeFile(source(), QStringLiteral("Thumbnails/Page_1.tif"), "t");
-    writeFile(source(), QStringLiteral("Images/b.png"), "b");
-    writeFile(source(), QStringLiteral("Images/a.png"), "a");
-    writeFile(source(), QStringLiteral("Images/Sub/c.png"), "c");
-    writeFile(source(), QStringLiteral("Images-old/x.png"), "o");
+    writeFile(source() + u'/' + QStringLiteral("Info.plist"), "i");
+    writeFile(source() + u'/' + QStringLiteral("index.xml.gz"), "x");
+    writeFile(source() + u'/' + QStringLiteral("Thumbnails/Page_1.tif"), "t");
+    writeFile(source() + u'/' + QStringLiteral("Images/b.png"), "b");
+    writeFile(source() + u'/' + QStringLiteral("Images/a.png"), "a");
+    writeFile(source() + u'/' + QStringLiteral("Images/Sub/c.png"), "c");
+    writeFile(source() + u'/' + QStringLiteral("Images/Sub/Deeper/d.png"), "d");
+    writeFile(source() + u'/' + QStringLiteral("Images/z.png"), "z");
+    writeFile(source() + u'/' + QStringLiteral("Images-old/x.png"), "o");
     ASSERT_TRUE(pack());
 
     QStringList paths = entryPaths(archive());
@@ -190,21 +200,29 @@ TEST_F(TarchiveTest, EntriesComeInParentFolderOrder)
         if (path.endsWith(u'/'))
             path.chop(1);
     }
-    // Literal comparison of parent paths: "" < "Images" < "Images-old" < "Images/Sub"
-    // < "Thumbnails".
     const QStringList expected = {
-        QStringLiteral("Images"),        QStringLiteral("Images-old"),      QStringLiteral("Info.plist"),
-        QStringLiteral("Thumbnails"),    QStringLiteral("index.xml.gz"),    QStringLiteral("Images/Sub"),
-        QStringLiteral("Images/a.png"),  QStringLiteral("Images/b.png"),    QStringLiteral("Images-old/x.png"),
-        QStringLiteral("Images/Sub/c.png"), QStringLiteral("Thumbnails/Page_1.tif"),
+        QStringLiteral("Info.plist"),
+        QStringLiteral("index.xml.gz"),
+        QStringLiteral("Images"),
+        QStringLiteral("Images/a.png"),
+        QStringLiteral("Images/b.png"),
+        QStringLiteral("Images/z.png"),
+        QStringLiteral("Images/Sub"),
+        QStringLiteral("Images/Sub/c.png"),
+        QStringLiteral("Images/Sub/Deeper"),
+        QStringLiteral("Images/Sub/Deeper/d.png"),
+        QStringLiteral("Images-old"),
+        QStringLiteral("Images-old/x.png"),
+        QStringLiteral("Thumbnails"),
+        QStringLiteral("Thumbnails/Page_1.tif"),
     };
-    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(paths.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 TEST_F(TarchiveTest, ProgressCountsEntriesFromZero)
 {
     for (const char* name : {"a", "b", "c"})
-        writeFile(source(), QString::fromLatin1(name), name);
+        writeFile(source() + u'/' + QString::fromLatin1(name), name);
     RecordingDelegate delegate;
     ASSERT_TRUE(pack(&delegate));
     const std::vector<double> expected = {0.0, double(1.0f / 3.0f), double(2.0f / 3.0f), 1.0};
@@ -216,8 +234,8 @@ TEST_F(TarchiveTest, ProgressCountsEntriesFromZero)
 TEST_F(TarchiveTest, LinksArePackedAsTheirTargetsInsideTheFolderOnly)
 {
     QTemporaryDir outside;
-    writeFile(outside.path(), QStringLiteral("secret.txt"), "secret");
-    writeFile(source(), QStringLiteral("real/file.txt"), "real");
+    writeFile(outside.path() + u'/' + QStringLiteral("secret.txt"), "secret");
+    writeFile(source() + u'/' + QStringLiteral("real/file.txt"), "real");
     ASSERT_TRUE(QFile::link(source() + QStringLiteral("/real/file.txt"), source() + QStringLiteral("/copy.txt")));
     ASSERT_TRUE(QFile::link(QStringLiteral("real"), source() + QStringLiteral("/folder-link")));
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("secret.txt")), source() + QStringLiteral("/leak.txt")));
@@ -237,9 +255,13 @@ TEST_F(TarchiveTest, LinksArePackedAsTheirTargetsInsideTheFolderOnly)
     platform::Error error;
     EXPECT_FALSE(pack(&delegate, &error));
     EXPECT_EQ(error.domain(), ZVFileIOErrorDomain);
-    EXPECT_EQ(error.code(), ENOENT);
+    EXPECT_EQ(error.code(), ZVFileIOErrorWriteData);
+    ASSERT_TRUE(error.underlyingError().has_value());
+    EXPECT_EQ(error.underlyingError()->code(), ENOENT);
     EXPECT_EQ(error.filePath(), archive());
     EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("dangling")));
+    EXPECT_TRUE(error.localizedDescription().startsWith(QStringLiteral("The archive could not be written: ")));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("dangling")));
     // No progress for the failing entry, but 1.0 at the end all the same.
     ASSERT_GE(delegate.fractions.size(), 2u);
     EXPECT_EQ(delegate.fractions.back(), 1.0);
@@ -248,7 +270,7 @@ TEST_F(TarchiveTest, LinksArePackedAsTheirTargetsInsideTheFolderOnly)
 
 TEST_F(TarchiveTest, UnreachableFoldersAndFilesFailWithFileErrors)
 {
-    writeFile(source(), QStringLiteral("page.txt"), "page");
+    writeFile(source() + u'/' + QStringLiteral("page.txt"), "page");
     const QString missing = m_dir.filePath(QStringLiteral("missing"));
     const QString plainFile = source() + QStringLiteral("/page.txt");
     struct Case {
@@ -258,13 +280,18 @@ TEST_F(TarchiveTest, UnreachableFoldersAndFilesFailWithFileErrors)
         QString to;
         qint64 code;
         QString errorPath;
+        const char* fileName;   // in parentheses at the end of the failure reason
+        const char* description;   // the start of what the user is told; nullptr: the generic text
     };
     const Case cases[] = {
-        {"missing source", true, missing, archive(), ZVFileIOErrorAccessFolder, missing},
-        {"source is a file", true, plainFile, archive(), ZVFileIOErrorAccessFolder, plainFile},
-        {"destination in a missing folder", true, source(), missing + QStringLiteral("/a.tfa"), ENOENT,
-         missing + QStringLiteral("/a.tfa")},
-        {"missing destination folder", false, archive(), missing, ZVFileIOErrorAccessFolder, missing},
+        {"missing source", true, missing, archive(), ZVFileIOErrorAccessFolder, missing, "missing", nullptr},
+        {"missing source with a trailing slash", true, missing + u'/', archive(), ZVFileIOErrorAccessFolder,
+         missing + u'/', "missing", nullptr},
+        {"source is a file", true, plainFile, archive(), ZVFileIOErrorAccessFolder, plainFile, "page.txt", nullptr},
+        {"destination in a missing folder", true, source(), missing + QStringLiteral("/a.tfa"), ZVFileIOErrorWriteData,
+         missing + QStringLiteral("/a.tfa"), "a.tfa", "The archive could not be written: "},
+        {"missing destination folder", false, archive(), missing + u'/', ZVFileIOErrorAccessFolder, missing + u'/',
+         "missing", nullptr},
     };
     ASSERT_TRUE(pack());
     for (const Case& c : cases) {
@@ -277,6 +304,15 @@ TEST_F(TarchiveTest, UnreachableFoldersAndFilesFailWithFileErrors)
         EXPECT_EQ(error.domain(), ZVFileIOErrorDomain);
         EXPECT_EQ(error.code(), c.code);
         EXPECT_EQ(error.filePath(), c.errorPath);
+        // Every one of them is a system error of the moment.
+        ASSERT_TRUE(error.underlyingError().has_value());
+        EXPECT_EQ(error.underlyingError()->domain(), platform::NSPOSIXErrorDomain);
+        EXPECT_TRUE(error.localizedFailureReason().endsWith(QStringLiteral(" (%1)").arg(QLatin1String(c.fileName))))
+            << error.localizedFailureReason().toStdString();
+        if (c.description) {
+            EXPECT_TRUE(error.localizedDescription().startsWith(QLatin1String(c.description)))
+                << error.localizedDescription().toStdString();
+        }
         EXPECT_TRUE(delegate.fractions.empty());
         EXPECT_FALSE(QFileInfo::exists(missing));
     }
@@ -285,9 +321,9 @@ TEST_F(TarchiveTest, UnreachableFoldersAndFilesFailWithFileErrors)
 // An archive cut short: what came before the damage is kept when the delegate says so.
 TEST_F(TarchiveTest, DamagedTailIsPutToTheDelegate)
 {
-    writeFile(source(), QStringLiteral("a.bin"), randomBytes(5000, 4));
-    writeFile(source(), QStringLiteral("b.bin"), randomBytes(5000, 5));
-    writeFile(source(), QStringLiteral("c.bin"), randomBytes(5000, 6));
+    writeFile(source() + u'/' + QStringLiteral("a.bin"), randomBytes(5000, 4));
+    writeFile(source() + u'/' + QStringLiteral("b.bin"), randomBytes(5000, 5));
+    writeFile(source() + u'/' + QStringLiteral("c.bin"), randomBytes(5000, 6));
     ASSERT_TRUE(pack());
     const QByteArray whole = readFile(archive());
     std::vector<TarHeader> headers = tarHeaders(whole.mid(8));
@@ -312,7 +348,7 @@ TEST_F(TarchiveTest, DamagedTailIsPutToTheDelegate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = m_dir.filePath(QStringLiteral("short.tfa"));
-        writeBytes(path, whole.left(c.length));
+        writeFile(path, whole.left(c.length));
         QTemporaryDir out;
         RecordingDelegate delegate;
         delegate.answer = c.answer;
@@ -323,8 +359,12 @@ TEST_F(TarchiveTest, DamagedTailIsPutToTheDelegate)
             EXPECT_EQ(error.code(), 0);
         } else {
             EXPECT_EQ(error.domain(), ZVFileIOErrorDomain);
-            EXPECT_NE(error.code(), 0);
+            EXPECT_EQ(error.code(), ZVFileIODamagedData);
             EXPECT_EQ(error.filePath(), path);
+            // What went wrong is said where the user looks, not as a system error.
+            EXPECT_TRUE(error.localizedDescription().startsWith(QStringLiteral("The archive could not be extracted: ")))
+                << error.localizedDescription().toStdString();
+            EXPECT_FALSE(error.underlyingError().has_value());
         }
         EXPECT_EQ(readFile(out.filePath(QStringLiteral("a.bin"))), randomBytes(5000, 4));
         EXPECT_EQ(readFile(out.filePath(QStringLiteral("b.bin"))), randomBytes(5000, 5));
@@ -335,14 +375,14 @@ TEST_F(TarchiveTest, DamagedTailIsPutToTheDelegate)
 
 TEST_F(TarchiveTest, ExtractionReplacesItemsOfTheSameName)
 {
-    writeFile(source(), QStringLiteral("page.txt"), "new");
-    writeFile(source(), QStringLiteral("Images/a.png"), "png");
+    writeFile(source() + u'/' + QStringLiteral("page.txt"), "new");
+    writeFile(source() + u'/' + QStringLiteral("Images/a.png"), "png");
     ASSERT_TRUE(pack());
-    writeFile(destination(), QStringLiteral("page.txt"), "old and longer");
-    writeFile(destination(), QStringLiteral("Images/keep.png"), "keep");
+    writeFile(destination() + u'/' + QStringLiteral("page.txt"), "old and longer");
+    writeFile(destination() + u'/' + QStringLiteral("Images/keep.png"), "keep");
     // A link of the same name is replaced, not written through.
     QTemporaryDir outside;
-    writeFile(outside.path(), QStringLiteral("target.txt"), "outside");
+    writeFile(outside.path() + u'/' + QStringLiteral("target.txt"), "outside");
     QFile::remove(destination() + QStringLiteral("/page.txt"));
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("target.txt")), destination() + QStringLiteral("/page.txt")));
 

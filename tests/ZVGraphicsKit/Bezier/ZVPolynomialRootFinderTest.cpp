@@ -1,4 +1,4 @@
-#include <ZVGraphicsKit/Bezier/ZVGaussJordanSolver.h>
+#include <ZVGraphicsKit/Bezier/detail/ZVGaussJordanSolver.h>
 #include <ZVGraphicsKit/Bezier/ZVPolynomialRootFinder.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <complex>
 #include <thread>
 #include <vector>
+
+using namespace ZVGraphicsKit;
 
 namespace {
 

@@ -1,14 +1,16 @@
 #include "BooleanTestSupport.h"
 #include "RandomOutlines.h"
 
-#include <ZVGraphicsKit/Boolean/SubpathWalkingState.h>
+#include <ZVGraphicsKit/Boolean/detail/SubpathWalkingState.h>
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
-#include <ZVGraphicsKit/Boolean/ZVSegmentIntersections.h>
+#include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
 #include <2geom/bezier-curve.h>
 #include <2geom/curve.h>
 
 #include <gtest/gtest.h>
+
+using namespace ZVGraphicsKit;
 
 using namespace booleantest;
 

@@ -2,12 +2,15 @@
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/MergeWarp/ZVBezierPathWarp.h>
+#include <ZVGraphicsKit/MergeWarp/detail/ZVBezierPathWarpSteps.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+
+using namespace ZVGraphicsKit;
 
 using platform::Point;
 using platform::Rect;
