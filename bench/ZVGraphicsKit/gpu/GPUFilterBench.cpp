@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -32,6 +33,15 @@ double seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+// Processor time of the whole process (llvmpipe's threads included): what the work
+// cost, whatever else the machine runs.
+double processorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void finish()
 {
     zvgpu::GPUScope scope;
@@ -40,21 +50,25 @@ void finish()
 
 struct Timing {
     double upload = 0, filter = 0, readBack = 0;
+    double filterProcessor = 0, totalProcessor = 0;
     double total() const { return upload + filter + readBack; }
 };
 
 Timing runOnce(const QImage& picture, const std::shared_ptr<ZVGPUFilter>& filter)
 {
     Timing timing;
+    const double p0 = processorSeconds();
     const Clock::time_point t0 = Clock::now();
     const std::shared_ptr<ZVGPUImage> input = ZVGPUImage::initWithCGImage(picture, 1);
     finish();
     const Clock::time_point t1 = Clock::now();
+    const double p1 = processorSeconds();
     filter->setInputImage(input);
     const std::shared_ptr<ZVGPUImage> output = filter->outputImage();
     filter->setInputImage(nullptr);
     finish();
     const Clock::time_point t2 = Clock::now();
+    const double p2 = processorSeconds();
     const platform::Size size = output->extent().size;
     std::size_t bytes = 0;
     const std::unique_ptr<std::uint8_t[]> pixels =
@@ -64,6 +78,8 @@ Timing runOnce(const QImage& picture, const std::shared_ptr<ZVGPUFilter>& filter
         std::fprintf(stderr, "read-back failed\n");
         std::exit(1);
     }
+    timing.filterProcessor = p2 - p1;
+    timing.totalProcessor = processorSeconds() - p0;
     timing.upload = seconds(t0, t1);
     timing.filter = seconds(t1, t2);
     timing.readBack = seconds(t2, t3);
@@ -137,8 +153,9 @@ int main(int argc, char** argv)
     runOnce(picture, filter);   // warm-up
     for (int run = 0; run < runs; ++run) {
         const Timing t = runOnce(picture, filter);
-        std::printf("run %d: upload %.3f s, filter %.3f s, read-back %.3f s, total %.3f s\n", run + 1, t.upload, t.filter,
-                    t.readBack, t.total());
+        std::printf("run %d: upload %.3f s, filter %.3f s, read-back %.3f s, total %.3f s"
+                    " (processor time: filter %.3f s, total %.3f s)\n",
+                    run + 1, t.upload, t.filter, t.readBack, t.total(), t.filterProcessor, t.totalProcessor);
     }
 
     if (!blur) {

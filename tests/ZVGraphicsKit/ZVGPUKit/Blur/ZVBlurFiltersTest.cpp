@@ -131,21 +131,39 @@ TEST_F(BlurFilters, TwoPassesStepOneTexelAcrossThenDown)
     EXPECT_EQ(direction->values(), (std::vector<float>{0.0f, 0.001953125f}));
 }
 
-// llvmpipe filters 8-bit textures with 8-bit weights, so the paired taps may land a
-// little off; the results stay within one level of the exact kernel.
+// Against the exact kernel, within a level: llvmpipe filters 8-bit textures with 8-bit
+// weights, so paired taps may land a little off. Below radius 5 (and on pictures under 16
+// pixels) the blur is the plain separable one; from 5 it runs on a coarser grid (steps of
+// 2, then 4), also near the edges, which extend outwards; on the pattern picture's hard
+// steps from pixel to pixel its linear interpolation across may add a level.
 TEST_F(BlurFilters, GaussianBlurMatchesItsReference)
 {
-    const int width = 37, height = 23;
-    for (bool withAlpha : {false, true}) {
-        const QByteArray bytes = photoBytes(width, height, withAlpha);
-        const Picture picture = Picture::fromBytes(bytes, width, height);
-        for (float radius : {0.5f, 1.3f, 4.0f, 10.0f, 30.0f}) {
-            const std::shared_ptr<ZVGPUFilter> blur = make(QStringLiteral("CIGaussianBlur"));
-            blur->setValueForKey(Value(radius), u"inputRadius");
-            blur->setInputImage(gputest::uploadBytes(bytes, width, height));
-            const QByteArray expected = gputest::gaussianBlur(picture, radius).bytes();
-            EXPECT_LE(gputest::worstDifference(gputest::bytesOf(blur->outputImage()), expected), 1)
-                << "radius " << radius << (withAlpha ? " with alpha" : "");
+    struct Case {
+        int width, height;
+        std::vector<float> radii;
+        bool pattern;
+    };
+    const Case cases[] = {
+        {37, 23, {0.5f, 1.3f, 4.0f, 10.0f, 30.0f}, false},
+        {64, 45, {0.5f, 2.5f, 4.9f, 5.0f, 7.5f, 10.0f, 14.0f, 30.0f}, false},
+        {101, 18, {10.0f, 40.0f}, false},
+        {64, 45, {3.0f, 5.0f, 10.0f}, true},
+    };
+    for (const Case& c : cases) {
+        for (bool withAlpha : {false, true}) {
+            const QByteArray bytes = c.pattern ? gputest::rgbaBytes(gputest::patternPicture(c.width, c.height, withAlpha))
+                                               : photoBytes(c.width, c.height, withAlpha);
+            const Picture picture = Picture::fromBytes(bytes, c.width, c.height);
+            for (float radius : c.radii) {
+                const std::shared_ptr<ZVGPUFilter> blur = make(QStringLiteral("CIGaussianBlur"));
+                blur->setValueForKey(Value(radius), u"inputRadius");
+                blur->setInputImage(gputest::uploadBytes(bytes, c.width, c.height));
+                const QByteArray expected = gputest::gaussianBlur(picture, radius).bytes();
+                const QByteArray actual = gputest::bytesOf(blur->outputImage());
+                EXPECT_LE(gputest::worstDifference(actual, expected), c.pattern ? 2 : 1)
+                    << c.width << " x " << c.height << ", radius " << radius << (withAlpha ? " with alpha" : "") << (c.pattern ? " (pattern)" : "") << ": "
+                    << gputest::countOver(actual, expected, 1) << " bytes over 1";
+            }
         }
     }
 }
