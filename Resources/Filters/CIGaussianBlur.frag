@@ -3,7 +3,7 @@
 // the columns. The kernel reaches 3 sigma and is normalised over its taps; the picture's
 // edges extend outwards (samples are clamped to its own texels, so the texture's padding
 // is never read). Taps go in pairs: one bilinear lookup between two texels, placed by
-// their weights, reads both; the weights follow by recurrence, two exp a pixel.
+// their weights, reads both; the weights follow by recurrence, three exp a pixel.
 //
 // From sigma 5 the blur runs on a coarser grid of step f (2 from sigma 5, 4 from 10, so
 // that the blurred picture is smooth over a step):
@@ -11,7 +11,8 @@
 //   horizontal blur at x = 0, columns 1..n at the centres of blocks f pixels wide,
 //   column n + 1 at x = w - 1; row 0 of the picture's first row, rows 1..m of the mean of
 //   a block of f rows (a bilinear lookup between two rows reads both), row m + 1 of its
-//   last row. Every other pixel is discarded.
+//   last row. Every other pixel is discarded, and runs no turn of the loop (llvmpipe
+//   carries on past a discard).
 //   down, the second pass interpolates the grid's columns linearly at each pixel and
 //   blurs its rows with the Gaussian narrowed by the variance of the rows' mean
 //   ((f^2 - 1) / 12); rows before the first block and after the last are the edge rows,
@@ -19,9 +20,9 @@
 // Below sigma 5 (f = 1) the passes are the plain separable blur.
 //
 // Both passes run one loop of two lookups a turn (two pairs of taps, or across the grid
-// of step 4 one pair over the block's two pairs of rows), its length set by the radius
-// alone: llvmpipe, like many GPUs, runs the loops of both sides of a branch, and loops
-// whose length varies by pixel or that nest cost it more than the lookups.
+// of step 4 one pair over the block's two pairs of rows), as long for every pixel as the
+// radius makes it: llvmpipe, like many GPUs, runs the loops of both sides of a branch,
+// and loops whose length varies by pixel or that nest cost it more than the lookups.
 uniform sampler2D sampler2d;
 uniform float inputRadius;
 uniform vec2 direction;
@@ -56,7 +57,6 @@ void main(void)
     float row = !coarse ? pixel.y : pixel.y == 0.0 ? 0.0 : block ? f * (pixel.y - 1.0) : image.y - 1.0;
     // Where the two lookups of a turn read: the row's centre, the middle of a block of
     // two rows, or the middles of a block's two pairs of rows.
-    bool fourRows = across && block && f == 4.0;
     vec2 rows = !block ? vec2(row + 0.5) : f == 2.0 ? vec2(row + 1.0) : vec2(row + 1.0, row + 3.0);
 
     // Down: taps along the grid's rows, by their index from the first (1 on the coarse
