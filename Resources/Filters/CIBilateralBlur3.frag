@@ -26,15 +26,20 @@ void main(void)
 
     vec3 sum = vec3(0.0);
     float total = 0.0;
-    for (int j = -reach; j <= reach; ++j) {
-        for (int i = -reach; i <= reach; ++i) {
-            vec2 at = clamp(myTexCoord + vec2(float(i), float(j)) * texel, lowest, highest);
-            vec3 c = texture2D(sampler2d, at).rgb;
-            vec3 d = c - centre.rgb;
-            float w = exp(float(i * i + j * j) * spatial + dot(d, d) * range);
-            sum += c * w;
-            total += w;
-        }
+    // One loop over the window's pixels (nested loops cost llvmpipe more than the reads).
+    float side = 2.0 * float(reach) + 1.0;
+    int count = int(side * side);
+    vec2 offset = vec2(-float(reach));
+    for (int n = 0; n < count; ++n) {
+        vec2 at = clamp(myTexCoord + offset * texel, lowest, highest);
+        vec3 c = texture2D(sampler2d, at).rgb;
+        vec3 d = c - centre.rgb;
+        float w = exp(dot(offset, offset) * spatial + dot(d, d) * range);
+        sum += c * w;
+        total += w;
+        // The next pixel of the window, row by row.
+        bool endOfRow = offset.x >= float(reach);
+        offset = endOfRow ? vec2(-float(reach), offset.y + 1.0) : vec2(offset.x + 1.0, offset.y);
     }
     gl_FragColor = vec4(sum / total, centre.a);
 }
