@@ -34,4 +34,12 @@ std::shared_ptr<Object> ClassRegistry::createInstance(const QString& name) const
     return cls ? cls->createInstance() : nullptr;
 }
 
+QStringList ClassRegistry::classNames() const
+{
+    std::shared_lock guard(m_lock);
+    QStringList names = m_classes.keys();
+    names.sort();
+    return names;
+}
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <shared_mutex>
@@ -26,6 +27,8 @@ public:
     // A new, uninitialised instance of the registered class, or null when no class of
     // that name is registered or it cannot be instantiated.
     std::shared_ptr<Object> createInstance(const QString& name) const;
+    // The names of every registered class, sorted.
+    QStringList classNames() const;
 
 private:
     ClassRegistry() = default;

@@ -2,11 +2,17 @@
 
 #include <cmath>
 
+using namespace ZVFoundation;
+
+namespace ZVFoundation {
+
 float roundValue(std::int32_t places, float value)
 {
     const float scale = float(std::pow(10.0, double(float(places))));
     return std::roundf(value * scale) / scale;
 }
+
+}  // namespace ZVFoundation
 
 platform::Range ZVSubtractRange(platform::Range a, platform::Range b)
 {

@@ -6,9 +6,13 @@
 
 #include <cstdint>
 
+namespace ZVFoundation {
+
 // value rounded to `places` decimal places (negative places: to tens, hundreds...),
 // halves away from zero, in single precision.
 float roundValue(std::int32_t places, float value);
+
+}  // namespace ZVFoundation
 
 // What is left of `a` when `b` is taken away; (NotFound, 0) when b covers a.
 platform::Range ZVSubtractRange(platform::Range a, platform::Range b);

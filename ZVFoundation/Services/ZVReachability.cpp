@@ -17,6 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace ZVFoundation;
+
 // What a monitor watches: a host name, or else an address.
 struct ZVReachability::Reference {
     QString hostName;
@@ -227,6 +229,8 @@ int ZVReachability::networkStatusForFlags(ZVReachabilityFlags flags) const
     return automatic && !(flags & ZVReachabilityFlagInterventionRequired) ? 1 : 0;
 }
 
+namespace ZVFoundation {
+
 void ReachabilityCallback(ZVReachabilityFlags, ZVReachability* monitor)
 {
     if (!monitor)
@@ -246,3 +250,5 @@ void PrintReachabilityFlags(ZVReachabilityFlags flags, const char* comment)
                       bit(ZVReachabilityFlagIsLocalAddress, 'l'), bit(ZVReachabilityFlagIsDirect, 'd'),
                       QString::fromLatin1(comment ? comment : "")));
 }
+
+}  // namespace ZVFoundation

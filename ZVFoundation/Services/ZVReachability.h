@@ -73,8 +73,12 @@ private:
     std::unique_ptr<Notifier> m_notifier;
 };
 
+namespace ZVFoundation {
+
 // The change callback of a started notifier: posts the notification and logs the new
 // status.
 void ReachabilityCallback(ZVReachabilityFlags flags, ZVReachability* monitor);
 // The DEBUG line "Reachability Flag Status: R tcCiDld comment" ("-" for a flag not set).
 void PrintReachabilityFlags(ZVReachabilityFlags flags, const char* comment);
+
+}  // namespace ZVFoundation

@@ -10,6 +10,8 @@
 #include <limits>
 #include <map>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 

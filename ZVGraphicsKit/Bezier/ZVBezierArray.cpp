@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 
 namespace {
@@ -28,6 +30,8 @@ void appendUnlessEmpty(ZVBezierArray& beziers, std::shared_ptr<ZVBezier> bezier)
 }
 
 }  // namespace
+
+namespace ZVGraphicsKit {
 
 bool isClosed(const ZVBezierPath& path)
 {
@@ -172,3 +176,5 @@ bool pointIsCloserThan(const ZVBezierPath& path, Point point, float distance)
 {
     return pointIsCloserThan(point, distance, bezierArray(path));
 }
+
+}  // namespace ZVGraphicsKit

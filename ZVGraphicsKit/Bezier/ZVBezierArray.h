@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace ZVGraphicsKit {
+
 // Whether the last line, curve or close element of the path is a close (moves are
 // skipped); false for a path without any.
 bool isClosed(const ZVBezierPath& path);
@@ -46,3 +48,5 @@ std::vector<platform::Point> cornerPoints(const ZVBezierPath& path);
 bool pointIsCloserThan(platform::Point point, float distance, const ZVBezierArray& beziers);
 // The same against the path's first subpath.
 bool pointIsCloserThan(const ZVBezierPath& path, platform::Point point, float distance);
+
+}  // namespace ZVGraphicsKit

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 
 namespace {

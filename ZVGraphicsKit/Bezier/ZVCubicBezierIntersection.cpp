@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <cmath>
 
+using namespace ZVGraphicsKit;
+
 namespace {
 
 constexpr double kMinSpan = 1e-5;
@@ -164,6 +166,8 @@ void newtonPolishSolution(const Cubic& a, const Cubic& b, double& ta, double& tb
 
 }  // namespace
 
+namespace ZVGraphicsKit {
+
 int cubicBezierIntersectInter(const double ax[4], const double ay[4], const double bx[4], const double by[4],
                               double* ta, double* tb)
 {
@@ -297,3 +301,5 @@ int cubicBezierIntersectInter(const double ax[4], const double ay[4], const doub
     }
     return found;
 }
+
+}  // namespace ZVGraphicsKit

@@ -8,6 +8,8 @@
 // The most crossings one call reports.
 constexpr int ZVCubicBezierMaxIntersections = 9;
 
+namespace ZVGraphicsKit {
+
 // Writes the parameters of each crossing on the first curve to `ta` and on the
 // second to `tb` (room for ZVCubicBezierMaxIntersections entries each; entry k of
 // both belongs to crossing k) and returns their number. Parameters are snapped to
@@ -16,3 +18,5 @@ constexpr int ZVCubicBezierMaxIntersections = 9;
 // ZVCubicBezierMaxIntersections candidates (overlapping stretches) give 0.
 int cubicBezierIntersectInter(const double ax[4], const double ay[4], const double bx[4], const double by[4],
                               double* ta, double* tb);
+
+}  // namespace ZVGraphicsKit

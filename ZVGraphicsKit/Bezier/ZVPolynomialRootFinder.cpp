@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+using namespace ZVGraphicsKit;
+
 // A faithful transcription of TOMS 493. The published routine keeps its work arrays
 // and scalars in a common block; here they live in one Solver per call, so callers on
 // different threads never wait for each other and never share state.
@@ -364,6 +366,8 @@ struct Solver {
 
 }  // namespace
 
+namespace ZVGraphicsKit {
+
 int rpoly(const double* op, int degree, double* zeror, double* zeroi)
 {
     if (degree < 0 || !op)
@@ -544,3 +548,5 @@ int rpoly(const double* op, int degree, double* zeror, double* zeroi)
             return written;
     }
 }
+
+}  // namespace ZVGraphicsKit

@@ -7,6 +7,8 @@
 // origin have been taken off.
 constexpr int ZVPolynomialMaxDegree = 49;
 
+namespace ZVGraphicsKit {
+
 // Finds the zeros of the polynomial whose degree + 1 coefficients `op` are given
 // highest power first. The real and imaginary parts of the zeros go to `zeror` and
 // `zeroi`, each with room for `degree` entries: zeros at the origin first, then the
@@ -18,3 +20,5 @@ constexpr int ZVPolynomialMaxDegree = 49;
 //
 // Callable from any thread at the same time: all work data lives in the call.
 int rpoly(const double* op, int degree, double* zeror, double* zeroi);
+
+}  // namespace ZVGraphicsKit

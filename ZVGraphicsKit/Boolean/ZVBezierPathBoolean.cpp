@@ -12,6 +12,8 @@
 #include <map>
 #include <numeric>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using namespace ZVPointMath;
 
@@ -871,6 +873,8 @@ bool resultIsOperand(const Graph& graph, int k)
 
 }  // namespace
 
+namespace ZVGraphicsKit {
+
 std::shared_ptr<ZVBezierPath> bezierPathWithBooleanOperation(const std::shared_ptr<ZVBezierPath>& receiver,
                                                              int operation,
                                                              const std::shared_ptr<ZVBezierPath>& argument)
@@ -929,3 +933,5 @@ std::vector<Point> intersectionsWithPath(const ZVBezierPath& path, const ZVBezie
         points.push_back(i.location);
     return points;
 }
+
+}  // namespace ZVGraphicsKit

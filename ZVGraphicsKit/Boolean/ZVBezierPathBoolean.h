@@ -25,6 +25,8 @@ enum : int {
     ZVBooleanOperationUnion = 2,
 };
 
+namespace ZVGraphicsKit {
+
 // The outline of `receiver` combined with `argument`. An intersection in which one
 // operand lies wholly inside the other (crossing it at most once) answers that operand
 // itself; with an empty operand, a new empty path with the default winding rule. Any
@@ -35,3 +37,5 @@ std::shared_ptr<ZVBezierPath> bezierPathWithBooleanOperation(const std::shared_p
 
 // The locations of allIntersectionsWithPath (first subpaths), in its order.
 std::vector<platform::Point> intersectionsWithPath(const ZVBezierPath& path, const ZVBezierPath& other);
+
+}  // namespace ZVGraphicsKit

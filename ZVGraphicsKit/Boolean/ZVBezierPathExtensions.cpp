@@ -9,6 +9,8 @@
 #include <optional>
 #include <typeinfo>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 using platform::Value;
@@ -118,6 +120,8 @@ std::size_t ZVBezierPath::hash() const
     }
     return h;
 }
+
+namespace ZVGraphicsKit {
 
 QMap<QString, int> countedSetOfEncodedStrokeSegments(const ZVBezierPath& path)
 {
@@ -247,3 +251,5 @@ void appendBezierPathWithRightRoundedRectangle(ZVBezierPath& path, const Rect& r
     path.appendBezierPathWithArcFromPoint(Point(rect.maxX(), rect.maxY()), Point(rect.minX(), rect.maxY()), radius);
     path.closePath();
 }
+
+}  // namespace ZVGraphicsKit

@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QString>
 
+namespace ZVGraphicsKit {
+
 // Every drawn segment written as text ("{x,y}" with five decimals per point) in an
 // order that does not depend on its direction, counted: a counted set.
 QMap<QString, int> countedSetOfEncodedStrokeSegments(const ZVBezierPath& path);
@@ -30,3 +32,5 @@ void loadPropertyListRepresentation(ZVBezierPath& path, const platform::Value& d
 void appendBezierPathWithRoundedRectangle(ZVBezierPath& path, const platform::Rect& rect, float radius);
 void appendBezierPathWithLeftRoundedRectangle(ZVBezierPath& path, const platform::Rect& rect, float radius);
 void appendBezierPathWithRightRoundedRectangle(ZVBezierPath& path, const platform::Rect& rect, float radius);
+
+}  // namespace ZVGraphicsKit

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 using namespace ZVPointMath;
@@ -258,6 +260,8 @@ double parameterAtLength(const WalkedSegment& s, double remainder, double tolera
 }
 
 }  // namespace
+
+namespace ZVGraphicsKit {
 
 std::int32_t segmentHitByPoint(const ZVBezierPath& path, Point point, float* position, float padding)
 {
@@ -596,3 +600,5 @@ void arcLength_l(const Point curve[4], double length, double tolerance, double* 
     arcLengthAtDepth(curve, length, tolerance, 0, reached ? reached : &scratchLength,
                      parameter ? parameter : &scratchParameter);
 }
+
+}  // namespace ZVGraphicsKit

@@ -32,6 +32,8 @@ struct ZVBezierPathPointInfo {
     double tangentY = 0;
 };
 
+namespace ZVGraphicsKit {
+
 // Stroke hits. The tolerance is half the path's line width plus the padding. The
 // segment forms answer the hit segment's index (>= 1), 0 when none; the form with a
 // position also reports the parameter written by the last segment test.
@@ -81,3 +83,5 @@ double arclength(const platform::Point curve[4], double tolerance);
 // The length from the start up to `length` (at most the whole curve) and the parameter
 // there.
 void arcLength_l(const platform::Point curve[4], double length, double tolerance, double* reached, double* parameter);
+
+}  // namespace ZVGraphicsKit

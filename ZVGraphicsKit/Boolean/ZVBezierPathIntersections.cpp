@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using namespace ZVPointMath;
 
@@ -127,6 +129,8 @@ double doubleAreaOfFirstSubpath(const ZVBezierPath& path)
 }
 
 }  // namespace
+
+namespace ZVGraphicsKit {
 
 ZVBezierPathIntersectionList allIntersectionsWithPath(const ZVBezierPath& path, const ZVBezierPath& other)
 {
@@ -322,3 +326,5 @@ bool isClockwise(const ZVBezierPath& path)
     // subpath away from the probe): the sign of its area decides.
     return !(doubleAreaOfFirstSubpath(path) > 0);
 }
+
+}  // namespace ZVGraphicsKit

@@ -35,6 +35,8 @@ struct ZVBezierPathIntersectionList {
     std::uint32_t count() const { return std::uint32_t(intersections.size()); }
 };
 
+namespace ZVGraphicsKit {
+
 // Every meeting of the first subpaths of both paths (crossings and overlapping
 // stretches), ordered by the receiver's segment, then parameter. `other` may be `path`
 // itself: then the joints between neighbouring segments are not reported.
@@ -55,3 +57,5 @@ void getWinding(const ZVBezierPath& path, std::int32_t* winding, std::uint32_t* 
 // Whether the path runs clockwise (y up): its interior lies to the right of the
 // direction of travel.
 bool isClockwise(const ZVBezierPath& path);
+
+}  // namespace ZVGraphicsKit

@@ -13,6 +13,8 @@
 #include <numbers>
 #include <utility>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 using platform::Color;

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 using platform::Color;

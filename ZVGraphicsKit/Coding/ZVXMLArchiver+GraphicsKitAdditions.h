@@ -1,7 +1,7 @@
 #pragma once
 
 // The writer's graphics values. Each encoder appends the value's element to the
-// archiver's current element; ZVGraphicsKitInstallXMLCoders() registers them under the
+// archiver's current element; ZVGraphicsKitInitialize() registers them under the
 // class names of the values they write.
 
 #include <Platform/Core/Value.h>

@@ -1,23 +1,10 @@
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
 
-#include <ZVGraphicsKit/Coding/ZVXMLArchiver+GraphicsKitAdditions.h>
-#include <ZVGraphicsKit/Coding/ZVXMLUnarchiver+GraphicsKitAdditions.h>
-
 #include <Platform/Core/NumberText.h>
 #include <Platform/Graphics/Color.h>
 #include <Platform/Text/TextAttributes.h>
 
-#include <mutex>
 #include <utility>
-
-void ZVGraphicsKitInstallXMLCoders()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        GraphicsKitAdditions::loadArchiverAdditions();
-        GraphicsKitAdditions::loadUnarchiverAdditions();
-    });
-}
 
 namespace zvxmlgraphics {
 

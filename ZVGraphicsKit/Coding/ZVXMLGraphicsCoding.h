@@ -2,10 +2,9 @@
 
 // The graphics values of the XML object-graph format: paths, colours, fonts, shadows,
 // tab stops, paragraph styles and attributed text. The foundation kit's coders know
-// none of them; ZVGraphicsKitInstallXMLCoders() puts this kit's value encoders and
-// decoders, its element-name lookup and its colour-profile side files into the coders'
-// registries. Call it once at start-up, before any document is read or written (later
-// calls do nothing).
+// none of them; ZVGraphicsKitInitialize() puts this kit's value encoders and decoders,
+// its element-name lookup and its colour-profile side files into the coders'
+// registries, before any document is read or written.
 //
 // Like the format's other values, graphics values carry no identity: they are written
 // in full wherever they occur.
@@ -15,8 +14,6 @@
 
 #include <QHash>
 #include <QString>
-
-void ZVGraphicsKitInstallXMLCoders();
 
 namespace zvxmlgraphics {
 

@@ -2,7 +2,7 @@
 
 // The reader's graphics values. Each decoder reads the reader's current element and
 // returns the value, or nil when it cannot (the reader then records "Invalid object");
-// ZVGraphicsKitInstallXMLCoders() registers them under the class names that
+// ZVGraphicsKitInitialize() registers them under the class names that
 // realGraphicsKitClassWithName gives their elements.
 
 #include <Platform/Core/Value.h>

@@ -6,7 +6,6 @@
 #include <ZVGraphicsKit/Paths/ZVPlatformPath.h>
 
 #include <Platform/Core/ClassInfo.h>
-#include <Platform/Core/ClassRegistry.h>
 #include <Platform/Core/Coder.h>
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Graphics/BitmapContext.h>
@@ -15,6 +14,8 @@
 
 #include <cmath>
 #include <stdexcept>
+
+using namespace ZVGraphicsKit;
 
 using platform::Color;
 using platform::GraphicsContext;
@@ -53,12 +54,6 @@ const platform::ClassInfo& ZVGradient::staticClassInfo()
     return info;
 }
 
-void ZVGradient::registerClasses()
-{
-    platform::registerClass<ZVGradient>();
-    platform::registerClass<ZVColorStop>();
-}
-
 std::shared_ptr<ZVGradient> ZVGradient::gradientWithSingleColor(const Color& color)
 {
     auto g = std::make_shared<ZVGradient>();
@@ -89,7 +84,8 @@ std::shared_ptr<ZVGradient> ZVGradient::gradientWithDictionary(const ValueMap& d
     g->_type = dictionary.value(ZVGradientTypeKey).toInt();
     g->_angle = dictionary.value(ZVGradientAngleKey).toFloat();
     g->_offset = platform::NSPointFromString(dictionary.value(ZVGradientOffsetKey).toString());
-    for (const Value& entry : dictionary.value(ZVGradientColorStopsKey).toList()) {
+    const Value stops = dictionary.value(ZVGradientColorStopsKey);   // held: toList() refers into it
+    for (const Value& entry : stops.toList()) {
         if (!entry.isMap()) {
             ZV_WARN(QStringLiteral("gradient colour stop is not a dictionary: %1").arg(entry.description()));
             continue;
@@ -363,7 +359,8 @@ bool ZVGradient::initWithCoder(platform::Coder& coder)
     _angle = coder.decodeFloatForKey(u"angle");
     const auto self = std::static_pointer_cast<ZVGradient>(weak_from_this().lock());
     _colorStops.clear();
-    for (const Value& entry : coder.decodeObjectForKey(u"colorStops").toList()) {
+    const Value stops = coder.decodeObjectForKey(u"colorStops");   // held: toList() refers into it
+    for (const Value& entry : stops.toList()) {
         // Stops that could not be decoded are left out.
         if (auto stop = entry.objectAs<ZVColorStop>()) {
             stop->setGradient(self);

@@ -40,8 +40,6 @@ public:
 
     static const platform::ClassInfo& staticClassInfo();
     const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
-    // Registers ZVGradient and ZVColorStop for decoding (once, at start-up).
-    static void registerClasses();
 
     // One stop at offset 0.
     static std::shared_ptr<ZVGradient> gradientWithSingleColor(const platform::Color& color);

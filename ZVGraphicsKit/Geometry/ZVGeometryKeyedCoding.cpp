@@ -1,5 +1,9 @@
 #include <ZVGraphicsKit/Geometry/ZVGeometryKeyedCoding.h>
 
+using namespace ZVGraphicsKit;
+
+namespace ZVGraphicsKit {
+
 void encodeZVPoint(platform::Coder& coder, platform::Point point, QStringView key)
 {
     coder.encodePoint(point, key);
@@ -29,3 +33,5 @@ platform::Rect decodeZVRectForKey(platform::Coder& coder, QStringView key)
 {
     return coder.decodeRectForKey(key);
 }
+
+}  // namespace ZVGraphicsKit

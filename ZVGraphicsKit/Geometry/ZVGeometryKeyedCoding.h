@@ -9,9 +9,13 @@
 
 #include <QStringView>
 
+namespace ZVGraphicsKit {
+
 void encodeZVPoint(platform::Coder& coder, platform::Point point, QStringView key);
 void encodeZVSize(platform::Coder& coder, platform::Size size, QStringView key);
 void encodeZVRect(platform::Coder& coder, const platform::Rect& rect, QStringView key);
 platform::Point decodeZVPointForKey(platform::Coder& coder, QStringView key);
 platform::Size decodeZVSizeForKey(platform::Coder& coder, QStringView key);
 platform::Rect decodeZVRectForKey(platform::Coder& coder, QStringView key);
+
+}  // namespace ZVGraphicsKit

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace ZVGraphicsKit;
+
 platform::Size ZVScreen::mainScreenDPI()
 {
     return dpi(menuBarScreen());

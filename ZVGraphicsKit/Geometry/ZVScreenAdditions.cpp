@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+using namespace ZVGraphicsKit;
+
 using platform::Rect;
 using platform::Size;
 
@@ -44,6 +46,8 @@ Rect screenRect(const QRect& r)
 }
 
 }  // namespace
+
+namespace ZVGraphicsKit {
 
 QScreen* menuBarScreen()
 {
@@ -100,3 +104,5 @@ Size dpi(const QScreen* screen)
     cache.entries.emplace_back(key, resolution);
     return resolution;
 }
+
+}  // namespace ZVGraphicsKit

@@ -7,6 +7,8 @@
 
 class QScreen;
 
+namespace ZVGraphicsKit {
+
 // The first screen of the screen list; null without a GUI application.
 QScreen* menuBarScreen();
 
@@ -27,3 +29,5 @@ platform::Size dpi(const QScreen* screen);
 // d = sqrt((dpiX² + dpiY²) / 2) in single precision, (0, 0) when both millimetre
 // sizes are 0.
 platform::Size dpiForDisplay(double pixelsWide, double pixelsHigh, double millimetresWide, double millimetresHigh);
+
+}  // namespace ZVGraphicsKit

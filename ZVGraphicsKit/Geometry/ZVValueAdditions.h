@@ -5,6 +5,8 @@
 #include <Platform/Core/Geometry.h>
 #include <Platform/Core/Value.h>
 
+namespace ZVGraphicsKit {
+
 inline platform::Value valueWithCGPoint(platform::Point point)
 {
     return platform::Value(point);
@@ -15,3 +17,5 @@ inline platform::Point CGPointValue(const platform::Value& value)
 {
     return value.toPoint();
 }
+
+}  // namespace ZVGraphicsKit

@@ -6,7 +6,6 @@
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 #include <ZVGraphicsKit/Images/detail/ZVImageRepFactory.h>
 #include <ZVGraphicsKit/Layered/ZVLayeredBitmapImageRep.h>
-#include <ZVGraphicsKit/Layered/ZVLayeredBitmapLayer.h>
 #include <ZVGraphicsKit/Images/ZVMemoryBitmapImageRep.h>
 #include <ZVGraphicsKit/PDF/ZVPDFImageRep.h>
 
@@ -15,7 +14,6 @@
 
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/ClassInfo.h>
-#include <Platform/Core/ClassRegistry.h>
 #include <Platform/Core/Coder.h>
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/GraphicsContext.h>
@@ -26,6 +24,8 @@
 #include <cmath>
 #include <map>
 #include <vector>
+
+using namespace ZVGraphicsKit;
 
 namespace {
 
@@ -77,16 +77,6 @@ const platform::ClassInfo& ZVImage::staticClassInfo()
 {
     static const platform::ClassInfo info = platform::ClassBuilder<ZVImage, platform::Object>("ZVImage").build();
     return info;
-}
-
-void ZVImage::registerClasses()
-{
-    platform::registerClass<ZVImage>();
-    platform::registerClass<ZVFileBitmapImageRep>();
-    platform::registerClass<ZVMemoryBitmapImageRep>();
-    platform::registerClass<ZVLayeredBitmapImageRep>();
-    platform::registerClass<ZVPDFImageRep>();
-    ZVLayeredBitmapLayer::registerXMLClassName();
 }
 
 // ---- Creation

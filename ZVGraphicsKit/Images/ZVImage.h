@@ -46,9 +46,6 @@ public:
 
     static const platform::ClassInfo& staticClassInfo();
     const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
-    // Registers the picture and its stored representation classes with the coders'
-    // class registry; the kit's start-up calls it once.
-    static void registerClasses();
 
     // ---- Creation (null where the picture cannot be made)
     // The first representation kind that accepts the URL, by reference: nothing is

@@ -7,6 +7,8 @@
 
 #include <Platform/Core/ClassInfo.h>
 
+using namespace ZVGraphicsKit;
+
 namespace {
 
 ZVLRUTable& imageCache()

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 
@@ -123,6 +125,8 @@ bool bordersUncovered(const ZVBezierSubpath& loop, const std::vector<SubpathRef>
 }
 
 }  // namespace
+
+namespace ZVGraphicsKit {
 
 std::vector<SubpathRef> bezierSubpathsOfClosedSubpaths(const ZVBezierPath& path)
 {
@@ -284,3 +288,5 @@ std::shared_ptr<ZVBezierPath> outlineBezierPaths(const std::vector<std::shared_p
 {
     return mergeBezierPaths(paths, false);
 }
+
+}  // namespace ZVGraphicsKit

@@ -29,6 +29,8 @@ struct ZVBeziersSubpath {
     bool isClosed = false;
 };
 
+namespace ZVGraphicsKit {
+
 // The merge with holes kept.
 std::shared_ptr<ZVBezierPath> combineBezierPaths(const std::vector<std::shared_ptr<ZVBezierPath>>& paths);
 // The merge without holes: only outer outlines.
@@ -55,3 +57,5 @@ std::vector<ZVBeziersSubpath> beziersSubpaths(const ZVBezierPath& path);
 bool containsBezier(const ZVBezierPath& path, const ZVBezierPath& other);
 // Sort order of loops: the larger absolute area first.
 bool compareBeziersArea(const std::shared_ptr<ZVBezierSubpath>& a, const std::shared_ptr<ZVBezierSubpath>& b);
+
+}  // namespace ZVGraphicsKit

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 
 namespace {
@@ -236,6 +238,8 @@ std::shared_ptr<ZVBezier> warpPiece(ZVBezier& c, const ZVBezierArray& guide, flo
 }
 
 }  // namespace
+
+namespace ZVGraphicsKit {
 
 Point mapPointOnBezier(Point point, const ZVBezierArray& guide, float L, float scale, bool closed)
 {
@@ -482,3 +486,5 @@ void FitCubic(const Point* d, int first, int last, Point tHat1, Point tHat2, dou
     FitCubic(d, first, split, tHat1, leftEnd, error, curves);
     FitCubic(d, split, last, rightStart, tHat2, error, curves);
 }
+
+}  // namespace ZVGraphicsKit

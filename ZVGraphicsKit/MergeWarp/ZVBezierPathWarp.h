@@ -29,6 +29,8 @@
 
 class ZVBezierPath;
 
+namespace ZVGraphicsKit {
+
 // R = the shape's bounds width, W = w = its bounds height, offset 0.
 std::shared_ptr<ZVBezierPath> bezierPathWarpedOnPath(const ZVBezierPath& shape, const ZVBezierPath& guide);
 // R = the shape's bounds width, W = its bounds height, target width w, offset 0.
@@ -44,3 +46,5 @@ std::shared_ptr<ZVBezierPath> bezierPathWarpedOnSubPaths(const ZVBezierPath& sha
                                                          const std::vector<ZVBeziersSubpath>& subpaths,
                                                          float referenceLength, float referenceWidth, float width,
                                                          float offset);
+
+}  // namespace ZVGraphicsKit

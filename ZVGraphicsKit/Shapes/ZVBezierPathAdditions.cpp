@@ -18,6 +18,8 @@
 #include <typeinfo>
 #include <vector>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 using platform::Size;
@@ -201,6 +203,8 @@ std::optional<platform::Path> strokeOutline(const ZVBezierPath& path)
 
 // ---------------------------------------------------------------------------------
 // Rect variants
+
+namespace ZVGraphicsKit {
 
 void appendBezierPathWithInsetRoundedRect(ZVBezierPath& path, const Rect& rect, float radius)
 {
@@ -791,3 +795,5 @@ bool isEqual(const ZVBezierPath& path, const ZVBezierPath* other, float toleranc
     }
     return true;
 }
+
+}  // namespace ZVGraphicsKit

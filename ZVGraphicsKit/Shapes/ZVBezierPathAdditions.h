@@ -40,6 +40,8 @@ inline constexpr std::int32_t kZVShapeMaximumCount = 10000;
 
 // Rect variants. The radius is limited to w/2 − 2 and h/2 − 2 unless said otherwise.
 
+namespace ZVGraphicsKit {
+
 // Each corner cut by a concave quarter circle centred on the corner; clockwise.
 void appendBezierPathWithInsetRoundedRect(ZVBezierPath& path, const platform::Rect& rect, float radius);
 std::shared_ptr<ZVBezierPath> bezierPathWithInsetRoundedRect(const platform::Rect& rect, float radius);
@@ -169,3 +171,5 @@ void flip(ZVBezierPath& path);
 // with the same elements, their points within the tolerance (inclusive; closes compare
 // no points). False for a null other.
 bool isEqual(const ZVBezierPath& path, const ZVBezierPath* other, float tolerance);
+
+}  // namespace ZVGraphicsKit

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 using platform::Size;

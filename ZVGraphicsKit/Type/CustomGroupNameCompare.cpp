@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+using namespace ZVGraphicsKit;
+
 namespace {
 
 std::uint64_t groupPosition(const QString& name)
@@ -18,8 +20,12 @@ std::uint64_t groupPosition(const QString& name)
 
 }  // namespace
 
+namespace ZVGraphicsKit {
+
 int customGroupNameCompare(const QString& a, const QString& b)
 {
     const std::uint64_t pa = groupPosition(a), pb = groupPosition(b);
     return pa < pb ? -1 : (pa > pb ? 1 : 0);
 }
+
+}  // namespace ZVGraphicsKit

@@ -5,5 +5,9 @@
 
 #include <QString>
 
+namespace ZVGraphicsKit {
+
 // Negative, zero or positive as a sorts before, with or after b.
 int customGroupNameCompare(const QString& a, const QString& b);
+
+}  // namespace ZVGraphicsKit

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace ZVGraphicsKit;
+
 using platform::AttributedString;
 using platform::Font;
 using platform::FontManager;
@@ -157,6 +159,8 @@ bool zvIsWhitespaceOrNewline(char32_t c)
 {
     return QChar::isSpace(c);
 }
+
+namespace ZVGraphicsKit {
 
 Value valueForFontAspect(const AttributedString& string, ZVFontAspect aspect, Range range)
 {
@@ -467,3 +471,5 @@ AttributedString attributedStringByReplacingOccurrencesOfString(const Attributed
     }
     return copy;
 }
+
+}  // namespace ZVGraphicsKit

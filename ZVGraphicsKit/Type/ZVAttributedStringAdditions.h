@@ -57,6 +57,8 @@ using ZVCharacterSet = std::function<bool(char32_t)>;
 // White space and line ends: Unicode separators, tab to carriage return, U+0085.
 bool zvIsWhitespaceOrNewline(char32_t c);
 
+namespace ZVGraphicsKit {
+
 // Reading. Aspects outside 0 to 9 log "unhandled case" and read nil. Aspects that come
 // from the font read nil on characters without a font.
 platform::Value valueForFontAspect(const platform::AttributedString& string, ZVFontAspect aspect, platform::Range range);
@@ -108,3 +110,5 @@ std::optional<platform::AttributedString> attributedStringByTrimmingCharactersIn
 platform::AttributedString attributedStringByReplacingOccurrencesOfString(const platform::AttributedString& string,
                                                                           const QString& target, const QString& replacement,
                                                                           std::uint64_t* count = nullptr);
+
+}  // namespace ZVGraphicsKit

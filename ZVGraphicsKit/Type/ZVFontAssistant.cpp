@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace ZVGraphicsKit;
+
 using platform::Font;
 using platform::FontFamilyMember;
 using platform::FontManager;

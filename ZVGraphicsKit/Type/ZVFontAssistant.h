@@ -17,11 +17,15 @@
 #include <memory>
 #include <vector>
 
+namespace ZVGraphicsKit {
+
 // Entries of the family list that are not families.
 inline const QString BundledFontPlistSectionTitlePrefix = QStringLiteral("__ZVSectionTitle:");
 inline const QString BundledFontPlistSeparator = QStringLiteral("__ZVSeparator");
 // The group of families added at run time.
 inline const QString BundledFontPlistUserSectionTitle = QStringLiteral("User");
+
+}  // namespace ZVGraphicsKit
 
 class ZVFontAssistant : public platform::Object {
 public:

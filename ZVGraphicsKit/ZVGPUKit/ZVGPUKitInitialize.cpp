@@ -5,6 +5,7 @@
 #include <ZVGraphicsKit/ZVGPUKit/Blur/ZVCISharpenLuminanceFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Blur/ZVCIUnsharpMaskFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Rotoscope/ZVGPURotoscopeFilter.h>
+#include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
 
 #include <mutex>
 
@@ -12,6 +13,9 @@ void ZVGPUKitInitialize()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        ZVGraphicsKitInitialize();
+        // The filter subclasses under their filter names; every other name makes a plain
+        // filter from its description (ZVGPUFilter::filterWithName).
         ZVCIGaussianBlurFilter::initialize();
         ZVCISharpenLuminanceFilter::initialize();
         ZVCIUnsharpMaskFilter::initialize();

@@ -1,5 +1,5 @@
 #pragma once
 
-// The GPU kit's start-up: registers the filter classes under their filter names, so that
-// ZVGPUFilter::filterWithName makes them. Idempotent.
+// The GPU kit's start-up: the graphics kit's, then every registration of this kit (the
+// filter subclasses register their names here). Idempotent and thread-safe.
 void ZVGPUKitInitialize();

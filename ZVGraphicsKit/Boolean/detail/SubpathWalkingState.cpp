@@ -1,5 +1,7 @@
 #include <ZVGraphicsKit/Boolean/detail/SubpathWalkingState.h>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 
 namespace {
@@ -47,6 +49,8 @@ Point SubpathWalkingState::endPoint() const
         return points[0];
     }
 }
+
+namespace ZVGraphicsKit {
 
 bool initializeSubpathWalkingState(SubpathWalkingState& state, const ZVBezierPath& path, std::uint64_t startIndex,
                                    bool implicitClose)
@@ -138,3 +142,5 @@ void repositionSubpathWalkingState(SubpathWalkingState& state, std::uint64_t k)
     }
     readElement(state, k);
 }
+
+}  // namespace ZVGraphicsKit

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace ZVGraphicsKit {
+
 struct SubpathWalkingState {
     const ZVBezierPath* path = nullptr;
     std::uint64_t limit = 0;              // the walk stops before this element
@@ -72,3 +74,5 @@ std::uint64_t walkPathSegments(const ZVBezierPath& path, Visit visit)
     }
     return 0;
 }
+
+}  // namespace ZVGraphicsKit

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using namespace ZVPointMath;
 
@@ -394,6 +396,8 @@ Point ZVParameterizedCurve::pointAt(double t) const { return ((d * t + c) * t + 
 
 Point ZVParameterizedCurve::derivativeAt(double t) const { return (d * (3 * t) + c * 2) * t + b; }
 
+namespace ZVGraphicsKit {
+
 ZVParameterizedLine parameterizeLine(Point start, Point end) { return ZVParameterizedLine{start, end - start}; }
 
 ZVParameterizedCurve parameterizeCurve(Point p0, Point p1, Point p2, Point p3)
@@ -752,3 +756,5 @@ void exchangeIntersectionSides(IntersectionInfo& info)
 }
 
 int compareFloat(float a, float b) { return (a > b) - (a < b); }
+
+}  // namespace ZVGraphicsKit

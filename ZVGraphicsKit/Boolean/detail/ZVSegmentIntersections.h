@@ -27,6 +27,8 @@ struct ZVParameterizedCurve {
     platform::Point derivativeAt(double t) const;
 };
 
+namespace ZVGraphicsKit {
+
 ZVParameterizedLine parameterizeLine(platform::Point start, platform::Point end);
 // From the four control points: a = p0, b = 3(p1 − p0), c = 3(p0 − 2 p1 + p2),
 // d = 3(p1 − p2) + (p3 − p0).
@@ -84,3 +86,5 @@ void exchangeIntersectionSides(IntersectionInfo& info);
 
 // 1 when a > b, -1 when a < b, else 0.
 int compareFloat(float a, float b);
+
+}  // namespace ZVGraphicsKit

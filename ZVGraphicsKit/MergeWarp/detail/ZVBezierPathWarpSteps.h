@@ -14,6 +14,8 @@ class ZVBezierPath;
 // segments' arc lengths). `offset` is absolute (offset × R) and applies when above 0.
 // `error` is carried along; the fit uses its own fixed bound.
 
+namespace ZVGraphicsKit {
+
 // Moves the output path to the mapped point.
 void addMove(platform::Point point, const ZVBezierArray& guide, float length, float refLength, float offset,
              ZVBezierPath& output, float error, bool isClosed);
@@ -39,3 +41,5 @@ void GenerateBezier(const platform::Point* d, int first, int last, const double*
 // *splitPoint gets its index (later points win ties).
 double ComputeMaxError(const platform::Point* d, int first, int last, const platform::Point bezCurve[4],
                        const double* u, int* splitPoint);
+
+}  // namespace ZVGraphicsKit

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+using namespace ZVFoundation;
+
 namespace {
 
 using platform::Range;

@@ -26,6 +26,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace ZVFoundation;
+
 namespace {
 
 using namespace ZVDebug;

@@ -2,11 +2,13 @@
 #include <ZVGraphicsKit/Bezier/ZVBezierArray.h>
 #include <ZVGraphicsKit/Bezier/ZVBezierSubpath.h>
 
-#include <tests/ZVGraphicsKit/Paths/PathTestSupport.h>
+#include <tests/support/PathTestSupport.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace ZVGraphicsKit;
 
 using platform::Point;
 using namespace pathtest;

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+using namespace ZVGraphicsKit;
+
 namespace {
 
 using Zero = std::complex<double>;

@@ -128,7 +128,7 @@ public:
             case 2: path = roundedRect(c, size); break;
             default: path = circle(c, size); break;
             }
-            if (allIntersectionsWithPath(*path, *path).count() == 0)
+            if (ZVGraphicsKit::allIntersectionsWithPath(*path, *path).count() == 0)
                 return path;
         }
     }

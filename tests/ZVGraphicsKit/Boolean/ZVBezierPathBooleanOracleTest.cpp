@@ -16,6 +16,8 @@
 
 #include <chrono>
 
+using namespace ZVGraphicsKit;
+
 using namespace booleantest;
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <clocale>
 
+using namespace ZVGraphicsKit;
+
 using namespace booleantest;
 using platform::Value;
 using platform::ValueList;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ZVGraphicsKit;
+
 using namespace booleantest;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <random>
 
+using namespace ZVGraphicsKit;
+
 using platform::Point;
 using platform::Rect;
 using namespace mergetest;

@@ -4,7 +4,7 @@
 // runs, how far it may reach beyond its frame, and measurements taken independently of
 // the code under test (flattened outlines).
 
-#include "../Paths/PathTestSupport.h"
+#include <tests/support/PathTestSupport.h>
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Shapes/ZVBezierPathAdditions.h>
@@ -46,63 +46,63 @@ inline const std::vector<StockShape>& stockShapes()
     // An affine image of a regular figure on the unit circle scales its area by (w/2)(h/2).
     constexpr double ellipse = w / 2 * h / 2;
     static const std::vector<StockShape> shapes = {
-        {"inset rounded rect", [](const Rect& f) { return bezierPathWithInsetRoundedRect(f, 10); }, Turn::Clockwise, 0,
+        {"inset rounded rect", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithInsetRoundedRect(f, 10); }, Turn::Clockwise, 0,
          w * h - pi * r * r},
-        {"bevelled rect", [](const Rect& f) { return bezierPathWithBeveledRect(f, 10); }, Turn::CounterClockwise, 0,
+        {"bevelled rect", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithBeveledRect(f, 10); }, Turn::CounterClockwise, 0,
          w * h - 2 * r * r},
-        {"skewed rect", [](const Rect& f) { return bezierPathWithSkewedRect(f, 10); }, Turn::CounterClockwise, 0,
+        {"skewed rect", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithSkewedRect(f, 10); }, Turn::CounterClockwise, 0,
          (w - r) * h},
-        {"twisted rect", [](const Rect& f) { return bezierPathWithTwistedRect(f, 10); }, Turn::CounterClockwise, 0,
+        {"twisted rect", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithTwistedRect(f, 10); }, Turn::CounterClockwise, 0,
          w * h - r * (w - r) - r * (h - r)},
-        {"inset square rect", [](const Rect& f) { return bezierPathWithInsetSquareRect(f, 10); },
+        {"inset square rect", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithInsetSquareRect(f, 10); },
          Turn::CounterClockwise, 0, w * h - 4 * r * r},
-        {"rounded rect", [](const Rect& f) { return bezierPathWithRoundedRect(f, 10); }, Turn::CounterClockwise, 0,
+        {"rounded rect", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithRoundedRect(f, 10); }, Turn::CounterClockwise, 0,
          w * h - (4 - pi) * r * r},
         // Corners (90, 10) … (10, 50) of the frame moved to the origin, controls on the
         // frame a quarter in: Green's theorem on the four cubics gives 4520.
-        {"bulging rect", [](const Rect& f) { return bezierPathWithBulgingRect(f, 10); }, Turn::CounterClockwise, 0,
+        {"bulging rect", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithBulgingRect(f, 10); }, Turn::CounterClockwise, 0,
          4520},
-        {"scroll", [](const Rect& f) { return bezierPathWithScrollRect(f, 20); }, Turn::Clockwise, 0, {}},
-        {"scroll for clipping", [](const Rect& f) { return bezierPathWithScrollRect(f, 20, true); }, Turn::Clockwise, 0,
+        {"scroll", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithScrollRect(f, 20); }, Turn::Clockwise, 0, {}},
+        {"scroll for clipping", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithScrollRect(f, 20, true); }, Turn::Clockwise, 0,
          {}},
-        {"diamond", [](const Rect& f) { return bezierPathWithDiamondInRect(f); }, Turn::CounterClockwise, 0, w * h / 2},
-        {"triangle", [](const Rect& f) { return bezierPathWithTriangleInRect(f); }, Turn::CounterClockwise, 0, w * h / 2},
-        {"right triangle", [](const Rect& f) { return bezierPathWithRightTriangleInRect(f); }, Turn::CounterClockwise, 0,
+        {"diamond", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithDiamondInRect(f); }, Turn::CounterClockwise, 0, w * h / 2},
+        {"triangle", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithTriangleInRect(f); }, Turn::CounterClockwise, 0, w * h / 2},
+        {"right triangle", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithRightTriangleInRect(f); }, Turn::CounterClockwise, 0,
          w * h / 2},
         // Shaft (w − 20) × (h − 30) and a head of length 20.
-        {"arrow", [](const Rect& f) { return bezierPathWithArrowInRect(f, Size(20, 15)); }, Turn::CounterClockwise, 0,
+        {"arrow", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithArrowInRect(f, Size(20, 15)); }, Turn::CounterClockwise, 0,
          (w - 20) * (h - 30) + 20 * h / 2},
-        {"double arrow", [](const Rect& f) { return bezierPathWithDoubleArrowInRect(f, Size(20, 15)); },
+        {"double arrow", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithDoubleArrowInRect(f, Size(20, 15)); },
          Turn::CounterClockwise, 0, (w - 40) * (h - 30) + 20 * h},
-        {"arrowhead", [](const Rect& f) { return bezierPathWithArrowheadInRect(f, 20); }, Turn::CounterClockwise, 0,
+        {"arrowhead", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithArrowheadInRect(f, 20); }, Turn::CounterClockwise, 0,
          w * h / 2 - 20 * h / 2},
-        {"trapezoid", [](const Rect& f) { return bezierPathWithTrapezoidInRect(f, 20); }, Turn::CounterClockwise, 0,
+        {"trapezoid", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithTrapezoidInRect(f, 20); }, Turn::CounterClockwise, 0,
          (w - 20) * h},
         // Left of the cubic x(t) = w·(1.5t(1 − t)² + 3t²(1 − t) + t³),
         // y(t) = h·(1.5t²(1 − t) + t³): ∫ x dy = 61/80 · w·h.
-        {"arc", [](const Rect& f) { return bezierPathWithArcInRect(f); }, Turn::CounterClockwise, 0, 61.0 / 80 * w * h},
+        {"arc", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithArcInRect(f); }, Turn::CounterClockwise, 0, 61.0 / 80 * w * h},
         // The arch y(t) = h·(1 − 4t(1 − t)) over x(t) = w·(3t² − 2t³): ∫ (h − y) dx = 0.8·w·h.
-        {"semi-oval", [](const Rect& f) { return bezierPathWithSemiOvalInRect(f); }, Turn::CounterClockwise, 0,
+        {"semi-oval", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithSemiOvalInRect(f); }, Turn::CounterClockwise, 0,
          0.8 * w * h},
-        {"polygon", [](const Rect& f) { return bezierPathWithPolygonInRect(f, 5); }, Turn::CounterClockwise, 0,
+        {"polygon", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithPolygonInRect(f, 5); }, Turn::CounterClockwise, 0,
          5.0 / 2 * std::sin(2 * pi / 5) * ellipse},
         // Outer radius 1, inner 0.6: n·R·r·sin(π/n).
-        {"star", [](const Rect& f) { return bezierPathWithStarInRect(f, 40, 5); }, Turn::CounterClockwise, 0,
+        {"star", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithStarInRect(f, 40, 5); }, Turn::CounterClockwise, 0,
          5 * 0.6 * std::sin(pi / 5) * ellipse},
         // On the unit circle, teeth s·Rθ(∓m, −1) with m = 1/n, s = 1 and 0.6 by turns, Δ = 36°:
         // twice the area is Σ 2m·s² + Σ s·s'·((1 − m²)·sin Δ − 2m·cos Δ).
-        {"cog", [](const Rect& f) { return bezierPathWithCogInRect(f, 40, 5); }, Turn::CounterClockwise,
+        {"cog", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithCogInRect(f, 40, 5); }, Turn::CounterClockwise,
          std::sqrt(1 + 1.0 / 25) - 1,
          ellipse / 2 *
              (0.4 * (5 + 5 * 0.36) + 10 * 0.6 * ((1 - 0.04) * std::sin(pi / 5) - 0.4 * std::cos(pi / 5)))},
-        {"cloud", [](const Rect& f) { return bezierPathWithCloudInRect(f, 5); }, Turn::CounterClockwise, 0, {}},
-        {"exclaim", [](const Rect& f) { return bezierPathWithExclaimInRect(f, 40, 5); }, Turn::CounterClockwise, 0.1,
+        {"cloud", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithCloudInRect(f, 5); }, Turn::CounterClockwise, 0, {}},
+        {"exclaim", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithExclaimInRect(f, 40, 5); }, Turn::CounterClockwise, 0.1,
          {}},
-        {"exclaim 2", [](const Rect& f) { return bezierPathWithExclaim2InRect(f, 40, 5); }, Turn::CounterClockwise, 0.1,
+        {"exclaim 2", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithExclaim2InRect(f, 40, 5); }, Turn::CounterClockwise, 0.1,
          {}},
-        {"rough oval", [](const Rect& f) { return bezierPathWithRoughOvalInRect(f, 5); }, Turn::CounterClockwise, 0.1,
+        {"rough oval", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithRoughOvalInRect(f, 5); }, Turn::CounterClockwise, 0.1,
          {}, false},
-        {"space oval", [](const Rect& f) { return bezierPathWithSpaceOvalInRect(f); }, Turn::CounterClockwise, 0, {}},
+        {"space oval", [](const Rect& f) { return ZVGraphicsKit::bezierPathWithSpaceOvalInRect(f); }, Turn::CounterClockwise, 0, {}},
     };
     return shapes;
 }

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using namespace ZVGraphicsKit;
+
 namespace {
 
 using namespace shapetest;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace ZVGraphicsKit;
+
 namespace {
 
 using namespace shapetest;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace ZVGraphicsKit;
+
 using namespace platform;
 
 namespace {

@@ -1,5 +1,5 @@
-#include "../support/FilterReferences.h"
-#include "../support/GPUTestSupport.h"
+#include <tests/support/FilterReferences.h>
+#include <tests/support/GPUTestSupport.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Blur/ZVCIGaussianBlurFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Blur/ZVCIGloomFilter.h>
@@ -9,7 +9,6 @@
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUVector.h>
 #include <ZVGraphicsKit/ZVGPUKit/Textures/ZVGPUTexture2D.h>
-#include <ZVGraphicsKit/ZVGPUKit/ZVGPUKitInitialize.h>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +24,6 @@ const QString kPhoto = QStringLiteral(TF_FIXTURES_DIR "/photos/coffee-240.jpg");
 
 class BlurFilters : public ::testing::Test {
 protected:
-    void SetUp() override { ZVGPUKitInitialize(); }
-
     // A photo-like test picture: a part of the coffee photo (with its wood grain, rim
     // highlights and shadow), and a version with varying alpha.
     static QByteArray photoBytes(int width, int height, bool withAlpha)

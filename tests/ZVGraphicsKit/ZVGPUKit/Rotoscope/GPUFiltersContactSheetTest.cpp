@@ -1,8 +1,7 @@
-#include "../support/GPUTestSupport.h"
+#include <tests/support/GPUTestSupport.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Filters/ZVGPUFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
-#include <ZVGraphicsKit/ZVGPUKit/ZVGPUKitInitialize.h>
 
 #include <Platform/Core/UserDefaults.h>
 
@@ -54,7 +53,6 @@ QImage pictureOf(const std::shared_ptr<ZVGPUImage>& image)
 // build folder. The tiles must differ from the photo and from each other.
 TEST(GPUFiltersContactSheet, EveryFilterAndRotoscopeSetting)
 {
-    ZVGPUKitInitialize();
     platform::UserDefaults::standard().setBool(QStringLiteral("ZVGPUUsePaintedFilter"), false);
     const QImage photo = gputest::photo(QStringLiteral(TF_FIXTURES_DIR "/photos/astronaut-256.jpg"));
     ASSERT_FALSE(photo.isNull());

@@ -1,10 +1,9 @@
-#include "../support/FilterReferences.h"
-#include "../support/GPUTestSupport.h"
+#include <tests/support/FilterReferences.h>
+#include <tests/support/GPUTestSupport.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Filters/ZVGPUFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUVector.h>
-#include <ZVGraphicsKit/ZVGPUKit/ZVGPUKitInitialize.h>
 
 #include <gtest/gtest.h>
 
@@ -56,15 +55,10 @@ QByteArray run(const char* name, const Picture& input, const std::vector<std::pa
     return gputest::bytesOf(filter->outputImage());
 }
 
-class RotoscopeStages : public ::testing::Test {
-protected:
-    void SetUp() override { ZVGPUKitInitialize(); }
-};
-
 }  // namespace
 
 // Each filter of the graph against its reference; the tolerance is in levels of 8 bits.
-TEST_F(RotoscopeStages, EachFilterMatchesItsReference)
+TEST(RotoscopeStages, EachFilterMatchesItsReference)
 {
     const Picture rgb = photo();
     const Picture lab = labPhoto();
@@ -106,7 +100,7 @@ TEST_F(RotoscopeStages, EachFilterMatchesItsReference)
     }
 }
 
-TEST_F(RotoscopeStages, MultiplyKeepsThePicturesAlpha)
+TEST(RotoscopeStages, MultiplyKeepsThePicturesAlpha)
 {
     const Picture rgb = photo();
     // Lines: grey levels, some transparent (counting as white).
@@ -135,7 +129,7 @@ TEST_F(RotoscopeStages, MultiplyKeepsThePicturesAlpha)
 }
 
 // Lab and back: within two levels of the photo (the 8-bit Lab channels round).
-TEST_F(RotoscopeStages, LabRoundTripKeepsTheColours)
+TEST(RotoscopeStages, LabRoundTripKeepsTheColours)
 {
     const Picture rgb = photo();
     const QByteArray lab = run("CIRGB2LAB", rgb, {});

@@ -1,10 +1,10 @@
-#include "../support/FilterReferences.h"
-#include "../support/GPUTestSupport.h"
+#include <tests/support/FilterReferences.h>
+#include <tests/support/GPUTestSupport.h>
+#include <tests/support/LogCapture.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUVector.h>
 #include <ZVGraphicsKit/ZVGPUKit/Rotoscope/ZVGPURotoscopeFilter.h>
-#include <ZVGraphicsKit/ZVGPUKit/ZVGPUKitInitialize.h>
 
 #include <Platform/Core/UserDefaults.h>
 
@@ -76,8 +76,6 @@ QStringList namesOf(const std::vector<Stage>& stages)
 
 class Rotoscope : public ::testing::Test {
 protected:
-    void SetUp() override { ZVGPUKitInitialize(); }
-
     static std::shared_ptr<ZVGPUFilter> rotoscope(float level, int type, bool borders)
     {
         std::shared_ptr<ZVGPUFilter> filter = ZVGPUFilter::filterWithName(QStringLiteral("CIRotoscope"));
@@ -297,7 +295,7 @@ TEST_F(Rotoscope, TheUserDefaultChoosesThePaintedFilter)
                     defaults.setBool(QStringLiteral("ZVGPUUsePaintedFilter"), c.setting[0] == 'y');
                 else
                     defaults.removeObject(QStringLiteral("ZVGPUUsePaintedFilter"));
-                const gputest::LogCapture log;
+                const tftest::LogCapture log;
                 const std::shared_ptr<ZVGPUFilter> filter = rotoscope(0.55f, 2, false);
                 const RecordedGraph graph;
                 filter->outputImage();
@@ -307,8 +305,7 @@ TEST_F(Rotoscope, TheUserDefaultChoosesThePaintedFilter)
                 for (const Stage& stage : gStages)
                     if (stage.name == u"CIPainted")
                         right = right && stage.parameters.value(QStringLiteral("inputRadius")) == Value(10.0f);
-                const bool logged = !log.lines.filter(QString::fromLatin1(c.line)).isEmpty() &&
-                                    log.lines.filter(QStringLiteral("Forcing Painted filter")).isEmpty();
+                const bool logged = log.contains(QString::fromLatin1(c.line)) && !log.contains(QStringLiteral("Forcing Painted filter"));
                 std::exit(right && logged ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
