@@ -54,6 +54,31 @@ private:
     std::shared_ptr<ZVGPUFilter> m_filter;
 };
 
+// Whether the painted colours use "CIPainted" (true) or "CIPainted10", decided at the
+// first call in the process.
+bool usePaintedFilter()
+{
+    static std::once_flag once;
+    static bool choice = false;
+    std::call_once(once, [] {
+        platform::UserDefaults& defaults = platform::UserDefaults::standard();
+        if (defaults.hasValueForKey(kUsePaintedFilterKey)) {
+            choice = defaults.boolForKey(kUsePaintedFilterKey);
+        } else {
+            // GPUs on which the optimised painted filter is known to render badly.
+            zvgpu::GPUScope scope;
+            const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const QString name = renderer ? QString::fromUtf8(renderer) : QString();
+            if (name.contains(QStringLiteral("Radeon R9")) || name.contains(QStringLiteral("FirePro D"))) {
+                choice = true;
+                ZV_WARN(QStringLiteral("Forcing Painted filter on GPU '%1'").arg(name));
+            }
+        }
+        ZV_WARN(QStringLiteral("Use non optimized Painted filter : %1").arg(int(choice)));
+    });
+    return choice;
+}
+
 QStringList stringsOf(const Value& value)
 {
     QStringList list;
@@ -108,29 +133,6 @@ void ZVGPURotoscopeFilter::setDefaults()
     setValueForKey(Value(0.55f), u"inputLevel");
     setValueForKey(Value(true), u"inputBorders");
     setValueForKey(Value(0), u"inputType");
-}
-
-bool ZVGPURotoscopeFilter::usePaintedFilter()
-{
-    static std::once_flag once;
-    static bool choice = false;
-    std::call_once(once, [] {
-        platform::UserDefaults& defaults = platform::UserDefaults::standard();
-        if (defaults.hasValueForKey(kUsePaintedFilterKey)) {
-            choice = defaults.boolForKey(kUsePaintedFilterKey);
-        } else {
-            // GPUs on which the optimised painted filter is known to render badly.
-            zvgpu::GPUScope scope;
-            const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            const QString name = renderer ? QString::fromUtf8(renderer) : QString();
-            if (name.contains(QStringLiteral("Radeon R9")) || name.contains(QStringLiteral("FirePro D"))) {
-                choice = true;
-                ZV_WARN(QStringLiteral("Forcing Painted filter on GPU '%1'").arg(name));
-            }
-        }
-        ZV_WARN(QStringLiteral("Use non optimized Painted filter : %1").arg(int(choice)));
-    });
-    return choice;
 }
 
 std::shared_ptr<ZVGPUImage> ZVGPURotoscopeFilter::outputImage()

@@ -35,8 +35,4 @@ public:
     void setDefaults() override;
 
     std::shared_ptr<ZVGPUImage> outputImage() override;
-
-    // Whether the painted colours use "CIPainted" (true) or "CIPainted10"; decided at the
-    // first call in the process.
-    static bool usePaintedFilter();
 };
