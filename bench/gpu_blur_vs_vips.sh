@@ -44,7 +44,7 @@ vips_copy() { wall vips copy "$work/photo.v" "$work/vips.v"; }
 magick_blur() { wall convert "$work/photo.mpc" -gaussian-blur 0x10 "$work/magick.mpc"; }
 magick_copy() { wall convert "$work/photo.mpc" "$work/magick.mpc"; }
 
-echo "machine: $(nproc) cores, cores $cores, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(nproc --all) cores, ours and the peers on cores $cores, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "warm-up"; ours >/dev/null; vips_blur >/dev/null; vips_copy >/dev/null; magick_copy >/dev/null
 results="$work/results"
 for i in $(seq "$pairs"); do

@@ -1,9 +1,10 @@
 // Separable Gaussian blur of standard deviation inputRadius (pixels), in two passes:
 // "direction" is one texel along the pass, (1/w, 0) across the rows, then (0, 1/h) down
-// the columns. The kernel reaches 3 sigma and is normalised over its taps; the picture's
-// edges extend outwards (samples are clamped to its own texels, so the texture's padding
-// is never read). Taps go in pairs: one bilinear lookup between two texels, placed by
-// their weights, reads both; the weights follow by recurrence, three exp a pixel.
+// the columns. The kernel reaches 3 sigma (up to sigma 340) and is normalised over its
+// taps; the picture's edges extend outwards (samples are clamped to its own texels, so
+// the texture's padding is never read). Taps go in pairs: one bilinear lookup between two
+// texels, placed by their weights, reads both; the weights follow by recurrence, three
+// exp a pixel.
 //
 // From sigma 5 the blur runs on a coarser grid of step f (2 from sigma 5, 4 from 10, so
 // that the blurred picture is smooth over a step):
@@ -78,7 +79,7 @@ void main(void)
     float first = floor(at - 3.0 * s);
     bool twoPairs = !(across && f == 4.0);
     float taps = floor(6.0 * s) + 2.0;
-    int turns = outside ? 0 : int(min(ceil(taps / (twoPairs ? 4.0 : 2.0)), 256.0));
+    int turns = outside ? 0 : int(min(ceil(taps / (twoPairs ? 4.0 : 2.0)), 1024.0));
     vec2 lowest = vec2(0.5);
     vec2 highest = across ? image - 0.5 : vec2(image.x - 0.5, lastRow + 0.5);
     float k = -0.5 / (s * s);

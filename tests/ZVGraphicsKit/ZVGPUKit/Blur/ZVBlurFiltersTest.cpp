@@ -142,7 +142,7 @@ TEST_F(BlurFilters, GaussianBlurMatchesItsReference)
     };
     const Case cases[] = {
         {37, 23, {0.5f, 1.3f, 4.0f, 10.0f, 30.0f}, false},
-        {64, 45, {0.5f, 2.5f, 4.9f, 5.0f, 7.5f, 10.0f, 14.0f, 30.0f}, false},
+        {64, 45, {0.5f, 2.5f, 4.9f, 5.0f, 7.5f, 10.0f, 14.0f, 30.0f, 100.0f}, false},
         {101, 18, {10.0f, 40.0f}, false},
         {64, 45, {3.0f, 5.0f, 10.0f}, true},
     };
