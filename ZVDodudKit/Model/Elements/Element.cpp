@@ -4,6 +4,7 @@
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
+#include <ZVDodudKit/Model/Elements/detail/ElementDrawingCache.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
@@ -1011,6 +1012,7 @@ void Element::countWillChange(QStringView key)
 
 void Element::countDidChange(QStringView key)
 {
+    ++_revision;
     const bool model = keyIsModelProperty(key);
     // Whatever can move an edge is a model key (geometry, stroke, shadow, outline): the
     // area painted is computed anew, once the transaction around the edit has ended.

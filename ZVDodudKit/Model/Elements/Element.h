@@ -54,6 +54,7 @@
 #include <vector>
 
 class Dodud;
+class DodudDrawingContext;
 class GroupElement;
 class ImageHandle;
 class Page;
@@ -62,6 +63,12 @@ class StyleDef;
 class Stylesheet;
 class ZVBezierPath;
 class ZVImage;
+class ZVVectorBrush;
+
+namespace platform {
+class Color;
+class GraphicsContext;
+}
 
 class Element : public platform::Object, public StyleAccess, public ZVKeyPathUndoer {
 public:
@@ -434,8 +441,12 @@ public:
     // The stroked extent with the shadow: what the element paints. Cached while the
     // comic's undo tracking is active (the tracked changes drop it).
     virtual platform::Rect styledExtent() const;
-    // Marks the cached styled extent invalid.
-    void dirtyCachedStyledExtent() { _cachedStyledExtent = platform::RectZero; }
+    // Marks the cached styled extent invalid (and what drawing keeps of the outline).
+    void dirtyCachedStyledExtent()
+    {
+        _cachedStyledExtent = platform::RectZero;
+        ++_revision;
+    }
 
     // --- End points (shapes that are lines answer them)
 
@@ -443,6 +454,71 @@ public:
     // The end point shape placed at the line's left (right) end; none here.
     virtual std::shared_ptr<ZVBezierPath> leftEndPointPathOfType(std::int32_t) const { return nullptr; }
     virtual std::shared_ptr<ZVBezierPath> rightEndPointPathOfType(std::int32_t) const { return nullptr; }
+    // The shape of the end point table in a unit frame: the line ends at the origin and
+    // runs along the x axis. Empty for none and for unknown types.
+    static std::shared_ptr<ZVBezierPath> bezierPathForEndpointType(std::int32_t type);
+
+    // --- Drawing
+    //
+    // Every operation draws into the drawing context's own graphics context (nothing
+    // without one) and restores the graphics state it changed. Paths are in the element's
+    // unrotated frame, page coordinates.
+
+    // The whole element: opacity and texture as one layer around both aspects.
+    virtual void drawWithContext(const DodudDrawingContext& context);
+    // What an element layer may keep as a bitmap: clip to the panel, rotation, shadow,
+    // extra outlines, fill, stroke, end points.
+    virtual void drawCachableAspectsWithContext(const DodudDrawingContext& context);
+    // What is drawn anew each time: the texture overlay.
+    virtual void drawUncachableAspectsWithContext(const DodudDrawingContext& context);
+    // Sets up the style's shadow for what is drawn next; true when one was set up, and
+    // the caller then ends it with the same arguments. With a layer context everything
+    // until the end is one transparency layer, so overlapping parts cast one shadow.
+    bool beginShadowWithContext(const DodudDrawingContext& context, platform::GraphicsContext* layerContext);
+    void endShadowWithContext(const DodudDrawingContext& context, platform::GraphicsContext* layerContext);
+    // The outer outlines of a multiple-outline stroke, before the fill.
+    void strokeOutlines(ZVBezierPath& path, const DodudDrawingContext& context);
+    // The style's fill inside the path.
+    virtual void fillPath(ZVBezierPath& path, const DodudDrawingContext& context);
+    // The style's main stroke (in compact mode the innermost, thinnest line).
+    void strokePath(ZVBezierPath& path, const DodudDrawingContext& context);
+    // One stroke of a type: solid, dashed or a vector brush.
+    void _strokePath(ZVBezierPath& path, float width, std::int32_t type, const platform::Color& color, std::int32_t join,
+                     std::int32_t cap, const DodudDrawingContext& context);
+    // "stroke_type", 0 read as 1; 1 for every element on the fast path.
+    virtual std::int32_t strokeTypeInContext(const DodudDrawingContext& context) const;
+    // The end point shapes of an element that has end points (never dashed).
+    void drawEndPointsWith(const DodudDrawingContext& context);
+    // The texture picture over the styled extent, at least page-sized.
+    void composeTextureOverlayWithContext(const DodudDrawingContext& context);
+    // "texture_enabled" and a texture picture.
+    bool isTextured() const;
+
+    // The brush of a stroke type (201 and above: "Brush%03d.svg" of the resources'
+    // "Brushes" folder, type − 200), loaded once per process and shared; null (ERROR)
+    // when there is none.
+    static std::shared_ptr<ZVVectorBrush> brushForBrushType(std::int32_t type);
+    // updatePath:forDashType: the dash of the stroke type (1 solid, 101 10 on 5 off, 102
+    // 5 on 5 off); another type below 201 is logged (ERROR) and leaves the dash.
+    static void updatePath(ZVBezierPath& path, std::int32_t dashType);
+
+    // Fill steps.
+    std::shared_ptr<ZVImage> _fillImage() const;
+    // Where a picture of that size goes inside the path by "fill_imageMode".
+    platform::Rect _imageFillRectForSize(platform::Size size, const ZVBezierPath& path) const;
+    // Mirrors what is drawn next top to bottom within the rect.
+    static void _flipContextAroundRect(platform::GraphicsContext& context, const platform::Rect& rect);
+    bool _fillPathWithImage(ZVBezierPath& path, const DodudDrawingContext& context);
+    void _fillPathWithColorizedImage(ZVBezierPath& path, const DodudDrawingContext& context, std::int32_t blendMode,
+                                     double alpha);
+    void _fillPathWithColorizedImage(ZVBezierPath& path, const DodudDrawingContext& context);
+    void _fillPathWithTintedImage(ZVBezierPath& path, const DodudDrawingContext& context);
+    void _fillPathWithLightenColoredImage(ZVBezierPath& path, const DodudDrawingContext& context);
+    void _fillPathWithHalftone(ZVBezierPath& path, const DodudDrawingContext& context);
+
+    // The outline drawing uses: outlinePath, built once and kept (with the brush strokes
+    // along it) until the element, its style or anything below it changes.
+    std::shared_ptr<ZVBezierPath> cachedOutlinePath() const;
 
     // --- Capabilities and hooks with a fixed answer here
 
@@ -526,6 +602,14 @@ private:
     QStringList _transactionsNames;
     QString _transactionName;
     mutable std::mutex _transactionNameLock;
+    // Counts changes: what drawing keeps is valid for one revision.
+    std::uint64_t _revision = 0;
+    struct DrawingCache;
+    mutable std::unique_ptr<DrawingCache> _drawingCache;
+
+    // The brush's shapes along the path, kept while the path is the cached outline.
+    std::vector<std::shared_ptr<ZVBezierPath>> brushStroke(const ZVVectorBrush& brush, const ZVBezierPath& path, float width,
+                                                           float startOffset) const;
 
     void countWillChange(QStringView key);
     void countDidChange(QStringView key);
