@@ -72,10 +72,16 @@ Value copiedValue(const Value& value)
 
 }  // namespace
 
-Element::Element() = default;
+// The drawing cache is made with the element, never lazily: two threads that draw one
+// element would otherwise race to make it.
+Element::Element() : _drawingCache(std::make_unique<DrawingCache>()) {}
 
 Element::Element(Size size, std::shared_ptr<StyleDef> style)
-    : _center(size.width / 2, size.height / 2), _size(size), _styleDef(std::move(style)), _virgin(true)
+    : _center(size.width / 2, size.height / 2),
+      _size(size),
+      _styleDef(std::move(style)),
+      _virgin(true),
+      _drawingCache(std::make_unique<DrawingCache>())
 {
 }
 
@@ -85,7 +91,8 @@ Element::Element(const Element& other)
       _center(other._center),
       _shouldClip(other._shouldClip),
       _size(other._size),
-      _styleDef(other._styleDef)
+      _styleDef(other._styleDef),
+      _drawingCache(std::make_unique<DrawingCache>())
 {
     for (auto it = other._styleOverrides.cbegin(); it != other._styleOverrides.cend(); ++it)
         _styleOverrides.insert(it.key(), copiedValue(it.value()));

@@ -605,7 +605,7 @@ private:
     // Counts changes: what drawing keeps is valid for one revision.
     std::uint64_t _revision = 0;
     struct DrawingCache;
-    mutable std::unique_ptr<DrawingCache> _drawingCache;
+    std::unique_ptr<DrawingCache> _drawingCache;   // made with the element
 
     // The brush's shapes along the path, kept while the path is the cached outline.
     std::vector<std::shared_ptr<ZVBezierPath>> brushStroke(const ZVVectorBrush& brush, const ZVBezierPath& path, float width,

@@ -402,8 +402,6 @@ std::vector<std::shared_ptr<ZVBezierPath>> Element::brushStroke(const ZVVectorBr
 
 std::shared_ptr<ZVBezierPath> Element::cachedOutlinePath() const
 {
-    if (!_drawingCache)
-        _drawingCache = std::make_unique<DrawingCache>();
     DrawingCache& cache = *_drawingCache;
     std::lock_guard guard(cache.lock);
     const bool fresh = cache.valid && cache.revision == _revision && cache.style.lock() == _styleDef

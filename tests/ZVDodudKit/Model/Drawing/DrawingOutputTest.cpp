@@ -335,6 +335,7 @@ TEST_F(DrawingOutputTest, PDFOutputOfVectorStylesHoldsNoPictures)
     ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}), &listing));
     const QList<QByteArray> lines = listing.trimmed().split('\n');
     EXPECT_EQ(lines.size(), 2) << "only the listing's header:\n" << listing.toStdString();
-    if (const std::optional<tftest::ToolResult> info = tftest::runInstalledTool(QStringLiteral("pdfinfo"), {path}))
+    if (const std::optional<tftest::ToolResult> info = tftest::runInstalledTool(QStringLiteral("pdfinfo"), {path})) {
         EXPECT_TRUE(info->output.contains("Pages:           1")) << info->output.toStdString();
+    }
 }

@@ -110,6 +110,23 @@ TEST_F(ShadowTextureDrawingTest, TheFillAndStrokeCastOneShadowAndFadeAsOne)
     EXPECT_TRUE(pixelNear(faded.pixel(60, 60), premultiplied(0, 1, 0, 0.5), 3));
 }
 
+TEST_F(ShadowTextureDrawingTest, ATurnedElementTurnsItsDrawingAndKeepsItsShadowOnThePage)
+{
+    // A bar of 80 × 20 stood upright; its shadow 10 to the right on the page.
+    auto bar = std::make_shared<Element>(Size(80, 20), style);
+    bar->moveToPoint(Point(60, 60));
+    bar->setAngle(90);
+    bar->setFloatValue(10, StyleShadowXOffset);
+    bar->setFloatValue(0, StyleShadowYOffset);
+    Canvas canvas(120, 120);
+    bar->drawWithContext(canvas.context());
+    EXPECT_TRUE(pixelNear(canvas.pixel(60, 25), premultiplied(0, 1, 0)));
+    EXPECT_EQ(canvas.alpha(40, 60), 0);
+    EXPECT_TRUE(pixelNear(canvas.pixel(75, 60), premultiplied(0, 0, 0))) << "the shadow, not cut by the layer's clip";
+    EXPECT_TRUE(pixelNear(canvas.pixel(75, 95), premultiplied(0, 0, 0)));
+    EXPECT_EQ(canvas.alpha(75, 105), 0);
+}
+
 TEST_F(ShadowTextureDrawingTest, TexturesArePageSizedFromTheElementsCornerAndClippedToIt)
 {
     PictureComic pictures;

@@ -154,8 +154,9 @@ TEST_F(StrokeDrawingTest, EndPointShapesAreFilledUnlessOpen)
     for (const auto& t : table) {
         const std::shared_ptr<ZVBezierPath> shape = Element::bezierPathForEndpointType(t.type);
         EXPECT_EQ(int(shape->elementCount()), t.elements) << t.type;
-        if (t.elements)
+        if (t.elements) {
             EXPECT_TRUE(modeltest::near(shape->bounds(), t.bounds)) << t.type;
+        }
     }
 
     // A line from (20, 60) to (100, 60); the shapes are four times the table's size.
