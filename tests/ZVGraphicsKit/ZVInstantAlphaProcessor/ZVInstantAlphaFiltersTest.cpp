@@ -21,7 +21,7 @@ namespace {
 // Deterministic bytes that cover the whole range.
 std::uint8_t noise(int x, int y, int channel)
 {
-    std::uint32_t v = std::uint32_t(x * 73856093) ^ std::uint32_t(y * 19349663) ^ std::uint32_t(channel * 83492791);
+    std::uint32_t v = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^ std::uint32_t(channel) * 83492791u;
     v ^= v >> 13;
     v *= 0x5bd1e995u;
     v ^= v >> 15;
