@@ -156,11 +156,14 @@ std::shared_ptr<ZVGPUImage> ZVGPURotoscopeFilter::outputImage()
     const float phi = float(2.0f * a + 2.0 * b);
     const float e = float(0.0f * a + 0.0 * b);
 
-    const std::shared_ptr<ZVGPUImage> lab = GraphStage(QStringLiteral("CIRGB2LAB"), true).run(inputImage());
+    // Pictures are let go as soon as no later stage needs them (a large photo's stages
+    // hold tens of megabytes each).
+    std::shared_ptr<ZVGPUImage> lab = GraphStage(QStringLiteral("CIRGB2LAB"), true).run(inputImage());
 
     GraphStage bilateral(QStringLiteral("CIBilateralBlur3"), false);
     std::shared_ptr<ZVGPUImage> smoothed = bilateral.set(u"sd", Value(sd)).set(u"sr", Value(sr)).run(lab);
-    const std::shared_ptr<ZVGPUImage> firstSmoothed = type == 0 ? smoothed : nullptr;
+    lab.reset();
+    std::shared_ptr<ZVGPUImage> firstSmoothed = type == 0 ? smoothed : nullptr;
     if (level > 0) {
         const float o = std::min(1.0f, 2.0f * level);
         bilateral.set(u"sd", Value(float(1.531501 * o))).set(u"sr", Value(float(0.032875 * o)));
@@ -183,7 +186,9 @@ std::shared_ptr<ZVGPUImage> ZVGPURotoscopeFilter::outputImage()
         // Lines only: no colour filter is made.
     } else if (type == 0) {
         bilateral.set(u"sr", Value(sr)).set(u"sd", Value(float(2.0f * sd)));
-        const std::shared_ptr<ZVGPUImage> flattened = bilateral.run(bilateral.run(firstSmoothed));
+        std::shared_ptr<ZVGPUImage> flattened = bilateral.run(bilateral.run(firstSmoothed));
+        firstSmoothed.reset();
+        smoothed.reset();
         colours = GraphStage(QStringLiteral("CIColorQuantificationToRGB"), true)
                       .set(u"nbins", Value(4.0f))
                       .set(u"phi_q", Value(3.4f))
@@ -194,13 +199,16 @@ std::shared_ptr<ZVGPUImage> ZVGPURotoscopeFilter::outputImage()
             painted = GraphStage(QStringLiteral("CIPainted"), false).set(u"inputRadius", Value(10.0f)).run(smoothed);
         else
             painted = GraphStage(QStringLiteral("CIPainted10"), false).run(smoothed);
+        smoothed.reset();
         colours = GraphStage(QStringLiteral("CILAB2RGB"), false).run(painted);
     }
 
     // Dark lines on white.
     std::shared_ptr<ZVGPUImage> lines;
-    if (edges)
+    if (edges) {
         lines = GraphStage(QStringLiteral("CIColorInvert"), false).run(edgePicture);
+        edgePicture.reset();
+    }
     if (type == 1)
         return lines;
     if (!multiply)
