@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (tests/fuzz) with clang, AddressSanitizer,
 # UndefinedBehaviorSanitizer and libFuzzer into ./build-fuzz (or $TF_FUZZ_BUILD_DIR) and
-# runs each on its seed corpus.
+# runs each on its seed corpus; CI's fuzz stage runs it with the defaults.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   each target (default: all) for SECONDS (30)
 #   scripts/fuzz.sh --seeds                 writes tests/fuzz/corpus anew
@@ -12,14 +12,14 @@
 # kept in build-fuzz/artifacts/<target>/ and its report in build-fuzz/logs/<target>.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/ccache-env.sh
 build=${TF_FUZZ_BUILD_DIR:-build-fuzz}
 parallel=${TF_FUZZ_PARALLEL:-2}
 
-export CCACHE_DIR=${CCACHE_DIR:-/var/cache/toonfold-ccache}
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DTOONFOLD_BUILD_FUZZ=ON -DTOONFOLD_BUILD_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" >/dev/null
+# No precompiled headers, so that a missing include shows (docs/building.md).
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOONFOLD_BUILD_FUZZ=ON -DTOONFOLD_SANITIZE=address,undefined -DTOONFOLD_BUILD_TESTS=OFF \
+  -DTOONFOLD_PCH=OFF >/dev/null
 nice cmake --build "$build" --parallel "${TF_FUZZ_BUILD_JOBS:-$(nproc)}" --target tf_fuzzers
 
 if [ "${1:-}" = "--seeds" ]; then

@@ -38,6 +38,8 @@
 #include <QUrl>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -56,6 +58,12 @@ void seed(const char* target, const QString& name, const QByteArray& contents)
     QDir().mkpath(folder);
     fuzzsupport::writeFile(folder, name, contents);
     ++written;
+}
+
+// The application's resources (fuzzsupport::initialize names them).
+QString resourcesFolder()
+{
+    return QString::fromLocal8Bit(qgetenv("TF_RESOURCES_DIR"));
 }
 
 QByteArray readFile(const QString& path)
@@ -206,7 +214,7 @@ void propertyListSeeds()
     const QByteArray binary = PropertyListSerialization::dataWithPropertyList(sample, PropertyListFormat::Binary);
     seed("property_list", QStringLiteral("sample.plist"), xml);
     seed("property_list", QStringLiteral("sample.bplist"), binary);
-    const Value fonts = PropertyListSerialization::propertyListWithContentsOfFile(QStringLiteral(TF_FUZZ_RESOURCES_DIR "/BundledFonts.plist"));
+    const Value fonts = PropertyListSerialization::propertyListWithContentsOfFile(resourcesFolder() + QStringLiteral("/BundledFonts.plist"));
     fuzzsupport::require(!fonts.isNil(), "the font groups read");
     seed("property_list", QStringLiteral("fonts.bplist"), PropertyListSerialization::dataWithPropertyList(fonts, PropertyListFormat::Binary));
 
@@ -230,6 +238,11 @@ void archiveSeeds(const QString& scratch)
     file(QStringLiteral("Document.xml"), archived(Value(ValueList{Value(1)})));
     file(QStringLiteral("Pictures/Gr\u00fc\u00dfe.png"), QByteArray("not really a picture"));
     QFile::link(QStringLiteral("../Document.xml"), package + QStringLiteral("/Pictures/link.xml"));
+    // The folders last: what is written into a folder changes its time.
+    for (const char* folder : {"Pictures/empty", "Pictures"}) {
+        const timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+        utimensat(AT_FDCWD, QFile::encodeName(package + u'/' + QLatin1String(folder)).constData(), times, 0);
+    }
     const QString archive = scratch + QStringLiteral("/package.zvtar");
     platform::Error error;
     fuzzsupport::require(ZVTarchive::archivePath(package, archive, nullptr, nullptr, &error), "a package can be packed");
@@ -288,7 +301,7 @@ void textSeeds()
 
 void brushSeeds()
 {
-    const QDir brushes(QStringLiteral(TF_FUZZ_RESOURCES_DIR "/Brushes"));
+    const QDir brushes(resourcesFolder() + QStringLiteral("/Brushes"));
     for (const QString& name : brushes.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
         seed("vector_brush", name, readFile(brushes.filePath(name)));
 }
