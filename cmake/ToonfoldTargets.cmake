@@ -38,6 +38,7 @@ function(tf_add_kit)
   # above it can already name it.
   if(sources)
     add_library(${KIT_NAME} STATIC ${sources} ${headers})
+    tf_precompile(${KIT_NAME})
     set(scope PUBLIC)
     set(private_scope PRIVATE)
   else()
@@ -71,7 +72,7 @@ endfunction()
 
 # tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI])
 # One GoogleTest program; each test case becomes a CTest test carrying the area label.
-# GUI tests get a QGuiApplication on the offscreen platform, the others a QCoreApplication;
+# GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication;
 # the test main sets the platform, the private font configuration and the resources folder,
 # and runs the initialisers of the kits in LIBS (tfInitializeKits, generated here) as the
 # application does at start-up.
@@ -99,9 +100,9 @@ function(tf_add_test)
     target_link_libraries(${T_NAME} PRIVATE tf_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
-  target_compile_definitions(${T_NAME} PRIVATE
-    TF_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    TF_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(TOONFOLD_PCH)
+    target_precompile_headers(${T_NAME} REUSE_FROM tf_test_pch)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${T_LABEL}:"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Toonfold needs.
 # Idempotent: when everything is present it only checks and returns.
+# With --check it installs nothing and only answers whether everything is present.
 set -euo pipefail
+check_only=0
+[ "${1:-}" = "--check" ] && check_only=1
 
 packages=(
   # toolchain
@@ -16,13 +19,15 @@ packages=(
   fonts-dejavu-extra fonts-comic-neue fonts-humor-sans fonts-lobstertwo fonts-leckerli-one
   # GL
   libegl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
+  # the crash handler's backtraces
+  libunwind-dev
   # formats and archives
   libplist-dev libtinyxml2-dev libarchive-dev zlib1g-dev libminizip-dev libssl-dev libgs-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # lib2geom: oracle for the cubic intersection tests and benchmark (its CMake package
-  # names gsl and double-conversion without depending on their -dev packages)
-  lib2geom-dev libgsl-dev libdouble-conversion-dev
+  # names Boost, gsl and double-conversion without depending on their -dev packages)
+  lib2geom-dev libboost-dev libgsl-dev libdouble-conversion-dev
   # peer tools used by tests
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
   libtiff-tools pngcheck ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales openssl
@@ -35,6 +40,14 @@ for p in "${packages[@]}"; do
   fi
 done
 
+locale_missing=0
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || locale_missing=1
+
+if [ "$check_only" -eq 1 ]; then
+  [ ${#missing[@]} -eq 0 ] && [ "$locale_missing" -eq 0 ]
+  exit
+fi
+
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "install-deps: missing packages (${missing[*]}); run this script as root" >&2
@@ -46,7 +59,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Tests compare number text under a comma-decimal locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ "$locale_missing" -eq 1 ]; then
   if [ "$(id -u)" -eq 0 ]; then
     sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen

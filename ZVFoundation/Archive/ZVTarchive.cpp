@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -255,6 +256,7 @@ struct Outcome {
     int errorNumber = 0;
     QString message;
     bool createdDestination = false;
+    bool writingFailed = false;   // extracting: the disk failed, not the archive
     qint64 entries = 0;
 };
 
@@ -280,14 +282,13 @@ bool isSameOrBelow(const QByteArray& path, const QByteArray& root)
 struct SourceItem {
     QByteArray relative;   // as found on disk
     QString name;          // the relative path as text
-    QString parent;        // `name` without its last component
     QByteArray entryPath;  // what the archive stores
     bool isFolder = false; // a real folder, not a link to one
     bool isLink = false;
     int listError = 0;     // the folder could not be listed
 };
 
-void addItem(std::vector<SourceItem>& items, const QByteArray& relative, bool composeNames)
+SourceItem makeItem(const QByteArray& relative, bool composeNames)
 {
     SourceItem item;
     item.relative = relative;
@@ -299,51 +300,60 @@ void addItem(std::vector<SourceItem>& items, const QByteArray& relative, bool co
         item.name = item.name.normalized(QString::NormalizationForm_C);
         item.entryPath = QFile::encodeName(item.name);
     }
-    const qsizetype slash = item.name.lastIndexOf(u'/');
-    item.parent = slash < 0 ? QString() : item.name.left(slash);
-    items.push_back(std::move(item));
+    return item;
 }
 
-// Every item below `root`, each folder followed by its contents. Links are listed
-// but not entered. Gives the system error when the folder itself cannot be listed.
-int listFolder(const QByteArray& root, const QByteArray& relative, bool composeNames, std::vector<SourceItem>& items)
+// Every item below `root`, each folder followed at once by everything it holds, so
+// that no entry from outside a folder stands between the folder and its contents:
+// extractors that set a folder's final mode and times when they meet the first entry
+// outside it (GNU tar) can then fill read-only folders and keep folder times. Links
+// are listed but not entered.
+//
+// Sorted, each folder lists its other items before its folders, each group in name
+// order (the platform's literal comparison): the top-level files, such as a package's
+// information list and its document, still open the archive. Unsorted, the order is
+// the file system's. Gives the system error when the folder itself cannot be listed.
+int listFolder(const QByteArray& root, const QByteArray& relative, bool composeNames, bool sorted,
+               std::vector<SourceItem>& items)
 {
     const QByteArray folder = relative.isEmpty() ? root : root + '/' + relative;
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return errno;
-    std::vector<std::pair<QByteArray, bool>> children;
+    std::vector<SourceItem> children;
     while (dirent* child = ::readdir(dir)) {
         const char* name = child->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        children.emplace_back(relative.isEmpty() ? QByteArray(name) : relative + '/' + name, false);
+        children.push_back(makeItem(relative.isEmpty() ? QByteArray(name) : relative + '/' + name, composeNames));
     }
     ::closedir(dir);
-    for (auto& [path, isFolder] : children) {
+    for (SourceItem& child : children) {
         struct stat status;
-        const bool known = ::lstat((root + '/' + path).constData(), &status) == 0;
-        addItem(items, path, composeNames);
-        items.back().isLink = known && S_ISLNK(status.st_mode);
-        items.back().isFolder = known && S_ISDIR(status.st_mode);
-        if (items.back().isFolder) {
-            const size_t folder = items.size() - 1;
-            items[folder].listError = listFolder(root, path, composeNames, items);
+        const bool known = ::lstat((root + '/' + child.relative).constData(), &status) == 0;
+        child.isLink = known && S_ISLNK(status.st_mode);
+        child.isFolder = known && S_ISDIR(status.st_mode);
+    }
+    if (sorted) {
+        std::sort(children.begin(), children.end(), [](const SourceItem& a, const SourceItem& b) {
+            if (a.isFolder != b.isFolder)
+                return b.isFolder;
+            if (const int byName = a.name.compare(b.name, Qt::CaseSensitive))
+                return byName < 0;
+            return a.relative < b.relative;   // names that compose alike
+        });
+    }
+    for (SourceItem& child : children) {
+        const bool isFolder = child.isFolder;
+        const QByteArray path = child.relative;
+        items.push_back(std::move(child));
+        if (isFolder) {
+            const size_t at = items.size() - 1;
+            const int listError = listFolder(root, path, composeNames, sorted, items);
+            items[at].listError = listError;
         }
     }
     return 0;
-}
-
-// Top-level items first, then each folder's contents, folders in path order; a folder
-// always comes before what it holds because its parent path is a prefix of theirs.
-void sortItems(std::vector<SourceItem>& items)
-{
-    std::stable_sort(items.begin(), items.end(), [](const SourceItem& a, const SourceItem& b) {
-        const int byParent = a.parent.compare(b.parent, Qt::CaseSensitive);
-        if (byParent != 0)
-            return byParent < 0;
-        return a.name.compare(b.name, Qt::CaseSensitive) < 0;
-    });
 }
 
 void dropExcludedFolders(std::vector<SourceItem>& items, const std::function<bool(const QString&)>& include)
@@ -483,12 +493,10 @@ Outcome write_archive(const WriteRequest& request)
         return inaccessibleFolder(request.sourcePath, errno);
     std::vector<SourceItem> items;
     // A folder that can be entered but not listed would give an empty archive.
-    if (const int listError = listFolder(root, QByteArray(), request.composeNames, items))
+    if (const int listError = listFolder(root, QByteArray(), request.composeNames, request.sortEntries, items))
         return inaccessibleFolder(request.sourcePath, listError);
     if (request.includeFolder)
         dropExcludedFolders(items, request.includeFolder);
-    if (request.sortEntries)
-        sortItems(items);
 
     Outcome outcome;
     ClientBlock block(request.destinationPath);
@@ -610,22 +618,27 @@ struct EntryCheck {
     Check check = Check::Extract;
     int errorNumber = EPERM;
     const char* why = "";
+    QByteArray subject;      // what the reason is about: the entry, or a link and its target
     bool warn = false;
+    bool clearedSetId = false;
 };
 
 // Decides what may happen to one entry, and points its paths into the destination.
 EntryCheck checkEntry(archive_entry* entry, const QByteArray& root, qint64* declared, qint64 capacity)
 {
     EntryCheck result;
+    const char* stored = archive_entry_pathname(entry);
+    if (!stored)
+        stored = archive_entry_pathname_utf8(entry);
+    result.subject = stored ? QByteArray(stored) : QByteArray();
     const auto refuse = [&](const char* why, int number = EPERM) {
-        result = {Check::Refuse, number, why};
+        result.check = Check::Refuse;
+        result.errorNumber = number;
+        result.why = why;
         return result;
     };
     const auto inside = [&](const QByteArray& relative) { return root == "/" ? "/" + relative : root + '/' + relative; };
 
-    const char* stored = archive_entry_pathname(entry);
-    if (!stored)
-        stored = archive_entry_pathname_utf8(entry);
     if (!stored || !*stored)
         return refuse("Invalid empty pathname");
     QByteArray relative;
@@ -651,17 +664,23 @@ EntryCheck checkEntry(archive_entry* entry, const QByteArray& root, qint64* decl
         return refuse("Path is too long", ENAMETOOLONG);
 
     if (hardlink) {
+        // A refused link names where it leads, which is what is wrong with it.
+        result.subject += QByteArray(" -> ") + hardlink;
         QByteArray linked;
-        if (!confinedPath(hardlink, &linked, &result.why))
-            return refuse(result.why);
+        const char* why = "";
+        if (hardlink[0] == '/')
+            return refuse("Hard link target is absolute");
+        if (!confinedPath(hardlink, &linked, &why))
+            return refuse("Hard link target contains '..'");
         if (linked.isEmpty())
             return refuse("Hard link to the destination itself");
         const QByteArray linkedTarget = inside(linked);
         if (linkedTarget.size() >= PATH_MAX)
-            return refuse("Path is too long", ENAMETOOLONG);
+            return refuse("Hard link target is too long", ENAMETOOLONG);
         archive_entry_copy_hardlink(entry, linkedTarget.constData());
     } else if (type == AE_IFLNK) {
         const char* symlink = archive_entry_symlink(entry);
+        result.subject += QByteArray(" -> ") + (symlink ? symlink : "");
         if (!symlink || !downwardLinkTarget(symlink))
             return refuse("Symbolic link leads outside the destination");
     }
@@ -673,7 +692,9 @@ EntryCheck checkEntry(archive_entry* entry, const QByteArray& root, qint64* decl
         return refuse("Entry is larger than the archive", EFBIG);
 
     archive_entry_copy_pathname(entry, target.constData());
-    archive_entry_set_perm(entry, archive_entry_perm(entry) & ~mode_t(S_ISUID | S_ISGID));
+    const mode_t perm = archive_entry_perm(entry);
+    result.clearedSetId = (perm & (S_ISUID | S_ISGID)) != 0;
+    archive_entry_set_perm(entry, perm & ~mode_t(S_ISUID | S_ISGID));
     return result;
 }
 
@@ -724,6 +745,7 @@ Outcome read_archive(const ReadRequest& request)
 
     const auto damaged = [&](const QString& what, archive* failed) {
         takeLibraryError(outcome, failed);
+        outcome.writingFailed = failed == disk.get();
         ZV_ERROR(QStringLiteral("Error while extracting %1").arg(what));
         ZV_ERROR(QStringLiteral("Archive failure '%1'").arg(outcome.message));
         outcome.stop = Stop::EntryFailed;
@@ -748,7 +770,7 @@ Outcome read_archive(const ReadRequest& request)
 
         const EntryCheck check = checkEntry(entry, root, &declared, block.payloadSize);
         if (check.check == Check::Refuse) {
-            archive_set_error(reader.get(), check.errorNumber, "%s: %s", check.why, storedName ? storedName : "");
+            archive_set_error(reader.get(), check.errorNumber, "%s: %s", check.why, check.subject.constData());
             damaged(name, reader.get());
             break;
         }
@@ -761,6 +783,8 @@ Outcome read_archive(const ReadRequest& request)
                 break;
             }
         } else {
+            if (check.clearedSetId)
+                ZV_WARN(QStringLiteral("Extracting archive entry %1 without its set-id bits").arg(name));
             archive* failed = disk.get();
             const bool created = succeeded(archive_write_header(disk.get(), entry));
             bool written = created && copyData(reader.get(), disk.get(), &failed);
@@ -788,17 +812,40 @@ Outcome read_archive(const ReadRequest& request)
     return outcome;
 }
 
-platform::Error fileError(qint32 code, const QString& path, int systemError, const QString& message = QString())
+ZVFileIOError fileError(qint32 code, const QString& path, int systemError, const QString& message = QString())
 {
     // The underlying error of a file error is the thread's errno of the moment.
     errno = systemError > 0 ? systemError : 0;
     return ZVFileIOError::fileIOError(code, path, message);
 }
 
-// A failure the library reported, as a file error for `path`.
-platform::Error libraryError(const Outcome& outcome, const QString& path)
+// A failure the library reported, as a file error for `path` with one of the domain's
+// codes: the library's number, a system error number, becomes the underlying error,
+// and its message goes into the description the user sees.
+platform::Error libraryError(qint32 code, const QString& path, int systemError, const QString& message,
+                             const QString& what)
 {
-    return fileError(outcome.errorNumber, path, outcome.errorNumber, outcome.message);
+    return fileError(code, path, systemError, message).withLocalizedDescription(what.arg(message));
+}
+
+platform::Error packingError(const Outcome& outcome, const QString& path)
+{
+    return libraryError(ZVFileIOErrorWriteData, path, outcome.errorNumber, outcome.message,
+                        QStringLiteral("The archive could not be written: %1"));
+}
+
+platform::Error extractionError(const Outcome& outcome, const QString& path)
+{
+    // The disk failed with a system error (no room, no access); its refusals of an
+    // entry (one that would be written through a link) carry none and count as the
+    // archive's fault.
+    if (outcome.writingFailed && outcome.errorNumber > 0)
+        return libraryError(ZVFileIOErrorWriteData, path, outcome.errorNumber, outcome.message,
+                            QStringLiteral("The archive could not be extracted: %1"));
+    // The library gives a damaged stream the number of an invalid byte sequence (its
+    // "file format" number here), which names no system error.
+    return libraryError(ZVFileIODamagedData, path, outcome.errorNumber == EILSEQ ? 0 : outcome.errorNumber,
+                        outcome.message, QStringLiteral("The archive could not be extracted: %1"));
 }
 
 // Hands one message to the archiver's delegate of the moment, on the main thread.
@@ -857,7 +904,7 @@ bool ZVTarchive::archivePath(const QString& path, const QString& toPath, ZVTarch
         platform::setError(error, fileError(ZVFileIOErrorAccessFolder, path, outcome.errorNumber));
         return false;
     case Stop::OpenFailed:
-        platform::setError(error, libraryError(outcome, toPath));
+        platform::setError(error, packingError(outcome, toPath));
         return false;
     default:
         break;
@@ -866,7 +913,7 @@ bool ZVTarchive::archivePath(const QString& path, const QString& toPath, ZVTarch
     if (answers)
         (progressDelegate->*progressSelector)(nullptr, 1.0);
     if (outcome.stop != Stop::None) {
-        platform::setError(error, libraryError(outcome, toPath));
+        platform::setError(error, packingError(outcome, toPath));
         return false;
     }
     platform::setError(error, platform::Error());
@@ -895,8 +942,7 @@ bool ZVTarchive::unarchivePath(const QString& path, const QString& toPath, ZVTar
     }
     const bool accepted = progressDelegate &&
                           progressDelegate->unarchiveShouldContinueWithUnexpectedlyShortFileFromPath(nullptr, path);
-    platform::setError(error, accepted ? platform::Error()
-                                       : libraryError(outcome, path));
+    platform::setError(error, accepted ? platform::Error() : extractionError(outcome, path));
     return accepted;
 }
 
@@ -956,8 +1002,9 @@ void ZVTarchive::_archivePath(const QString& fromPath, const QString& toPath)
              false);
         return;
     }
+    // Besides the log line of the open itself, the bare text on standard error.
     if (outcome.stop == Stop::OpenFailed)
-        ZV_ERROR(QStringLiteral("archive_write_open failed"));
+        std::fputs("archive_write_open failed\n", stderr);
     // Only a file this work wrote is removed; an unreachable source leaves any old
     // file alone.
     if (outcome.createdDestination)

@@ -23,6 +23,10 @@ public:
     // `message` may be null. Reads errno of the calling thread as it stands.
     static ZVFileIOError fileIOError(qint32 code, const QString& path, const QString& message = QString());
 
+    // A copy that tells the user `description` in place of the generic text naming the
+    // domain and code.
+    ZVFileIOError withLocalizedDescription(const QString& description) const;
+
 private:
     using platform::Error::Error;
 };

@@ -31,6 +31,12 @@ const QString kLabels[] = {
     QStringLiteral(" WARN"), QStringLiteral("ERROR"), QStringLiteral("FATAL"),
 };
 
+// A value in a line as the platform's "%@" shows it: nil is "(null)".
+QString describedOrNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("(null)") : text;
+}
+
 }  // namespace
 
 ZVLogLevel zvLoggingLevel()
@@ -115,13 +121,14 @@ void zvDetermineReleaseLoggingLevel()
 
     if (!gBannerShown.exchange(true)) {
         platform::systemLog(QStringLiteral("%1 %2 (%3) [OS: %4] logging at level %5")
-                                .arg(identifier, shortVersion.toString(), version, QSysInfo::prettyProductName(),
+                                .arg(describedOrNull(identifier), describedOrNull(shortVersion.toString()),
+                                     describedOrNull(version), QSysInfo::prettyProductName(),
                                      zvLoggingLevelName(level).trimmed()));
     }
 
     if (level == ZVLogLevelDebug)
         zvWriteLogLine(ZVLogLevelInfo, "void zvDetermineReleaseLoggingLevel(void)", __LINE__,
-                       QStringLiteral("Debug filter: %1").arg(zvDebugFilter()));
+                       QStringLiteral("Debug filter: %1").arg(describedOrNull(zvDebugFilter())));
 }
 
 bool zvQueryOS(unsigned index)

@@ -101,8 +101,14 @@ void appendPercentEscaped(ZVXMLTextBuffer& out, QStringView string)
     }
 }
 
-// An attribute value with the XML escapes; control characters become character
-// references, so that the parser's attribute normalisation keeps them.
+// The UTF-8 of U+FFFD, which stands in for what XML cannot carry.
+constexpr char replacementCharacter[] = "\xEF\xBF\xBD";
+
+// An attribute value with the XML escapes. Tab, line feed and carriage return become
+// character references, so that the parser's attribute normalisation keeps them. The
+// other control characters and the non-characters U+FFFE and U+FFFF are no XML
+// characters, not even as references: they become U+FFFD, so that every parser
+// accepts the document.
 void appendEscaped(ZVXMLTextBuffer& out, QByteArrayView text)
 {
     const char* run = text.data();
@@ -110,27 +116,69 @@ void appendEscaped(ZVXMLTextBuffer& out, QByteArrayView text)
     for (const char* p = run; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         const char* entity;
+        std::size_t skipped = 0;   // bytes after the first that the replacement covers
         switch (c) {
         case '&': entity = "&amp;"; break;
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
         case '"': entity = "&quot;"; break;
         case '\'': entity = "&apos;"; break;
+        case '\t': entity = "&#x09;"; break;
+        case '\n': entity = "&#x0A;"; break;
+        case '\r': entity = "&#x0D;"; break;
+        case 0xEF:
+            // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+            if (end - p < 3 || static_cast<unsigned char>(p[1]) != 0xBF || static_cast<unsigned char>(p[2]) < 0xBE)
+                continue;
+            entity = replacementCharacter;
+            skipped = 2;
+            break;
         default:
             if (c >= 0x20)
                 continue;
-            entity = nullptr;
+            entity = replacementCharacter;
         }
         out.append(run, std::size_t(p - run));
+        out.append(entity);
+        p += skipped;
         run = p + 1;
-        if (entity) {
-            out.append(entity);
-        } else {
-            const char ref[] = {'&', '#', 'x', hexDigits[c >> 4], hexDigits[c & 15], ';'};
-            out.append(ref, sizeof ref);
-        }
     }
     out.append(run, size_t(end - run));
+}
+
+// Whether the text holds a character that XML cannot carry in any form (see
+// appendEscaped).
+bool holdsNonXMLCharacters(QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            return true;
+    }
+    return false;
+}
+
+// The UTF-8 of a text that may hold lone surrogates, which have no UTF-8 form: they
+// become U+FFFD, as they do in percent-escaped strings.
+QByteArray utf8WithoutLoneSurrogates(QStringView text)
+{
+    bool lone = false;
+    for (qsizetype i = 0; i < text.size() && !lone; ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            lone = true;
+    }
+    if (!lone)
+        return text.toUtf8();
+    QString repaired = text.toString();
+    for (qsizetype i = 0; i < repaired.size(); ++i) {
+        if (repaired[i].isHighSurrogate() && i + 1 < repaired.size() && repaired[i + 1].isLowSurrogate())
+            ++i;
+        else if (repaired[i].isSurrogate())
+            repaired[i] = QChar::ReplacementCharacter;
+    }
+    return repaired.toUtf8();
 }
 
 // A name from code (a key or class name): ASCII goes straight in.
@@ -151,6 +199,24 @@ void appendName(ZVXMLTextBuffer& out, QStringView name)
 void append(ZVXMLTextBuffer& out, QByteArrayView bytes)
 {
     out.append(bytes.data(), std::size_t(bytes.size()));
+}
+
+// The platform class that a value of a built-in kind stands for when it is archived;
+// empty for the other kinds.
+QLatin1StringView builtInClassName(Value::Kind kind)
+{
+    switch (kind) {
+    case Value::Kind::Null: return QLatin1StringView("NSNull");
+    case Value::Kind::Number: return QLatin1StringView("NSNumber");
+    case Value::Kind::String: return QLatin1StringView("NSString");
+    case Value::Kind::List: return QLatin1StringView("NSArray");
+    case Value::Kind::Map: return QLatin1StringView("NSDictionary");
+    case Value::Kind::Point:
+    case Value::Kind::Size:
+    case Value::Kind::Rect:
+    case Value::Kind::Range: return QLatin1StringView("NSValue");
+    default: return QLatin1StringView();
+    }
 }
 
 QString processName()
@@ -552,17 +618,18 @@ void ZVXMLArchiver::encodeObject(const Value& object)
         return;
     }
 
-    switch (object.kind()) {
-    case Value::Kind::Null: encodeNSNull(); return;
-    case Value::Kind::Number: encodeNSNumber(object); return;
-    case Value::Kind::String: encodeNSString(object); return;
-    case Value::Kind::List: encodeNSArray(object); return;
-    case Value::Kind::Map: encodeNSDictionary(object); return;
-    case Value::Kind::Point:
-    case Value::Kind::Size:
-    case Value::Kind::Rect:
-    case Value::Kind::Range: encodeNSValue(object); return;
-    default: break;
+    // Every value written is logged under the class it stands for, built-in ones too.
+    const QLatin1StringView builtIn = builtInClassName(object.kind());
+    if (!builtIn.isEmpty()) {
+        ZV_DEBUG(QStringLiteral("archiving object of class: %1").arg(builtIn));
+        switch (object.kind()) {
+        case Value::Kind::Null: encodeNSNull(); return;
+        case Value::Kind::Number: encodeNSNumber(object); return;
+        case Value::Kind::String: encodeNSString(object); return;
+        case Value::Kind::List: encodeNSArray(object); return;
+        case Value::Kind::Map: encodeNSDictionary(object); return;
+        default: encodeNSValue(object); return;
+        }
     }
 
     const ClassEntry& cls = classEntry(object);
@@ -707,7 +774,16 @@ void ZVXMLArchiver::encodeNSDictionary(const Value& map)
             }
         }
         openElement(zvxml::PropertyKeyElement);
-        addAttribute(zvxml::ValueAttribute, key.toUtf8());
+        addAttribute(zvxml::ValueAttribute, utf8WithoutLoneSurrogates(key));
+        // A key that XML cannot carry as it is also travels percent-escaped, as
+        // strings do; readers that know the attribute take the key from there.
+        if (holdsNonXMLCharacters(key)) {
+            m_out.append(' ');
+            m_out.append(zvxml::EscapedValueAttribute);
+            m_out.append("=\"", 2);
+            appendPercentEscaped<true>(m_out, key);
+            m_out.append('"');
+        }
         encodeObject(it.value());
         closeElement();
     }

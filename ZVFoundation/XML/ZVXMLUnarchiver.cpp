@@ -756,7 +756,9 @@ Value ZVXMLUnarchiver::decodeNSDictionary()
             const char* value = entry->Attribute(zvxml::ValueAttribute);
             if (!value)
                 continue;   // an entry without its key cannot be placed
-            key = QString::fromUtf8(value);
+            // A key that XML could not carry as it is comes percent-escaped beside it.
+            const char* escaped = entry->Attribute(zvxml::EscapedValueAttribute);
+            key = escaped ? percentUnescapedString(escaped) : QString::fromUtf8(value);
         } else {
             key = removeCustomNamespacePrefix(QString::fromUtf8(entry->Name()));
         }

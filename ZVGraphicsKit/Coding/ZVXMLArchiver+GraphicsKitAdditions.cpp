@@ -200,7 +200,8 @@ void encodeNSShadow(ZVXMLArchiver& archiver, const Value& value)
     archiver.addRealAttribute("zva:x-offset", shadow->shadowOffset.width);
     archiver.addRealAttribute("zva:y-offset", shadow->shadowOffset.height);
     archiver.addRealAttribute("zva:blur-radius", shadow->shadowBlurRadius);
-    archiver.encodeObject(shadow->shadowColor, zvxmlgraphics::ShadowColorKey);
+    archiver.encodeObject(shadow->shadowColor.isNil() ? zvxmlgraphics::defaultShadowColor() : shadow->shadowColor,
+                          zvxmlgraphics::ShadowColorKey);
     archiver.closeElement();
 }
 

@@ -1,10 +1,23 @@
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
 
+#include <Platform/Core/NumberText.h>
+#include <Platform/Graphics/Color.h>
 #include <Platform/Text/TextAttributes.h>
 
 #include <utility>
 
 namespace zvxmlgraphics {
+
+platform::Value defaultShadowColor()
+{
+    return platform::Color::colorWithCalibratedWhite(0, 1.0 / 3.0).toValue();
+}
+
+platform::Value defaultShadowColorAsStored()
+{
+    const double alpha = platform::numbertext::scanDouble(platform::numbertext::formatGeneral(1.0 / 3.0), nullptr);
+    return platform::Color::colorWithCalibratedWhite(0, alpha).toValue();
+}
 
 QString colorProfileFileName(qsizetype position)
 {

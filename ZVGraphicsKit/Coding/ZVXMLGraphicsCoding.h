@@ -9,6 +9,7 @@
 // Like the format's other values, graphics values carry no identity: they are written
 // in full wherever they occur.
 
+#include <Platform/Core/Value.h>
 #include <Platform/Text/ParagraphStyle.h>
 
 #include <QHash>
@@ -39,6 +40,14 @@ inline constexpr char CharactersElement[] = "zv:chars";
 // Keys of keyed values inside graphics elements.
 inline constexpr char16_t ShadowColorKey[] = u"zv:color";
 inline constexpr char16_t TabStopsKey[] = u"zv:tab-stops";
+
+// The colour a shadow without one of its own has on the platform, black at one third,
+// which a shadow value keeps as nil: written in full, as the platform's shadow (which
+// always has a colour) writes it.
+platform::Value defaultShadowColor();
+// That colour as a document gives it back (its alpha at the six digits colour elements
+// keep): read as a shadow's colour, it is the default again.
+platform::Value defaultShadowColorAsStored();
 
 // The real-valued attributes of "zv:paragraph-style", in the order they are written.
 struct ParagraphStyleLength {

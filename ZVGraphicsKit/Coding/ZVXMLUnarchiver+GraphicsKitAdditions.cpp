@@ -258,6 +258,9 @@ Value decodeNSShadow(ZVXMLUnarchiver& unarchiver)
     shadow.shadowBlurRadius = realAttribute(e, "zva:blur-radius");
     if (const tinyxml2::XMLElement* color = unarchiver.xmlElementForKey(zvxmlgraphics::ShadowColorKey))
         shadow.shadowColor = unarchiver.decodeObject(color);
+    // The default colour is written in full; read back it is the default again.
+    if (shadow.shadowColor == zvxmlgraphics::defaultShadowColorAsStored())
+        shadow.shadowColor = Value();
     return shadow.toValue();
 }
 

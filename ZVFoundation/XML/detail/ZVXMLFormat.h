@@ -33,6 +33,10 @@ inline constexpr char TypeAttribute[] = "zva:type";
 inline constexpr char StringAttribute[] = "zva:string";
 inline constexpr char VersionAttribute[] = "zva:version";
 inline constexpr char ValueAttribute[] = "zva:value";
+// A property key that holds characters XML cannot carry (control characters other than
+// tab, line feed and carriage return; U+FFFE, U+FFFF): "zva:value" holds it with U+FFFD
+// in their place, this attribute the whole key percent-escaped as strings are.
+inline constexpr char EscapedValueAttribute[] = "zva:escaped-value";
 inline constexpr char OidAttribute[] = "zva:oid";
 inline constexpr char XAttribute[] = "zva:x";
 inline constexpr char YAttribute[] = "zva:y";

@@ -24,6 +24,28 @@ void touch(const QString& path)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
 }
 
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnvironment()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
 TEST(FileAdditions, TemporaryFilesAreNewAndPrivate)
 {
     QString path;
@@ -104,8 +126,14 @@ TEST(FileAdditions, PathIsType)
 
 TEST(FileAdditions, RelativePaths)
 {
-    const QString resources = platform::Bundle::mainBundle().resourcePath();
-    const QString home = QDir::homePath();
+    // Resources and home are folders the test makes, side by side, so the cases do not
+    // depend on where the checkout or the user's home folder lie.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Resources")) && QDir(root.path()).mkpath(QStringLiteral("home")));
+    const QString resources = root.filePath(QStringLiteral("Resources")), home = root.filePath(QStringLiteral("home"));
+    const ScopedEnvironment resourcesVariable("TF_RESOURCES_DIR", resources), homeVariable("HOME", home);
+    ASSERT_EQ(platform::Bundle::mainBundle().resourcePath(), resources);
+    ASSERT_EQ(QDir::homePath(), home);
     const std::pair<QString, QString> cases[] = {
         {resources + QStringLiteral("/Textures/paper.png"), QStringLiteral("Textures/paper.png")},
         {home + QStringLiteral("/Comics/a.tftemplate"), QStringLiteral("~/Comics/a.tftemplate")},

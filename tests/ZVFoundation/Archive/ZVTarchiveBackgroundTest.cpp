@@ -2,6 +2,8 @@
 
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
+#include <Platform/Core/SystemLog.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -156,6 +158,24 @@ TEST_F(BackgroundTarchive, AFailureLeavesFilesItDidNotWrite)
     ASSERT_TRUE(delegate.wait());
     EXPECT_EQ(delegate.outcomes, QStringList{QStringLiteral("archive failed ") + archive()});
     EXPECT_EQ(readFile(archive()), QByteArray("an older archive"));
+}
+
+// A destination that cannot be created is logged like every failure and also said on
+// standard error, as the bare text.
+TEST_F(BackgroundTarchive, AnOpenFailureIsAlsoSaidOnStandardError)
+{
+    const QString unreachable = m_dir.filePath(QStringLiteral("missing/comic.tfa"));
+    QStringList logged;
+    platform::setSystemLogSink([&](const QString& line) { logged << line; });
+    ::testing::internal::CaptureStderr();
+    archiver->archiveInBackground(false, source(), unreachable);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    platform::setSystemLogSink({});
+    ASSERT_TRUE(delegate.wait());
+    EXPECT_EQ(delegate.outcomes, QStringList{QStringLiteral("archive failed ") + unreachable});
+    EXPECT_EQ(said, "archive_write_open failed\n");
+    EXPECT_EQ(logged.filter(QStringLiteral("Archive write open failed")).size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("missing"))));
 }
 
 // A failed extraction removes what it added: the whole destination when it was empty

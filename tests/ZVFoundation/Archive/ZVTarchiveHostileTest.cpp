@@ -3,6 +3,8 @@
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
+#include <Platform/Core/SystemLog.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -88,25 +90,34 @@ TEST(HostileArchives, NothingLeavesTheDestination)
         bool extracted;            // the result when nobody accepts a refused entry
         QStringList present;       // below dest afterwards
         QStringList absent;        // below dest afterwards
+        QByteArray reason;         // a refused entry: what the user is told after the lead-in
     };
     const Case cases[] = {
-        {"parent step", {file("ok.txt"), file("../outside/evil.txt")}, false, {"ok.txt"}, {}},
-        {"inner parent step", {file("sub/../../outside/evil.txt")}, false, {}, {"sub"}},
-        {"absolute path", {file(outside + "/evil.txt")}, false, {}, {}},
-        {"link out by parent step", {linkEntry("link", "../outside"), file("link/evil.txt")}, false, {}, {"link"}},
-        {"absolute link", {linkEntry("link", outside), file("link/evil.txt")}, false, {}, {"link"}},
+        {"parent step", {file("ok.txt"), file("../outside/evil.txt")}, false, {"ok.txt"}, {},
+         "Path contains '..': ../outside/evil.txt"},
+        {"inner parent step", {file("sub/../../outside/evil.txt")}, false, {}, {"sub"},
+         "Path contains '..': sub/../../outside/evil.txt"},
+        {"absolute path", {file(outside + "/evil.txt")}, false, {}, {}, "Path is absolute: " + outside + "/evil.txt"},
+        {"link out by parent step", {linkEntry("link", "../outside"), file("link/evil.txt")}, false, {}, {"link"},
+         "Symbolic link leads outside the destination: link -> ../outside"},
+        {"absolute link", {linkEntry("link", outside), file("link/evil.txt")}, false, {}, {"link"},
+         "Symbolic link leads outside the destination: link -> " + outside},
         {"through an inner link", {folder("sub"), linkEntry("link", "sub"), file("link/evil.txt")}, false,
-         {"sub", "link"}, {"sub/evil.txt"}},
-        {"hard link out", {hardLinkEntry("h", "../outside/secret.txt"), file("h", "overwrite")}, false, {}, {"h"}},
-        {"absolute hard link", {hardLinkEntry("h", outside + "/secret.txt")}, false, {}, {"h"}},
-        {"oversized sparse entry", {file("ok.txt"), sparse}, false, {"ok.txt"}, {"huge.bin"}},
-        {"very long path", {file(longPath)}, false, {}, {QString(200, u'a')}},
+         {"sub", "link"}, {"sub/evil.txt"}, "symlink"},
+        // A refused hard link names where it leads.
+        {"hard link out", {hardLinkEntry("h", "../outside/secret.txt"), file("h", "overwrite")}, false, {}, {"h"},
+         "Hard link target contains '..': h -> ../outside/secret.txt"},
+        {"absolute hard link", {hardLinkEntry("h", outside + "/secret.txt")}, false, {}, {"h"},
+         "Hard link target is absolute: h -> " + outside + "/secret.txt"},
+        {"oversized sparse entry", {file("ok.txt"), sparse}, false, {"ok.txt"}, {"huge.bin"},
+         "Entry is larger than the archive: huge.bin"},
+        {"very long path", {file(longPath)}, false, {}, {QString(200, u'a')}, "Path is too long: " + longPath},
         // Skipped, not refused: the rest of the archive is extracted.
-        {"device node", {special("null", kCharDevice), file("after.txt")}, true, {"after.txt"}, {"null"}},
-        {"fifo", {special("pipe", kFifo), file("after.txt")}, true, {"after.txt"}, {"pipe"}},
+        {"device node", {special("null", kCharDevice), file("after.txt")}, true, {"after.txt"}, {"null"}, {}},
+        {"fifo", {special("pipe", kFifo), file("after.txt")}, true, {"after.txt"}, {"pipe"}, {}},
         // Allowed: links that only lead down, and "./" prefixes.
-        {"inner link", {file("sub/page.txt"), linkEntry("page-link", "sub/page.txt")}, true, {"sub/page.txt", "page-link"}, {}},
-        {"dot prefix", {folder("./"), file("./sub/page.txt")}, true, {"sub/page.txt"}, {}},
+        {"inner link", {file("sub/page.txt"), linkEntry("page-link", "sub/page.txt")}, true, {"sub/page.txt", "page-link"}, {}, {}},
+        {"dot prefix", {folder("./"), file("./sub/page.txt")}, true, {"sub/page.txt"}, {}, {}},
     };
 
     for (const Case& c : cases) {
@@ -128,8 +139,14 @@ TEST(HostileArchives, NothingLeavesTheDestination)
                                                         accepting ? &delegate : nullptr, &error);
             EXPECT_EQ(done, c.extracted || accepting);
             if (!done) {
+                // The archive is at fault, and the user is told how.
                 EXPECT_EQ(error.domain(), ZVFileIOErrorDomain);
+                EXPECT_EQ(error.code(), ZVFileIODamagedData);
                 EXPECT_EQ(error.filePath(), archive);
+                const QString description = error.localizedDescription();
+                EXPECT_TRUE(description.startsWith(QStringLiteral("The archive could not be extracted: ")))
+                    << description.toStdString();
+                EXPECT_TRUE(description.contains(QString::fromUtf8(c.reason))) << description.toStdString();
             }
 
             EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -147,18 +164,29 @@ TEST(HostileArchives, NothingLeavesTheDestination)
     }
 }
 
-TEST(HostileArchives, SetIdBitsAreCleared)
+// Set-id bits are cleared, and said so, as skipped special files are.
+TEST(HostileArchives, SetIdBitsAreClearedWithAWarning)
 {
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("setid.tfa"));
-    writeBytes(archive, craftArchive({file("tool", "#!/bin/sh\n", 06755)}));
+    writeBytes(archive, craftArchive({file("tool", "#!/bin/sh\n", 06755), file("group", "x", 02755), file("plain", "x", 0755)}));
     const QString dest = dir.filePath(QStringLiteral("dest"));
     QDir().mkpath(dest);
-    ASSERT_TRUE(ZVTarchive::unarchivePath(archive, dest, nullptr));
-    struct stat status;
-    ASSERT_EQ(::stat(QFile::encodeName(dest + QStringLiteral("/tool")).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & (S_ISUID | S_ISGID), 0u);
-    EXPECT_NE(status.st_mode & S_IXUSR, 0u);
+    QStringList lines;
+    platform::setSystemLogSink([&](const QString& line) { lines << line; });
+    const bool done = ZVTarchive::unarchivePath(archive, dest, nullptr);
+    platform::setSystemLogSink({});
+    ASSERT_TRUE(done);
+    for (const char* name : {"tool", "group", "plain"}) {
+        struct stat status;
+        ASSERT_EQ(::stat(QFile::encodeName(dest + u'/' + QLatin1String(name)).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & (S_ISUID | S_ISGID), 0u) << name;
+        EXPECT_NE(status.st_mode & S_IXUSR, 0u) << name;
+    }
+    const QStringList warnings = lines.filter(QStringLiteral(" WARN: "));
+    ASSERT_EQ(warnings.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].endsWith(QStringLiteral("| Extracting archive entry tool without its set-id bits")));
+    EXPECT_TRUE(warnings[1].endsWith(QStringLiteral("| Extracting archive entry group without its set-id bits")));
 }
 
 }  // namespace

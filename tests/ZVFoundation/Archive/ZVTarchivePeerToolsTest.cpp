@@ -10,6 +10,11 @@
 
 #include <clocale>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace archivetest;
 
 namespace {
@@ -75,6 +80,67 @@ TEST_P(PeerTools, ListAndExtractTheStream)
 }
 
 INSTANTIATE_TEST_SUITE_P(Archive, PeerTools, ::testing::Values("tar", "bsdtar"));
+
+// GNU tar sets a folder's final mode and times when it meets the first entry outside
+// it. Run as an ordinary user, who cannot write into a read-only folder once its mode
+// is set, it extracts a package with read-only folders that hold things, and it
+// restores every folder's modification time. Our own tests run as root, which would
+// hide both, so tar runs here as the user nobody.
+TEST(PeerArchives, AnOrdinaryUsersGnuTarExtractsReadOnlyFoldersAndTheirTimes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running GNU tar as an unprivileged user needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const QString setpriv = tool("setpriv");
+    ASSERT_FALSE(setpriv.isEmpty());
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    writeFile(source, QStringLiteral("Info.plist"), "<plist/>");
+    writeFile(source, QStringLiteral("Images/a.png"), randomBytes(5000, 11));
+    writeFile(source, QStringLiteral("ro-dir/file.txt"), "read-only folder");
+    writeFile(source, QStringLiteral("ro-dir/sub/inner.txt"), "deeper");
+    writeFile(source, QStringLiteral("zz.txt"), "after the folders by name");
+    makeFolder(source, QStringLiteral("Thumbnails/Empty"));
+    const QStringList folders = {QStringLiteral("Images"), QStringLiteral("Thumbnails"), QStringLiteral("Thumbnails/Empty"),
+                                 QStringLiteral("ro-dir/sub"), QStringLiteral("ro-dir")};
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QByteArray path = QFile::encodeName(source + u'/' + folders[i]);
+        if (folders[i].startsWith(QLatin1String("ro-dir"))) {
+            ASSERT_EQ(::chmod(path.constData(), 0555), 0);
+        }
+        const timespec times[2] = {{1500000000, 0}, {1500000000 + 3600 * (i + 1), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    }
+    const QString archive = dir.filePath(QStringLiteral("comic.tfa"));
+    ASSERT_TRUE(ZVTarchive::archivePath(source, archive, nullptr, nullptr));
+
+    // A folder the unprivileged user can reach and write into.
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(out).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const ToolRun extract = runTool(setpriv,
+                                    {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                                     QStringLiteral("--clear-groups"), QStringLiteral("--"), tool("tar"), QStringLiteral("-xf"),
+                                     QStringLiteral("-"), QStringLiteral("-C"), out},
+                                    readFile(archive).mid(8));
+    EXPECT_EQ(extract.exitCode, 0) << extract.err.constData();
+    EXPECT_EQ(warnings(extract.err), QByteArray());
+    EXPECT_EQ(snapshot(out), snapshot(source));
+
+    // An ordinary user's tar takes the process mask off the stored modes.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const QString& folder : folders) {
+        struct stat stored, extracted;
+        ASSERT_EQ(::stat(QFile::encodeName(source + u'/' + folder).constData(), &stored), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(out + u'/' + folder).constData(), &extracted), 0) << qPrintable(folder);
+        EXPECT_EQ(extracted.st_mode & 07777, stored.st_mode & 07777 & ~mask) << qPrintable(folder);
+        EXPECT_EQ(extracted.st_mtim.tv_sec, stored.st_mtim.tv_sec) << qPrintable(folder);
+    }
+}
 
 // Archives whose streams the peers wrote, in each tar format, read back the same. The
 // process locale is plain ASCII, so names must not depend on it.

@@ -126,13 +126,13 @@ TEST_F(TarchiveTest, StreamIsUstarWithBinaryNames)
         types << header.type;
         EXPECT_EQ(header.magic, QByteArray("ustar\0" "00", 8)) << header.name.constData();
     }
-    EXPECT_EQ(types, (QList<char>{'x', '5', 'x', '0', 'x', '0'}));
+    EXPECT_EQ(types, (QList<char>{'x', '0', 'x', '5', 'x', '0'}));
     ASSERT_EQ(headers.size(), 6u);
-    EXPECT_EQ(headers[0].data, QByteArray("21 hdrcharset=BINARY\n"));
-    EXPECT_EQ(headers[1].name, QByteArray("Images/"));
     const QByteArray umlaut = QStringLiteral("Ärger.txt").toUtf8();
-    EXPECT_TRUE(headers[2].data.contains("hdrcharset=BINARY\n"));
-    EXPECT_TRUE(headers[2].data.contains(QByteArray("path=") + umlaut + '\n'));
+    EXPECT_TRUE(headers[0].data.contains("hdrcharset=BINARY\n"));
+    EXPECT_TRUE(headers[0].data.contains(QByteArray("path=") + umlaut + '\n'));
+    EXPECT_EQ(headers[2].data, QByteArray("21 hdrcharset=BINARY\n"));
+    EXPECT_EQ(headers[3].name, QByteArray("Images/"));
     EXPECT_EQ(headers[4].data, QByteArray("21 hdrcharset=BINARY\n"));
     EXPECT_EQ(headers[5].name, QByteArray("Images/page.png"));
     EXPECT_EQ(headers[5].data, QByteArray("png"));
@@ -174,7 +174,11 @@ TEST_F(TarchiveTest, HeaderBytesDecideWhetherAFileIsRead)
     }
 }
 
-TEST_F(TarchiveTest, EntriesComeInParentFolderOrder)
+// Each folder's entry is followed at once by everything it holds (extractors such as
+// GNU tar set a folder's mode and times at the first entry outside it); within a
+// folder, its files come first, then its folders, each in literal name order, so that
+// the package's top-level files still open the archive.
+TEST_F(TarchiveTest, EntriesComeFolderByFolder)
 {
     writeFile(source(), QStringLiteral("Info.plist"), "i");
     writeFile(source(), QStringLiteral("index.xml.gz"), "x");
@@ -182,6 +186,8 @@ TEST_F(TarchiveTest, EntriesComeInParentFolderOrder)
     writeFile(source(), QStringLiteral("Images/b.png"), "b");
     writeFile(source(), QStringLiteral("Images/a.png"), "a");
     writeFile(source(), QStringLiteral("Images/Sub/c.png"), "c");
+    writeFile(source(), QStringLiteral("Images/Sub/Deeper/d.png"), "d");
+    writeFile(source(), QStringLiteral("Images/z.png"), "z");
     writeFile(source(), QStringLiteral("Images-old/x.png"), "o");
     ASSERT_TRUE(pack());
 
@@ -190,15 +196,23 @@ TEST_F(TarchiveTest, EntriesComeInParentFolderOrder)
         if (path.endsWith(u'/'))
             path.chop(1);
     }
-    // Literal comparison of parent paths: "" < "Images" < "Images-old" < "Images/Sub"
-    // < "Thumbnails".
     const QStringList expected = {
-        QStringLiteral("Images"),        QStringLiteral("Images-old"),      QStringLiteral("Info.plist"),
-        QStringLiteral("Thumbnails"),    QStringLiteral("index.xml.gz"),    QStringLiteral("Images/Sub"),
-        QStringLiteral("Images/a.png"),  QStringLiteral("Images/b.png"),    QStringLiteral("Images-old/x.png"),
-        QStringLiteral("Images/Sub/c.png"), QStringLiteral("Thumbnails/Page_1.tif"),
+        QStringLiteral("Info.plist"),
+        QStringLiteral("index.xml.gz"),
+        QStringLiteral("Images"),
+        QStringLiteral("Images/a.png"),
+        QStringLiteral("Images/b.png"),
+        QStringLiteral("Images/z.png"),
+        QStringLiteral("Images/Sub"),
+        QStringLiteral("Images/Sub/c.png"),
+        QStringLiteral("Images/Sub/Deeper"),
+        QStringLiteral("Images/Sub/Deeper/d.png"),
+        QStringLiteral("Images-old"),
+        QStringLiteral("Images-old/x.png"),
+        QStringLiteral("Thumbnails"),
+        QStringLiteral("Thumbnails/Page_1.tif"),
     };
-    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(paths.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 TEST_F(TarchiveTest, ProgressCountsEntriesFromZero)
@@ -237,9 +251,13 @@ TEST_F(TarchiveTest, LinksArePackedAsTheirTargetsInsideTheFolderOnly)
     platform::Error error;
     EXPECT_FALSE(pack(&delegate, &error));
     EXPECT_EQ(error.domain(), ZVFileIOErrorDomain);
-    EXPECT_EQ(error.code(), ENOENT);
+    EXPECT_EQ(error.code(), ZVFileIOErrorWriteData);
+    ASSERT_TRUE(error.underlyingError().has_value());
+    EXPECT_EQ(error.underlyingError()->code(), ENOENT);
     EXPECT_EQ(error.filePath(), archive());
     EXPECT_TRUE(error.localizedFailureReason().contains(QStringLiteral("dangling")));
+    EXPECT_TRUE(error.localizedDescription().startsWith(QStringLiteral("The archive could not be written: ")));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("dangling")));
     // No progress for the failing entry, but 1.0 at the end all the same.
     ASSERT_GE(delegate.fractions.size(), 2u);
     EXPECT_EQ(delegate.fractions.back(), 1.0);
@@ -258,13 +276,18 @@ TEST_F(TarchiveTest, UnreachableFoldersAndFilesFailWithFileErrors)
         QString to;
         qint64 code;
         QString errorPath;
+        const char* fileName;   // in parentheses at the end of the failure reason
+        const char* description;   // the start of what the user is told; nullptr: the generic text
     };
     const Case cases[] = {
-        {"missing source", true, missing, archive(), ZVFileIOErrorAccessFolder, missing},
-        {"source is a file", true, plainFile, archive(), ZVFileIOErrorAccessFolder, plainFile},
-        {"destination in a missing folder", true, source(), missing + QStringLiteral("/a.tfa"), ENOENT,
-         missing + QStringLiteral("/a.tfa")},
-        {"missing destination folder", false, archive(), missing, ZVFileIOErrorAccessFolder, missing},
+        {"missing source", true, missing, archive(), ZVFileIOErrorAccessFolder, missing, "missing", nullptr},
+        {"missing source with a trailing slash", true, missing + u'/', archive(), ZVFileIOErrorAccessFolder,
+         missing + u'/', "missing", nullptr},
+        {"source is a file", true, plainFile, archive(), ZVFileIOErrorAccessFolder, plainFile, "page.txt", nullptr},
+        {"destination in a missing folder", true, source(), missing + QStringLiteral("/a.tfa"), ZVFileIOErrorWriteData,
+         missing + QStringLiteral("/a.tfa"), "a.tfa", "The archive could not be written: "},
+        {"missing destination folder", false, archive(), missing + u'/', ZVFileIOErrorAccessFolder, missing + u'/',
+         "missing", nullptr},
     };
     ASSERT_TRUE(pack());
     for (const Case& c : cases) {
@@ -277,6 +300,15 @@ TEST_F(TarchiveTest, UnreachableFoldersAndFilesFailWithFileErrors)
         EXPECT_EQ(error.domain(), ZVFileIOErrorDomain);
         EXPECT_EQ(error.code(), c.code);
         EXPECT_EQ(error.filePath(), c.errorPath);
+        // Every one of them is a system error of the moment.
+        ASSERT_TRUE(error.underlyingError().has_value());
+        EXPECT_EQ(error.underlyingError()->domain(), platform::NSPOSIXErrorDomain);
+        EXPECT_TRUE(error.localizedFailureReason().endsWith(QStringLiteral(" (%1)").arg(QLatin1String(c.fileName))))
+            << error.localizedFailureReason().toStdString();
+        if (c.description) {
+            EXPECT_TRUE(error.localizedDescription().startsWith(QLatin1String(c.description)))
+                << error.localizedDescription().toStdString();
+        }
         EXPECT_TRUE(delegate.fractions.empty());
         EXPECT_FALSE(QFileInfo::exists(missing));
     }
@@ -323,8 +355,12 @@ TEST_F(TarchiveTest, DamagedTailIsPutToTheDelegate)
             EXPECT_EQ(error.code(), 0);
         } else {
             EXPECT_EQ(error.domain(), ZVFileIOErrorDomain);
-            EXPECT_NE(error.code(), 0);
+            EXPECT_EQ(error.code(), ZVFileIODamagedData);
             EXPECT_EQ(error.filePath(), path);
+            // What went wrong is said where the user looks, not as a system error.
+            EXPECT_TRUE(error.localizedDescription().startsWith(QStringLiteral("The archive could not be extracted: ")))
+                << error.localizedDescription().toStdString();
+            EXPECT_FALSE(error.underlyingError().has_value());
         }
         EXPECT_EQ(readFile(out.filePath(QStringLiteral("a.bin"))), randomBytes(5000, 4));
         EXPECT_EQ(readFile(out.filePath(QStringLiteral("b.bin"))), randomBytes(5000, 5));

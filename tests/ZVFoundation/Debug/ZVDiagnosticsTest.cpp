@@ -203,11 +203,13 @@ TEST_F(DiagnosticsTest, ReachabilityRules)
 
 TEST_F(DiagnosticsTest, ReachabilityOfThisHost)
 {
+    // The loopback address by number, so that the result does not depend on the
+    // machine's hosts file or resolver.
     sockaddr_in loopback{};
     loopback.sin_family = AF_INET;
     loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     for (const auto& monitor : {ZVReachability::reachabilityWithAddress(reinterpret_cast<const sockaddr*>(&loopback)),
-                                ZVReachability::reachabilityWithHostName(QStringLiteral("localhost"))}) {
+                                ZVReachability::reachabilityWithHostName(QStringLiteral("127.0.0.1"))}) {
         ASSERT_TRUE(monitor);
         ZVReachabilityFlags flags = 0;
         ASSERT_TRUE(monitor->getFlags(&flags));
@@ -219,7 +221,7 @@ TEST_F(DiagnosticsTest, ReachabilityOfThisHost)
     }
 
     // A change of the flags is announced with the monitor as sender.
-    auto monitor = ZVReachability::reachabilityWithHostName(QStringLiteral("localhost"));
+    auto monitor = ZVReachability::reachabilityWithHostName(QStringLiteral("127.0.0.1"));
     QList<std::shared_ptr<platform::Object>> senders;
     auto token = ZVNotificationCenter::defaultCenter().addObserverForName(
         kNetworkReachabilityChangedNotification, nullptr, nullptr, QStringLiteral("test"),

@@ -24,6 +24,11 @@ TEST(ZVFileIOError, ReasonTexts)
          QStringLiteral("\n\nError : -1005\n\ndisk full (y.txt)")},
         {0, ZVFileIOErrorRemoveItem, nullptr, nullptr, QStringLiteral("\nError : -1002 ((null))")},
         {0, 42, "/a/b", nullptr, QStringLiteral("\nError : 42 (b)")},
+        // The last path component as the platform has it: trailing slashes do not count.
+        {0, ZVFileIOErrorAccessFolder, "/x/y/", nullptr, QStringLiteral("\nError : -1007 (y)")},
+        {0, ZVFileIOErrorAccessFolder, "x//y//", nullptr, QStringLiteral("\nError : -1007 (y)")},
+        {0, ZVFileIOErrorAccessFolder, "/", nullptr, QStringLiteral("\nError : -1007 (/)")},
+        {0, ZVFileIOErrorAccessFolder, "", nullptr, QStringLiteral("\nError : -1007 ()")},
     };
     for (const Case& c : cases) {
         const QString path = c.path ? QString::fromLatin1(c.path) : QString();
@@ -47,6 +52,19 @@ TEST(ZVFileIOError, UnderlyingPosixErrorHoldsOnlyThePath)
     EXPECT_EQ(underlying->code(), ENOENT);
     EXPECT_EQ(underlying->userInfo().keys(), QStringList{platform::NSFilePathErrorKey});
     EXPECT_EQ(underlying->filePath(), QStringLiteral("/x/y"));
+}
+
+TEST(ZVFileIOError, ADescriptionForTheUserKeepsEverythingElse)
+{
+    errno = ENOENT;
+    const ZVFileIOError error = ZVFileIOError::fileIOError(ZVFileIOErrorWriteData, QStringLiteral("/x/a.tfa"), QStringLiteral("why"));
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("The operation couldn\u2019t be completed. (com.zorvane.fileio error -1004.)"));
+    const ZVFileIOError described = error.withLocalizedDescription(QStringLiteral("The archive could not be written: why"));
+    EXPECT_EQ(described.localizedDescription(), QStringLiteral("The archive could not be written: why"));
+    EXPECT_EQ(described.domain(), error.domain());
+    EXPECT_EQ(described.code(), error.code());
+    EXPECT_EQ(described.localizedFailureReason(), error.localizedFailureReason());
+    EXPECT_EQ(described.underlyingError()->code(), ENOENT);
 }
 
 }  // namespace

@@ -154,6 +154,46 @@ TEST_F(LogGateTest, BannerOnceAndDebugFilterLine)
     EXPECT_EQ(zvLoggingLevel(), ZVLogLevelWarn);
 }
 
+// Values missing from the bundle and the defaults show as the platform's "%@" shows nil.
+TEST_F(LogGateTest, MissingBannerFieldsAndFilterShowNull)
+{
+    platform::Bundle& bundle = platform::Bundle::mainBundle();
+    const platform::Value identifier = bundle.objectForInfoDictionaryKey(platform::CFBundleIdentifierKey);
+    const platform::Value version = bundle.objectForInfoDictionaryKey(platform::CFBundleVersionKey);
+    for (const QString& key : {platform::CFBundleIdentifierKey, platform::CFBundleShortVersionStringKey, platform::CFBundleVersionKey})
+        bundle.setInfoValue(key, platform::Value());
+    defaults().setBool(QStringLiteral("ZVLoggingEnabled"), true);
+    defaults().setString(QStringLiteral("ZVLoggingLevel"), QStringLiteral("DEBUG"));
+
+    const struct {
+        const char* filter;   // nullptr: absent from the defaults
+        const char* shown;
+    } cases[] = {
+        {nullptr, "| Debug filter: (null)"},
+        {"", "| Debug filter: "},
+        {"Tarchive", "| Debug filter: Tarchive"},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        if (c.filter)
+            defaults().setString(QStringLiteral("ZVDebugFilter"), QString::fromLatin1(c.filter));
+        else
+            defaults().removeObject(QStringLiteral("ZVDebugFilter"));
+        zvDetermineReleaseLoggingLevel();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().endsWith(QString::fromLatin1(c.shown))) << lines.last().toStdString();
+        // The banner comes with the first determination only.
+        if (!c.filter) {
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("(null) (null) ((null)) [OS: "))) << lines[0].toStdString();
+        } else {
+            EXPECT_EQ(lines.size(), 1);
+        }
+    }
+    bundle.setInfoValue(platform::CFBundleIdentifierKey, identifier);
+    bundle.setInfoValue(platform::CFBundleVersionKey, version);
+}
+
 TEST_F(LogGateTest, TraceLeavesTheFilter)
 {
     ZVLogSetDebugFilter(QStringLiteral("Earlier"));

@@ -322,6 +322,43 @@ TEST_F(ZVXMLArchiverTest, DictionaryKeysWithAndWithoutSwizzler)
     }
 }
 
+// A key is an attribute value, which can carry neither control characters other than
+// tab, line feed and carriage return (not even as references) nor U+FFFE and U+FFFF.
+// Such a key is written with U+FFFD in their place and also percent-escaped, and reads
+// back whole; a lone surrogate reads back as U+FFFD, in a key as in a string.
+TEST_F(ZVXMLArchiverTest, MapKeysThatXMLCannotCarryTravelEscaped)
+{
+    const QString fffd(QChar::ReplacementCharacter);
+    struct Case {
+        QString key;
+        QByteArray attributes;   // of the property key, as they stand in the file
+        QString readBack;
+    };
+    const Case cases[] = {
+        {QStringLiteral("plain & 100%"), R"(zva:value="plain &amp; 100%")", QStringLiteral("plain & 100%")},
+        {QStringLiteral("tab\tlf\ncr\r"), R"(zva:value="tab&#x09;lf&#x0A;cr&#x0D;")", QStringLiteral("tab\tlf\ncr\r")},
+        {QString::fromLatin1("a\x01" "b\x1f"), "zva:value=\"a" + fffd.toUtf8() + "b" + fffd.toUtf8() + "\" zva:escaped-value=\"a%01b%1F\"",
+         QString::fromLatin1("a\x01" "b\x1f")},
+        {QStringLiteral("nul") + QChar(0), "zva:value=\"nul" + fffd.toUtf8() + "\" zva:escaped-value=\"nul%00\"",
+         QStringLiteral("nul") + QChar(0)},
+        {QString(QChar(0xFFFE)) + QChar(0xFFFF) + u'&',
+         "zva:value=\"" + fffd.toUtf8() + fffd.toUtf8() + "&amp;\" zva:escaped-value=\"%EF%BF%BE%EF%BF%BF&amp;\"",
+         QString(QChar(0xFFFE)) + QChar(0xFFFF) + u'&'},
+        {QStringLiteral("x") + QChar(0xD800) + u'y', "zva:value=\"x" + fffd.toUtf8() + "y\"", QStringLiteral("x") + fffd + u'y'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes.toStdString());
+        // The key also stands as the entry's value, a string.
+        const QByteArray data = archive(Value(platform::ValueMap{{c.key, Value(c.key)}}));
+        EXPECT_TRUE(data.contains("<zv:property-key " + c.attributes + "><zv:string ")) << data.toStdString();
+        tinyxml2::XMLDocument strict;
+        EXPECT_EQ(strict.Parse(data.constData(), size_t(data.size())), tinyxml2::XML_SUCCESS);
+        QStringList warnings;
+        EXPECT_EQ(unarchive(data, &warnings), Value(platform::ValueMap{{c.readBack, Value(c.readBack)}}));
+        EXPECT_TRUE(warnings.isEmpty());
+    }
+}
+
 TEST_F(ZVXMLArchiverTest, RootDictionaryCarriesTheRootAttributesAfterItsVersion)
 {
     const QByteArray data = archive(Value(platform::ValueMap{{QStringLiteral("a"), Value(1)}}));
@@ -345,6 +382,32 @@ TEST_F(ZVXMLArchiverTest, ObjectsAreWrittenOnceAndReferredToAfterwards)
                          "<tf:maybe/><tf:nothing/>"));
 }
 
+// At DEBUG every value written is logged under the class it stands for, built-in values
+// too; a reference to an object written before is not.
+TEST_F(ZVXMLArchiverTest, EveryValueWrittenIsLoggedUnderItsClass)
+{
+    auto item = std::make_shared<Item>();
+    item->name = QStringLiteral("s");
+    const Value graph(platform::ValueList{
+        Value(1), Value("x"), Value::null(), platform::IndexPath::value({2}), Value(platform::Point(1, 2)),
+        Value(platform::ValueMap{{QStringLiteral("k"), Value(2.5)}}), Value(item), Value(item),
+    });
+    const ZVLogLevel level = zvLoggingLevel();
+    zvSetLoggingLevel(ZVLogLevelDebug);
+    QStringList logged;
+    {
+        LogCapture log;
+        archive(graph);
+        static const QRegularExpression line(QStringLiteral("\\| archiving object of class: (.*)$"));
+        for (const QString& l : log.lines()) {
+            if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
+                logged << m.captured(1);
+        }
+    }
+    zvSetLoggingLevel(level);
+    EXPECT_EQ(logged.join(u' ').toStdString(), "NSArray NSNumber NSString NSNull NSIndexPath NSValue NSDictionary NSNumber Item NSString");
+}
+
 TEST_F(ZVXMLArchiverTest, ElementsOfValueEncodersHaveTheByteForm)
 {
     ZVXMLArchiver archiver;
@@ -353,6 +416,7 @@ TEST_F(ZVXMLArchiverTest, ElementsOfValueEncodersHaveTheByteForm)
         a.openElement("zv:text");
         a.openElement("zv:tspan");
         a.addAttribute("zva:note", "a\"b&c");
+        a.addAttribute("zva:odd", "\x01\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD\t");
         a.addRealAttribute("zva:x", 2.5);
         a.addIntegerAttribute("zva:n", -3);
         a.encodeObject(Value(1.5), u"zv:kern");
@@ -370,7 +434,8 @@ TEST_F(ZVXMLArchiverTest, ElementsOfValueEncodersHaveTheByteForm)
     ZVXMLArchiver::setValueEncoder(QStringLiteral("ZVRun"), {});
     const QByteArray data = archiver.xmlData();
     EXPECT_EQ(rootContent(data),
-              QByteArray("<zv:text><zv:tspan zva:note=\"a&quot;b&amp;c\" zva:x=\"2.5\" zva:n=\"-3\">"
+              QByteArray("<zv:text><zv:tspan zva:note=\"a&quot;b&amp;c\" "
+                         "zva:odd=\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD&#x09;\" zva:x=\"2.5\" zva:n=\"-3\">"
                          "<zv:kern><zv:number zva:number=\"1.5\" zva:type=\"d\"/></zv:kern>"
                          "<![CDATA[x]]]]><![CDATA[>y]]]]]><![CDATA[>z]]></zv:tspan><zv:tspan/></zv:text>"));
     // The parser gives the sections as adjacent text that joins to the text written.

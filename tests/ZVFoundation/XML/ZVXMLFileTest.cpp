@@ -83,6 +83,8 @@ protected:
             {QStringLiteral("key \"&<>' \t\n"), Value(platform::ValueList{Value(1), Value(0.5f), Value::null()})},
             {QStringLiteral("path"), platform::IndexPath::value({1, 2})},
             {QStringLiteral("point"), Value(platform::Point(1, 2))},
+            // Characters that XML cannot carry in an attribute value, not even as references.
+            {QString::fromLatin1("control \x01\x08\x0b\x1f") + QChar(0xFFFE) + QChar(0xFFFF), Value(2)},
         });
         sheet->items = {Value(item), Value(item)};
         return Value(sheet);
@@ -155,7 +157,8 @@ TEST_F(ZVXMLFileTest, SavingKeepsThePreviousFileAsBackup)
 TEST_F(ZVXMLFileTest, FailedWritesLeaveTheDestinationAsItWas)
 {
     // A destination that cannot be replaced (a folder), one in a folder that does not
-    // exist, and a graph too deep to be read back.
+    // exist, a graph too deep to be read back, and no object at all (a file of the
+    // declaration alone would be no document a reader accepts).
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken.xml")));
     store(path("taken.xml/inside"), "kept");
     store(path("deep.xml"), "kept");
@@ -169,17 +172,22 @@ TEST_F(ZVXMLFileTest, FailedWritesLeaveTheDestinationAsItWas)
         const char* name;
         Value root;
         qint64 code;
+        const char* reason;   // nullptr: any
     };
     const Case cases[] = {
-        {"taken.xml", Value(1), ZVFileIOErrorMoveItem},
-        {"missing/index.xml.gz", Value(1), ZVFileIOErrorWriteData},
-        {"deep.xml", Value(deep), ZVFileIOErrorWriteData},
+        {"taken.xml", Value(1), ZVFileIOErrorMoveItem, nullptr},
+        {"missing/index.xml.gz", Value(1), ZVFileIOErrorWriteData, nullptr},
+        {"deep.xml", Value(deep), ZVFileIOErrorWriteData, "The object graph nests too deeply to be stored."},
+        {"nothing.xml", Value(), ZVFileIOErrorWriteData, "There is no object to store."},
     };
     for (const Case& c : cases) {
         platform::Error error;
         EXPECT_FALSE(ZVXMLArchiver::archiveRootObject(c.root, path(c.name), Prefix, URL, &error)) << c.name;
         EXPECT_EQ(error.domain(), ZVFileIOErrorDomain) << c.name;
         EXPECT_EQ(error.code(), c.code) << c.name;
+        if (c.reason) {
+            EXPECT_TRUE(error.localizedFailureReason().contains(QString::fromLatin1(c.reason))) << c.name;
+        }
     }
     EXPECT_EQ(contents(path("taken.xml/inside")), QByteArray("kept"));
     EXPECT_EQ(contents(path("deep.xml")), QByteArray("kept"));

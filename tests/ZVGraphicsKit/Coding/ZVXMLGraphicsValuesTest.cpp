@@ -3,6 +3,7 @@
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPathString.h>
 
+#include <Platform/Graphics/Color.h>
 #include <Platform/Text/Font.h>
 #include <Platform/Text/ParagraphStyle.h>
 #include <Platform/Text/ShadowValue.h>
@@ -103,7 +104,11 @@ TEST_F(ZVXMLGraphicsValuesTest, ElementsCarryTheFormatsAttributes)
         const char* element;
     } cases[] = {
         {"shadow", ShadowValue(Size(2.5, -3), 1.5).toValue(),
-         R"(<zv:shadow zva:x-offset="2.5" zva:y-offset="-3" zva:blur-radius="1.5"><zv:color/></zv:shadow>)"},
+         R"(<zv:shadow zva:x-offset="2.5" zva:y-offset="-3" zva:blur-radius="1.5"><zv:color>)"
+         R"(<zv:calibrated-white-color-type zva:w="0" zva:a="0.333333"/></zv:color></zv:shadow>)"},
+        {"shadow with a colour", ShadowValue(Size(1, 1), 0, Color::colorWithCalibratedRed(1, 0, 0, 0.5).toValue()).toValue(),
+         R"(<zv:shadow zva:x-offset="1" zva:y-offset="1" zva:blur-radius="0"><zv:color>)"
+         R"(<zv:calibrated-rgb-color-type zva:r="1" zva:g="0" zva:b="0" zva:a="0.5"/></zv:color></zv:shadow>)"},
         {"tab", TextTab(NSDecimalTabStopType, 1234.5678).toValue(), R"(<zv:tab-stop zva:align="decimal" zva:offset="1234.57"/>)"},
         {"default style", ParagraphStyle().toValue(), R"(<zv:paragraph-style><zv:tab-stops/></zv:paragraph-style>)"},
         {"tail indent", styleWith([](ParagraphStyle& s) { s.tailIndent = 20; }).toValue(),
@@ -168,6 +173,21 @@ TEST_F(ZVXMLGraphicsValuesTest, ShadowsReadTheirOffsetBlurAndColourKey)
     // Any value under the key becomes the colour, as stored.
     EXPECT_EQ(readBody(R"(<zv:shadow><zv:color><zv:string zva:string="red"/></zv:color></zv:shadow>)"),
               ShadowValue(Size(), 0, Value("red")).toValue());
+    // The platform's default colour, as every shadow of the platform writes it, is the
+    // default again; so is an empty key, and any other colour stays.
+    const struct {
+        const char* color;
+        Value expected;
+    } colors[] = {
+        {R"(<zv:calibrated-white-color-type zva:w="0" zva:a="0.333333"/>)", Value()},
+        {"", Value()},
+        {R"(<zv:calibrated-white-color-type zva:w="0" zva:a="0.33"/>)", Color::colorWithCalibratedWhite(0, 0.33).toValue()},
+        {R"(<zv:calibrated-white-color-type zva:w="0.5" zva:a="0.333333"/>)", Color::colorWithCalibratedWhite(0.5, 0.333333).toValue()},
+    };
+    for (const auto& c : colors) {
+        const QByteArray element = QByteArray("<zv:shadow><zv:color>") + c.color + "</zv:color></zv:shadow>";
+        EXPECT_EQ(readBody(element), ShadowValue(Size(), 0, c.expected).toValue()) << c.color;
+    }
 }
 
 TEST_F(ZVXMLGraphicsValuesTest, MissingFontsFallBackToTheFamilyThenToTheUserFont)
