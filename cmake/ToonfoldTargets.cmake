@@ -70,14 +70,20 @@ function(tf_add_kit)
   endforeach()
 endfunction()
 
-# tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI])
+# tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI]
+#             [CONCURRENCY <patterns...>])
 # One GoogleTest program; each test case becomes a CTest test carrying the area label.
+# The cases that CONCURRENCY names (GoogleTest filter patterns, "Suite.*" or
+# "Suite.Case"), the tests that exercise threads, carry the area label with the suffix
+# ".concurrency" instead: `ctest -L concurrency` selects them (for ThreadSanitizer) and
+# `ctest -L <area>` still does. (A second label would be lost: the discovery step
+# splits a list-valued property into separate arguments.)
 # GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication;
 # the test main sets the platform, the private font configuration and the resources folder,
 # and runs the initialisers of the kits in LIBS (tfInitializeKits, generated here) as the
 # application does at start-up.
 function(tf_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;LABEL" "SOURCES;LIBS;CONCURRENCY" ${ARGN})
   set(includes "")
   set(calls "")
   foreach(lib IN LISTS T_LIBS)
@@ -103,8 +109,22 @@ function(tf_add_test)
   if(TOONFOLD_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM tf_test_pch)
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    TEST_PREFIX "${T_LABEL}:"
-    PROPERTIES LABELS ${T_LABEL})
+  if(T_CONCURRENCY)
+    string(JOIN ":" concurrency ${T_CONCURRENCY})
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${T_LABEL}:"
+      TEST_FILTER "-${concurrency}"
+      PROPERTIES LABELS ${T_LABEL})
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${T_LABEL}:"
+      TEST_FILTER "${concurrency}"
+      PROPERTIES LABELS "${T_LABEL}.concurrency")
+  else()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${T_LABEL}:"
+      PROPERTIES LABELS ${T_LABEL})
+  endif()
 endfunction()
