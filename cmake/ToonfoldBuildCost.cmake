@@ -57,3 +57,26 @@ function(tf_precompile target)
     target_precompile_headers(${target} PRIVATE ${TOONFOLD_PCH_HEADERS})
   endif()
 endfunction()
+
+# Test programs are assertions over the kits, which keep their own optimisation; -O1
+# compiles them in about two thirds of the time -O2 takes and runs them as fast.
+set(TOONFOLD_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test programs' own sources")
+function(tf_test_compile_options target)
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${target} PRIVATE ${TOONFOLD_TEST_OPTIMIZATION})
+  endif()
+endfunction()
+
+# Sanitizer builds (CI's second and third stages): TOONFOLD_SANITIZE=address,undefined or
+# thread. They compile at -O1 with line tables: fast enough to run every test, with
+# reports that name file and line. Undefined behaviour stops the program, so it fails
+# the test instead of printing a line nobody reads.
+set(TOONFOLD_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
+if(TOONFOLD_SANITIZE)
+  set(tf_sanitize_flags -fsanitize=${TOONFOLD_SANITIZE} -fno-omit-frame-pointer -O1)
+  if(TOONFOLD_SANITIZE MATCHES "undefined")
+    list(APPEND tf_sanitize_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${tf_sanitize_flags})
+  add_link_options(-fsanitize=${TOONFOLD_SANITIZE})
+endif()

@@ -2,9 +2,12 @@
 
 #include <QTemporaryDir>
 #include <QtGlobal>
-#ifdef TF_TEST_GUI
+#if defined(TF_TEST_WIDGETS)
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(TF_TEST_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

@@ -1050,7 +1050,8 @@ void ZVTarchive::_unarchivePath(const QString& fromPath, const QString& toPath, 
         outcome = read_archive(request);
         const qint64 total = outcome.entries;
         request.extract = true;
-        request.afterEntry = [&](qint64 index) {
+        // The count is kept by value: the callback outlives this block.
+        request.afterEntry = [&, total](qint64 index) {
             const double fraction = double(index + 1) / double(total);
             tell([self, fraction](ZVTarchiveDelegate* delegate) { delegate->unarchiveProgress(self.get(), fraction); },
                  false);

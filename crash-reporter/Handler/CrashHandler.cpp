@@ -1,4 +1,4 @@
-#include "CrashHandler.h"
+#include <crash-reporter/Handler/CrashHandler.h>
 
 #include <crash-reporter/Handler/detail/ReportWriter.h>
 #include <crash-reporter/Reports/DiagnosticReports.h>

@@ -1,4 +1,4 @@
-#include "zvCrashReporter.h"
+#include <crash-reporter/Reporter/zvCrashReporter.h>
 
 #include <crash-reporter/Reporter/detail/ConsoleLog.h>
 #include <crash-reporter/Reporter/detail/CrashReportForm.h>

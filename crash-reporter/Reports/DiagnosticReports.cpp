@@ -1,4 +1,4 @@
-#include "DiagnosticReports.h"
+#include <crash-reporter/Reports/DiagnosticReports.h>
 
 #include <QDir>
 #include <QFileInfo>

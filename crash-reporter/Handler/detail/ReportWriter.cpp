@@ -1,4 +1,4 @@
-#include "ReportWriter.h"
+#include <crash-reporter/Handler/detail/ReportWriter.h>
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "ConsoleLog.h"
+#include <crash-reporter/Reporter/detail/ConsoleLog.h>
 
 #include <QFile>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "CrashReportForm.h"
+#include <crash-reporter/Reporter/detail/CrashReportForm.h>
 
 namespace tumblewire {
 

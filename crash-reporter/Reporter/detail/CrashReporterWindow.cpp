@@ -1,4 +1,4 @@
-#include "CrashReporterWindow.h"
+#include <crash-reporter/Reporter/detail/CrashReporterWindow.h>
 
 #include <QCloseEvent>
 #include <QDialog>

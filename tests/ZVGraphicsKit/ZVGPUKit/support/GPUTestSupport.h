@@ -1,0 +1,48 @@
+#pragma once
+
+// What the GPU tests share: software rendering, test pictures and their expected bytes,
+// read-back of whole textures, and running work on a thread of its own.
+
+#include <Platform/Core/SystemLog.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ZVGPUTexture2D;
+
+namespace gputest {
+
+// A picture with a different colour and alpha in every pixel (premultiplied), so that
+// any misplaced, flipped or mixed pixel shows.
+QImage patternPicture(int width, int height, bool withAlpha);
+// The picture's bytes as premultiplied RGBA, rows from the top.
+QByteArray rgbaBytes(const QImage& picture);
+// The texture's content read back as RGBA bytes.
+QByteArray readContent(ZVGPUTexture2D& texture);
+// Runs the work on a new thread and waits for it.
+void onThread(const std::function<void()>& work);
+
+// Points the resources folder at `folder` (tests/fixtures/gpu, whose "Filters" folder
+// holds the test filters) while it lives.
+class FixtureResources {
+public:
+    explicit FixtureResources(const char* folder);
+    ~FixtureResources();
+
+private:
+    QByteArray m_previous;
+};
+
+// Collects the lines written to the system log while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList lines;
+};
+
+}  // namespace gputest
