@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Packs and extracts one folder of incompressible files (500 MB by default) with our
-# archiver and with bsdtar, and prints each one's best time and the throughput ratio
-# (bsdtar's time over ours: 1.0 is as fast as bsdtar, higher is faster).
+# archiver and with bsdtar doing the same work, and prints the throughput ratio (bsdtar's
+# time over ours: 1.0 is as fast as bsdtar, higher is faster), as minimum and median of
+# alternating pairs after one warm-up run of each (bench/README.md).
 #
-#   bench/tarchive_vs_bsdtar.sh <build>/bench/ZVFoundation/archive/tarchive_bench [megabytes] [runs]
+# The same work: bsdtar writes and reads 64 KiB blocks as we do (-b 128), reads no ACLs,
+# extended attributes, file flags or owner names when packing (we store none), and
+# restores no owner, permissions beyond the umask, ACLs, attributes, flags or times when
+# extracting (we restore none of them).
+#
+#   bench/tarchive_vs_bsdtar.sh <build>/bench/ZVFoundation/archive/tarchive_bench [megabytes] [pairs]
 set -euo pipefail
-tool=${1:?usage: $0 <path to tarchive_bench> [megabytes] [runs]}
+tool=${1:?usage: $0 <path to tarchive_bench> [megabytes] [pairs]}
 megabytes=${2:-500}
-runs=${3:-3}
+pairs=${3:-5}
 command -v bsdtar >/dev/null || { echo "bsdtar is missing (package libarchive-tools)" >&2; exit 1; }
+source "$(dirname "$0")/support/side_by_side.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarchive-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -24,36 +31,23 @@ done
 for i in $(seq 1 "$small"); do
   head -c $((100 * 1024)) /dev/urandom >"$source/Thumbnails/Page_$i.tif"
 done
-total=$(du -sb "$source" | cut -f1)
+printf 'folder: %.0f MB\n' "$(du -sb "$source" | awk '{ print $1 / 1048576 }')"
 
-# Best of the runs, in seconds; the output of the previous run is gone and the disk
-# settled before each one.
-best() {
-  local best=
-  for _ in $(seq 1 "$runs"); do
-    rm -rf "$work/out" "$work/out.tar" "$work/out.tfa"
-    mkdir -p "$work/out"
-    sync
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    best=$(echo "$start $end ${best:-}" | awk '{t = $2 - $1; if ($3 == "" || t < $3) print t; else print $3}')
-  done
-  echo "$best"
+pack_options=(-b 128 --no-acls --no-xattrs --no-fflags --numeric-owner)
+extract_options=(-b 128 --no-same-owner --no-same-permissions --no-acls --no-xattrs --no-fflags -m)
+
+# The output of the previous run is gone and the disk settled before each run.
+fresh() {
+  rm -rf "$work/out" "$work/out.tar" "$work/out.tfa"
+  mkdir -p "$work/out"
+  sync
 }
+ours_pack() { "$tool" pack "$source" "$work/out.tfa"; }
+bsdtar_pack() { bsdtar -c "${pack_options[@]}" -f "$work/out.tar" -C "$source" .; }
+ours_extract() { "$tool" unpack "$work/ours.tfa" "$work/out"; }
+bsdtar_extract() { bsdtar -x "${extract_options[@]}" -f "$work/theirs.tar" -C "$work/out"; }
 
-ours_pack=$(best "$tool" pack "$source" "$work/out.tfa")
-bsd_pack=$(best bsdtar -cf "$work/out.tar" -C "$source" .)
+side_by_side pack "$pairs" peer/ours ours_pack bsdtar_pack fresh
 "$tool" pack "$source" "$work/ours.tfa"
-bsdtar -cf "$work/theirs.tar" -C "$source" .
-ours_unpack=$(best "$tool" unpack "$work/ours.tfa" "$work/out")
-bsd_unpack=$(best bsdtar -xf "$work/theirs.tar" -C "$work/out")
-
-awk -v bytes="$total" -v op=pack -v ours="$ours_pack" -v bsd="$bsd_pack" -v op2=extract \
-    -v ours2="$ours_unpack" -v bsd2="$bsd_unpack" 'BEGIN {
-  mb = bytes / 1048576
-  printf "folder: %.0f MB\n", mb
-  printf "%-8s ours %6.3f s (%7.1f MB/s)  bsdtar %6.3f s (%7.1f MB/s)  ratio %.2f\n", op, ours, mb / ours, bsd, mb / bsd, bsd / ours
-  printf "%-8s ours %6.3f s (%7.1f MB/s)  bsdtar %6.3f s (%7.1f MB/s)  ratio %.2f\n", op2, ours2, mb / ours2, bsd2, mb / bsd2, bsd2 / ours2
-}'
+bsdtar -c "${pack_options[@]}" -f "$work/theirs.tar" -C "$source" .
+side_by_side extract "$pairs" peer/ours ours_extract bsdtar_extract fresh

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Vectorsmith against running gs directly on the same EPS files: the overhead ratio.
-# Usage: bench/vectorsmith_vs_gs.sh [build-dir] [rounds]
+# Vectorsmith against running gs directly on the same EPS files: the overhead ratio
+# (Vectorsmith's time over gs's: 1.0 is no overhead), as minimum and median of
+# alternating pairs after one warm-up run of each (bench/README.md).
+#
+#   bench/vectorsmith_vs_gs.sh [build-dir] [pairs]
 set -euo pipefail
 build=${1:-build}
-rounds=${2:-20}
+pairs=${2:-20}
 vs="$build/bin/Vectorsmith"
 [ -x "$vs" ] || { echo "build Vectorsmith first ($vs)"; exit 1; }
+source "$(dirname "$0")/support/side_by_side.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -22,15 +26,8 @@ trap 'rm -rf "$work"' EXIT
 } > "$work/many.eps"
 cp "$(dirname "$0")/../tests/fixtures/vectorsmith/star.eps" "$work/star.eps"
 
-now() { date +%s.%N; }
 for f in star many; do
-  t0=$(now)
-  for _ in $(seq "$rounds"); do "$vs" "$work/$f.eps" "$work/$f-vs.pdf" >/dev/null; done
-  t1=$(now)
-  for _ in $(seq "$rounds"); do
-    gs -q -dSAFER -dBATCH -dNOPAUSE -dNOPROMPT -sDEVICE=pdfwrite -dEPSCrop -sOutputFile="$work/$f-gs.pdf" "$work/$f.eps" >/dev/null
-  done
-  t2=$(now)
-  awk -v a="$t0" -v b="$t1" -v c="$t2" -v n="$rounds" -v f="$f" \
-    'BEGIN { vs=(b-a)/n; gs=(c-b)/n; printf "%-5s Vectorsmith %.1f ms  gs %.1f ms  ratio %.3f\n", f, vs*1000, gs*1000, vs/gs }'
+  eval "ours_$f() { \"\$vs\" \"\$work/$f.eps\" \"\$work/$f-vs.pdf\"; }"
+  eval "gs_$f() { gs -q -dSAFER -dBATCH -dNOPAUSE -dNOPROMPT -sDEVICE=pdfwrite -dEPSCrop -sOutputFile=\"\$work/$f-gs.pdf\" \"\$work/$f.eps\"; }"
+  side_by_side "$f" "$pairs" ours/peer "ours_$f" "gs_$f"
 done

@@ -70,16 +70,35 @@ function(tf_add_kit)
   endforeach()
 endfunction()
 
-# tf_add_test(NAME <exe> LABEL <area> SOURCES <files...> LIBS <libs...> [GUI | WIDGETS]
-#             [CONCURRENCY])
-# One GoogleTest program; each test case becomes a CTest test carrying the area label.
-# GUI tests get a QGuiApplication on the offscreen platform, WIDGETS tests a QApplication,
-# the others a QCoreApplication;
-# the test main sets the platform, the private font configuration and the resources folder,
-# and runs the initialisers of the kits in LIBS (tfInitializeKits, generated here) as the
-# application does at start-up.
+# The label of the tests in the calling folder: its path below tests/, the kit part
+# shortened (Platform/Core -> platform.core, ZVGraphicsKit/Paths -> graphics.paths,
+# ZVGraphicsKit/ZVGPUKit/Filters -> gpu.filters, ZVFoundation/XML -> foundation.xml,
+# Application/Vectorsmith -> application.vectorsmith).
+function(tf_test_label out)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(kit_and_short
+      "ZVGraphicsKit/ZVGPUKit=gpu" "ZVGraphicsKit/ZVInstantAlphaProcessor=instantalpha"
+      "ZVGraphicsKit=graphics" "ZVFoundation=foundation" "ZVAppKit=appkit" "ZVDodudKit=dodud")
+    string(REPLACE "=" ";" pair "${kit_and_short}")
+    list(GET pair 0 kit)
+    list(GET pair 1 short)
+    string(REGEX REPLACE "^${kit}(/|$)" "${short}\\1" folder "${folder}")
+  endforeach()
+  string(REPLACE "/" "." label "${folder}")
+  string(TOLOWER "${label}" label)
+  set(${out} ${label} PARENT_SCOPE)
+endfunction()
+
+# tf_add_test(NAME <exe> SOURCES <files...> LIBS <libs...> [GUI | WIDGETS] [CONCURRENCY])
+# One GoogleTest program; each test case becomes a CTest test named <label>:<Suite>.<Case>
+# and labelled after the folder (tf_test_label). Every program links the shared helpers
+# (tests/support). GUI tests get a QGuiApplication on the offscreen platform, WIDGETS
+# tests a QApplication, the others a QCoreApplication; the test main sets the platform,
+# the private font configuration and the resources folder, and runs the initialisers of
+# the kits in LIBS (tfInitializeKits, generated here) as the application does at start-up.
 function(tf_add_test)
-  cmake_parse_arguments(T "GUI;WIDGETS;CONCURRENCY" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;WIDGETS;CONCURRENCY" "NAME" "SOURCES;LIBS" ${ARGN})
+  tf_test_label(label)
   set(includes "")
   set(calls "")
   foreach(lib IN LISTS T_LIBS)
@@ -103,7 +122,7 @@ function(tf_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE tf_test_main)
   endif()
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE tf_test_support ${T_LIBS})
   tf_test_compile_options(${T_NAME})
   if(TOONFOLD_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM tf_test_pch)
@@ -117,6 +136,6 @@ function(tf_add_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    TEST_PREFIX "${T_LABEL}:"
-    PROPERTIES LABELS ${T_LABEL})
+    TEST_PREFIX "${label}:"
+    PROPERTIES LABELS ${label})
 endfunction()

@@ -9,9 +9,11 @@
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLFile.h>
 #include <ZVFoundation/XML/detail/ZVXMLFormat.h>
+#include <ZVFoundation/XML/detail/XMLTextStream.h>
 
 #include <tinyxml2.h>
 
+#include <array>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -84,6 +86,45 @@ std::int64_t integerAttribute(const tinyxml2::XMLElement* element, const char* n
 double realAttribute(const tinyxml2::XMLElement* element, const char* name)
 {
     return numbertext::scanDouble(attributeText(element, name), nullptr);
+}
+
+// The texts of the named attributes (null where missing) in one pass over the element's
+// attributes: a name occurs at most once in an element (the parser refuses a second),
+// and the writer writes them in the order asked for, which is tried first.
+template <std::size_t N>
+std::array<QByteArrayView, N> attributeTexts(const tinyxml2::XMLElement* element, const char* const (&names)[N])
+{
+    std::array<QByteArrayView, N> texts{};
+    if (!element)
+        return texts;
+    std::size_t expected = 0;
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+        const char* name = a->Name();
+        for (std::size_t k = 0; k < N; ++k) {
+            const std::size_t i = (expected + k) % N;
+            if (std::strcmp(name, names[i]) == 0) {
+                const char* text = a->Value();
+                texts[i] = QByteArrayView(text, qsizetype(std::strlen(text)));
+                expected = i + 1;
+                break;
+            }
+        }
+    }
+    return texts;
+}
+
+double realValue(QByteArrayView text)
+{
+    return numbertext::scanDouble(text, nullptr);
+}
+
+// A bit for a key element name, out of 128.
+unsigned keyBit(const std::string& name)
+{
+    quint32 hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ quint8(c)) * 16777619u;
+    return (hash ^ (hash >> 16)) & 127u;
 }
 
 QString localized(const char* text)
@@ -233,16 +274,21 @@ QString ZVXMLUnarchiver::percentUnescapedString(const char* text)
 
 // --- Opening
 
+std::unique_ptr<tinyxml2::XMLDocument> ZVXMLUnarchiver::newDocument()
+{
+    // No entity of a document type is ever expanded (the parser knows only the five
+    // predefined ones and character references). White space between elements is
+    // condensed, which nothing of the format depends on.
+    return std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::COLLAPSE_WHITESPACE);
+}
+
 std::unique_ptr<tinyxml2::XMLDocument> ZVXMLUnarchiver::parse(const QByteArray& text, QString* problem)
 {
     if (text.size() > ZVXMLFile::MaximumDocumentSize) {
         *problem = QStringLiteral("the text is longer than %1 bytes").arg(ZVXMLFile::MaximumDocumentSize);
         return nullptr;
     }
-    // No entity of a document type is ever expanded (the parser knows only the five
-    // predefined ones and character references). White space between elements is
-    // condensed, which nothing of the format depends on.
-    auto document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::COLLAPSE_WHITESPACE);
+    std::unique_ptr<tinyxml2::XMLDocument> document = newDocument();
     // A syntax error anywhere, even in a text whose root element is complete, fails
     // the load: a damaged file never reads as a partial graph.
     const tinyxml2::XMLError status = document->Parse(text.constData(), size_t(text.size()));
@@ -270,21 +316,38 @@ std::unique_ptr<ZVXMLUnarchiver> ZVXMLUnarchiver::initWithData(const QByteArray&
     return std::unique_ptr<ZVXMLUnarchiver>(new ZVXMLUnarchiver(std::move(document)));
 }
 
+std::unique_ptr<tinyxml2::XMLDocument> ZVXMLUnarchiver::parseFile(const QString& path)
+{
+    // Only a sound file whose whole text was read and parsed is taken from the stream;
+    // any other file (damaged, several gzip members, changed while read) is read again
+    // the ordinary way, which says what is wrong with it.
+    ZVFoundation::XMLTextStream stream;
+    if (!stream.open(path))
+        return nullptr;
+    std::unique_ptr<tinyxml2::XMLDocument> document = newDocument();
+    if (document->LoadFile(stream.file()) != tinyxml2::XML_SUCCESS || !stream.readWholeText() || !document->RootElement())
+        return nullptr;
+    return document;
+}
+
 std::unique_ptr<ZVXMLUnarchiver> ZVXMLUnarchiver::initWithFile(const QString& path, platform::Error* error)
 {
-    QByteArray text;
-    if (!ZVXMLFile::read(path, &text, error)) {
-        ZV_ERROR(QStringLiteral("Failed to load %1").arg(path));
-        return nullptr;
-    }
-    QString problem;
-    std::unique_ptr<tinyxml2::XMLDocument> document = parse(text, &problem);
+    std::unique_ptr<tinyxml2::XMLDocument> document = parseFile(path);
     if (!document) {
-        ZV_ERROR(QStringLiteral("%1: %2").arg(path, problem));
-        ZV_ERROR(QStringLiteral("Failed to load %1").arg(path));
-        errno = 0;
-        platform::setError(error, ZVFileIOError::fileIOError(ZVFileIODamagedData, path, problem));
-        return nullptr;
+        QByteArray text;
+        if (!ZVXMLFile::read(path, &text, error)) {
+            ZV_ERROR(QStringLiteral("Failed to load %1").arg(path));
+            return nullptr;
+        }
+        QString problem;
+        document = parse(text, &problem);
+        if (!document) {
+            ZV_ERROR(QStringLiteral("%1: %2").arg(path, problem));
+            ZV_ERROR(QStringLiteral("Failed to load %1").arg(path));
+            errno = 0;
+            platform::setError(error, ZVFileIOError::fileIOError(ZVFileIODamagedData, path, problem));
+            return nullptr;
+        }
     }
     std::unique_ptr<ZVXMLUnarchiver> reader(new ZVXMLUnarchiver(std::move(document)));
     ColorProfileLoader loader;
@@ -431,7 +494,27 @@ const tinyxml2::XMLElement* ZVXMLUnarchiver::keyElement(QStringView key)
         }
         m_keyBuffer.push_back(char(c.unicode()));
     }
-    return m_element->FirstChildElement(m_keyBuffer.c_str());
+    const char* name = m_keyBuffer.c_str();
+    // The child after the last key found is looked at first. It is the key element when
+    // it has the name and no child before it does: those children are the keys found
+    // there, each of which has set its bit. A set bit, a missing key and a key read out
+    // of order take the long way, from the first child.
+    const unsigned bit = keyBit(m_keyBuffer);
+    quint64& bits = m_keyCursor.keyBits[bit / 64];
+    const quint64 mask = quint64(1) << (bit % 64);
+    if (!(bits & mask)) {
+        const tinyxml2::XMLElement* next = m_keyCursor.started ? m_keyCursor.next : m_element->FirstChildElement();
+        if (next && std::strcmp(next->Name(), name) == 0) {
+            bits |= mask;
+            m_keyCursor.last = next;
+            m_keyCursor.next = next->NextSiblingElement();
+            m_keyCursor.started = true;
+            return next;
+        }
+    } else if (m_keyCursor.last && std::strcmp(m_keyCursor.last->Name(), name) == 0) {
+        return m_keyCursor.last;   // the same key again (asked whether it is there, then read)
+    }
+    return m_element->FirstChildElement(name);
 }
 
 const tinyxml2::XMLElement* ZVXMLUnarchiver::valueElement(QStringView key)
@@ -505,21 +588,23 @@ QByteArray ZVXMLUnarchiver::decodeBytesForKey(QStringView)
 
 platform::Point ZVXMLUnarchiver::decodePointForKey(QStringView key)
 {
-    const tinyxml2::XMLElement* e = valueElement(key);
-    return platform::Point(realAttribute(e, zvxml::XAttribute), realAttribute(e, zvxml::YAttribute));
+    static const char* const names[] = {zvxml::XAttribute, zvxml::YAttribute};
+    const auto [x, y] = attributeTexts(valueElement(key), names);
+    return platform::Point(realValue(x), realValue(y));
 }
 
 platform::Size ZVXMLUnarchiver::decodeSizeForKey(QStringView key)
 {
-    const tinyxml2::XMLElement* e = valueElement(key);
-    return platform::Size(realAttribute(e, zvxml::WAttribute), realAttribute(e, zvxml::HAttribute));
+    static const char* const names[] = {zvxml::WAttribute, zvxml::HAttribute};
+    const auto [w, h] = attributeTexts(valueElement(key), names);
+    return platform::Size(realValue(w), realValue(h));
 }
 
 platform::Rect ZVXMLUnarchiver::decodeRectForKey(QStringView key)
 {
-    const tinyxml2::XMLElement* e = valueElement(key);
-    return platform::Rect(realAttribute(e, zvxml::XAttribute), realAttribute(e, zvxml::YAttribute),
-                          realAttribute(e, zvxml::WAttribute), realAttribute(e, zvxml::HAttribute));
+    static const char* const names[] = {zvxml::XAttribute, zvxml::YAttribute, zvxml::WAttribute, zvxml::HAttribute};
+    const auto [x, y, w, h] = attributeTexts(valueElement(key), names);
+    return platform::Rect(realValue(x), realValue(y), realValue(w), realValue(h));
 }
 
 // --- Objects
@@ -527,9 +612,12 @@ platform::Rect ZVXMLUnarchiver::decodeRectForKey(QStringView key)
 Value ZVXMLUnarchiver::decodeObject(const tinyxml2::XMLElement* element)
 {
     const tinyxml2::XMLElement* previous = m_element;
+    const KeyCursor previousCursor = m_keyCursor;
     m_element = element;
+    m_keyCursor = KeyCursor();
     Value result = decodeObject();
     m_element = previous;
+    m_keyCursor = previousCursor;
     return result;
 }
 
@@ -603,6 +691,7 @@ Value ZVXMLUnarchiver::decodeRootObject()
 {
     m_decodedGenericObjects.clear();
     m_element = m_document->RootElement();
+    m_keyCursor = KeyCursor();
     return decodeObject();
 }
 
@@ -631,9 +720,23 @@ std::optional<quint64> ZVXMLUnarchiver::IdentityMap::number(const char* oid)
     return n;
 }
 
+bool ZVXMLUnarchiver::IdentityMap::fitsDense(quint64 n)
+{
+    if (n < m_dense.size())
+        return true;
+    // The writer's numbers arrive nearly in order. A number far beyond twice the
+    // objects kept so far goes to the map, so the vector never outgrows the document.
+    if (n > 2 * m_denseCount + 1024)
+        return false;
+    m_dense.resize(std::size_t(n) + 1);
+    return true;
+}
+
 std::shared_ptr<platform::Object> ZVXMLUnarchiver::IdentityMap::find(const char* oid) const
 {
     if (const auto n = number(oid)) {
+        if (*n < m_dense.size() && m_dense[std::size_t(*n)])
+            return m_dense[std::size_t(*n)];
         const auto it = m_numbers.find(*n);
         return it == m_numbers.end() ? nullptr : it->second;
     }
@@ -643,15 +746,26 @@ std::shared_ptr<platform::Object> ZVXMLUnarchiver::IdentityMap::find(const char*
 
 void ZVXMLUnarchiver::IdentityMap::insert(const char* oid, std::shared_ptr<platform::Object> object)
 {
-    if (const auto n = number(oid))
-        m_numbers[*n] = std::move(object);
-    else
+    if (const auto n = number(oid)) {
+        if (fitsDense(*n)) {
+            m_denseCount += m_dense[std::size_t(*n)] ? 0 : 1;
+            m_dense[std::size_t(*n)] = std::move(object);
+            m_numbers.erase(*n);   // an earlier object of the number, kept before the vector reached it
+        } else {
+            m_numbers[*n] = std::move(object);
+        }
+    } else {
         m_others[oid] = std::move(object);
+    }
 }
 
 void ZVXMLUnarchiver::IdentityMap::remove(const char* oid, const platform::Object* object)
 {
     if (const auto n = number(oid)) {
+        if (*n < m_dense.size() && m_dense[std::size_t(*n)].get() == object) {
+            m_dense[std::size_t(*n)].reset();
+            --m_denseCount;
+        }
         const auto it = m_numbers.find(*n);
         if (it != m_numbers.end() && it->second.get() == object)
             m_numbers.erase(it);
@@ -664,9 +778,11 @@ void ZVXMLUnarchiver::IdentityMap::remove(const char* oid, const platform::Objec
 
 void ZVXMLUnarchiver::IdentityMap::clear()
 {
+    m_dense.clear();
+    m_dense.reserve(100);
+    m_denseCount = 0;
     m_numbers.clear();
     m_others.clear();
-    m_numbers.reserve(100);
 }
 
 // --- Built-in values
@@ -694,10 +810,11 @@ Value ZVXMLUnarchiver::decodeNSString()
 
 Value ZVXMLUnarchiver::decodeNSValue()
 {
-    const char* type = m_element->Attribute(zvxml::TypeAttribute);
-    if (!type || std::strcmp(type, "point") != 0)
+    static const char* const names[] = {zvxml::TypeAttribute, zvxml::XAttribute, zvxml::YAttribute};
+    const auto [type, x, y] = attributeTexts(m_element, names);
+    if (type != "point")
         return Value();
-    return Value(platform::Point(realAttribute(m_element, zvxml::XAttribute), realAttribute(m_element, zvxml::YAttribute)));
+    return Value(platform::Point(realValue(x), realValue(y)));
 }
 
 Value ZVXMLUnarchiver::decodeNSIndexPath()
@@ -712,9 +829,9 @@ Value ZVXMLUnarchiver::decodeNSIndexPath()
 
 Value ZVXMLUnarchiver::decodeNSNumber()
 {
-    const QByteArrayView text = attributeText(m_element, zvxml::NumberAttribute);
-    const char* type = m_element->Attribute(zvxml::TypeAttribute);
-    const char code = type ? type[0] : 0;
+    static const char* const names[] = {zvxml::NumberAttribute, zvxml::TypeAttribute};
+    const auto [text, type] = attributeTexts(m_element, names);
+    const char code = type.isEmpty() ? 0 : type[0];
     switch (code) {
     case 'I': return Value(static_cast<unsigned int>(numbertext::scanUInt(text)));
     case 'L': return Value(static_cast<unsigned long>(numbertext::scanUInt(text)));

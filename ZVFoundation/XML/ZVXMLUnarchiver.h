@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -158,15 +159,33 @@ private:
 
     private:
         static std::optional<quint64> number(const char* oid);
+        // The writer counts from 1, so most numbers index a vector; numbers far beyond
+        // those seen so far go into the map.
+        bool fitsDense(quint64 n);
+        std::vector<std::shared_ptr<platform::Object>> m_dense;
+        quint64 m_denseCount = 0;   // objects in the vector
         std::unordered_map<quint64, std::shared_ptr<platform::Object>> m_numbers;
         std::unordered_map<std::string, std::shared_ptr<platform::Object>> m_others;
     };
 
     explicit ZVXMLUnarchiver(std::unique_ptr<tinyxml2::XMLDocument> document);
+    static std::unique_ptr<tinyxml2::XMLDocument> newDocument();
     static std::unique_ptr<tinyxml2::XMLDocument> parse(const QByteArray& text, QString* problem);
+    // The parsed file when its text can be read straight into the parser and parses,
+    // else null.
+    static std::unique_ptr<tinyxml2::XMLDocument> parseFile(const QString& path);
     void setPrefix(const QString& prefix);
     const ResolvedClass& resolveClass(const tinyxml2::XMLElement* element);
     ResolvedClass resolveClassName(const char* elementName) const;
+    // Where the keyed reads of the current element look first: stored classes mostly
+    // read their keys in the order they wrote them.
+    struct KeyCursor {
+        const tinyxml2::XMLElement* next = nullptr;   // the child after the last key found there
+        const tinyxml2::XMLElement* last = nullptr;   // that key element
+        quint64 keyBits[2] = {0, 0};                  // a bit for each key found there
+        bool started = false;
+    };
+
     const tinyxml2::XMLElement* keyElement(QStringView key);
     const tinyxml2::XMLElement* valueElement(QStringView key);
     platform::Value decodeWithClass(const ResolvedClass& cls);
@@ -187,6 +206,7 @@ private:
     QString m_customNSPrefix;
     QByteArray m_keyPrefix;    // the prefix and colon, as UTF-8
     std::string m_keyBuffer;   // the last key element name
+    KeyCursor m_keyCursor;     // of m_element
     QList<NameSwizzler> m_propertyMapNameSwizzleStack;
     QHash<QByteArray, std::shared_ptr<const ResolvedClass>> m_classCache;   // by element name, for this read
 };

@@ -2,6 +2,7 @@
 // user's journal through journalctl (a stand-in here), run without a shell and in time.
 
 #include "ReporterTestSupport.h"
+#include <tests/support/Files.h>
 
 #include <crash-reporter/Reporter/detail/ConsoleLog.h>
 #include <crash-reporter/Reports/DiagnosticReports.h>
@@ -12,6 +13,7 @@
 #include <QFile>
 
 using namespace crashtest;
+using namespace tftest;
 
 namespace {
 

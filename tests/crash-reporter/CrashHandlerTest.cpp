@@ -2,6 +2,7 @@
 // finds it, offers it and sends it.
 
 #include "LoopbackServer.h"
+#include <tests/support/Files.h>
 #include "ReporterTestSupport.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@
 extern char** environ;
 
 using namespace crashtest;
+using namespace tftest;
 
 namespace {
 

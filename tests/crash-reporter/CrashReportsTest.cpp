@@ -1,6 +1,7 @@
 // Finding the newest report of this program, the date rule, versions and archiving.
 
 #include "ReporterTestSupport.h"
+#include <tests/support/Files.h>
 
 #include <crash-reporter/Reports/DiagnosticReports.h>
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 
 using namespace crashtest;
+using namespace tftest;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "ReporterTestSupport.h"
 
+#include <tests/support/Files.h>
+
 #include "LoopbackServer.h"
 
 #include <crash-reporter/Reports/DiagnosticReports.h>
@@ -44,20 +46,6 @@ QString dateTimeEntry(const QString& dateTime)
     return QStringLiteral("Date/Time:       %1\n").arg(dateTime);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
 void ReporterTest::SetUp()
 {
     ASSERT_TRUE(m_home.isValid());
@@ -68,7 +56,7 @@ void ReporterTest::SetUp()
     const QString bin = m_home.filePath(QStringLiteral("bin"));
     QDir().mkpath(bin);
     const QString fake = bin + QStringLiteral("/journalctl");
-    writeFile(fake, "#!/bin/sh\necho \"journal stand-in for $0\"\n");
+    tftest::writeFile(fake, "#!/bin/sh\necho \"journal stand-in for $0\"\n");
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_savedPath = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8() + ':' + m_savedPath);
@@ -93,7 +81,7 @@ QString ReporterTest::reportsFolder() const
 QString ReporterTest::addReport(const QString& relativePath, const QString& text)
 {
     const QString path = reportsFolder() + u'/' + relativePath;
-    writeFile(path, text.toUtf8());
+    tftest::writeFile(path, text.toUtf8());
     return path;
 }
 
@@ -114,7 +102,7 @@ void ReporterTest::writeApplicationLog()
     m_stampedLine = now.addSecs(-3600).toString(Qt::ISODateWithMs) + QStringLiteral(" Toonfold opened “Issue 3.tfcomic”");
     const QString text = now.addSecs(-30 * 3600).toString(Qt::ISODateWithMs) + QStringLiteral(" Toonfold started\n")
                          + m_stampedLine + u'\n';
-    writeFile(tumblewire::applicationLogFilePath(), text.toUtf8());
+    tftest::writeFile(tumblewire::applicationLogFilePath(), text.toUtf8());
 }
 
 QString ReporterTest::applicationLogExcerpt() const

@@ -22,8 +22,6 @@ QString currentVersion();
 // The "Date/Time:" text the reporter stores for a report of reportText().
 QString dateTimeEntry(const QString& dateTime);
 
-QByteArray readFile(const QString& path);
-void writeFile(const QString& path, const QByteArray& bytes);
 
 class ReporterTest : public ::testing::Test {
 protected:

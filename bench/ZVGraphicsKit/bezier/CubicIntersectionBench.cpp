@@ -1,18 +1,15 @@
 // Cubic x cubic intersection of seeded random pairs: ours against lib2geom's Bezier
-// clipping on the same pairs in the same run. Prints the ratio of the mean times
-// (ours / lib2geom) after the table.
+// clipping on the same pairs in the same run. Prints the time ratio (ours / lib2geom)
+// after the table.
 
 #include <ZVGraphicsKit/Bezier/ZVCubicBezierIntersection.h>
 
 #include <2geom/bezier-curve.h>
 #include <benchmark/benchmark.h>
-#include <bench/support/RatioReporter.h>
+#include <bench/support/BenchmarkComparison.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 using namespace ZVGraphicsKit;
@@ -75,11 +72,5 @@ BENCHMARK(Lib2geom);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("Ours") && reporter.times.count("Lib2geom") && reporter.times["Lib2geom"] > 0)
-        std::printf("ratio ours / lib2geom: %.3f\n", reporter.times["Ours"] / reporter.times["Lib2geom"]);
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runComparisons(argc, argv, {{"ours / lib2geom", {"Ours"}, {"Lib2geom"}}});
 }

@@ -1,6 +1,7 @@
 // Union, intersection and difference of seeded random pairs of curved outlines (the
 // tests' generator): ours against lib2geom's path intersection graph on the same pairs
-// in the same run. Prints the ratio of the times (ours / lib2geom) per operation.
+// in the same run. Prints the time ratio (ours / lib2geom) of each operation; then the
+// same under transparent huge pages (every operation makes new paths).
 
 #include <tests/ZVGraphicsKit/Boolean/Lib2geomPaths.h>
 #include <tests/ZVGraphicsKit/Boolean/RandomOutlines.h>
@@ -9,9 +10,8 @@
 
 #include <2geom/intersection-graph.h>
 #include <benchmark/benchmark.h>
-#include <bench/support/RatioReporter.h>
+#include <bench/support/BenchmarkComparison.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,20 +76,12 @@ const char* const kNames[] = {"Difference", "Intersection", "Union"};
 
 int main(int argc, char** argv)
 {
+    std::vector<benchsupport::Comparison> comparisons;
     for (int operation = 0; operation < 3; ++operation) {
-        benchmark::RegisterBenchmark((std::string("Ours/") + kNames[operation]).c_str(), Ours, operation)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("Lib2geom/") + kNames[operation]).c_str(), Lib2geom, operation)
-            ->Unit(benchmark::kMillisecond);
+        const std::string ours = std::string("Ours/") + kNames[operation], theirs = std::string("Lib2geom/") + kNames[operation];
+        benchmark::RegisterBenchmark(ours.c_str(), Ours, operation)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(theirs.c_str(), Lib2geom, operation)->Unit(benchmark::kMillisecond);
+        comparisons.push_back({std::string("ours / lib2geom, ") + kNames[operation], {ours}, {theirs}});
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : kNames) {
-        const std::string ours = std::string("Ours/") + name, theirs = std::string("Lib2geom/") + name;
-        if (reporter.times.count(ours) && reporter.times.count(theirs) && reporter.times[theirs] > 0)
-            std::printf("ratio ours / lib2geom, %s: %.3f\n", name, reporter.times[ours] / reporter.times[theirs]);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runComparisons(argc, argv, comparisons, {.alsoUnderHugePages = true});
 }

@@ -2,18 +2,17 @@
 // smallest spacing, 5 points, with dots of 2 to 5 points), drawn into a bitmap of one
 // pixel per point, beside cairo filling the same circles directly on a surface of the
 // same size: one cairo_arc and cairo_fill per circle (the peer), and all circles in one
-// path. Ratios to the peer are printed at the end of the run. "Turned" runs rotate the
-// page a quarter turn, which the coverage mask of the upright case does not take: they
-// measure the dots drawn as vector paths.
-//
-//   bench_halftone [--benchmark_repetitions=3]
+// path. Time ratios to the peer are printed at the end of the run, then the same under
+// transparent huge pages (each run draws into a new page-sized bitmap). "Turned" runs
+// rotate the page a quarter turn, which the coverage mask of the upright case does not
+// take: they measure the dots drawn as vector paths.
 
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/GraphicsContext.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Colour/ZVHalftone.h>
 
-#include <bench/support/RatioReporter.h>
+#include <bench/support/BenchmarkComparison.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -21,7 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <vector>
 #include <numbers>
 #include <string>
 
@@ -146,30 +145,16 @@ BENCHMARK(BM_HalftoneGradientPaintTurned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoCirclePerFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoCirclesInOnePath)->Unit(benchmark::kMillisecond);
 
-// Real time in milliseconds of a benchmark: its mean when it was repeated.
-double millisecondsOf(const RatioReporter& reporter, const std::string& name)
-{
-    for (const std::string& key : {name + "_mean", name})
-        if (auto found = reporter.times.find(key); found != reporter.times.end())
-            return found->second;
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double peer = millisecondsOf(reporter, "BM_CairoCirclePerFill");
-    std::printf("\n%zu dots; ratio of real time to cairo with one fill per circle (%.0f ms):\n", pageDots().dots.size(), peer);
+    std::printf("%zu dots; time ratios to cairo with one fill per circle:\n", pageDots().dots.size());
+    std::vector<benchsupport::Comparison> comparisons;
     for (const char* name : {"BM_HalftoneDotScreen", "BM_HalftoneOpaqueColour", "BM_HalftoneGradientPaint",
                              "BM_HalftoneOpaqueColourTurned", "BM_HalftoneGradientPaintTurned", "BM_CairoCirclesInOnePath"})
-        std::printf("  %-32s %6.0f ms  ratio %.2f\n", name, millisecondsOf(reporter, name),
-                    peer > 0 ? millisecondsOf(reporter, name) / peer : 0.0);
-    benchmark::Shutdown();
-    return 0;
+        comparisons.push_back({std::string(name) + " / cairo", {name}, {"BM_CairoCirclePerFill"}});
+    return benchsupport::runComparisons(argc, argv, comparisons, {.alsoUnderHugePages = true});
 }

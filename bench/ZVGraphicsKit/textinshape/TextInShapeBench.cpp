@@ -1,7 +1,8 @@
 // Laying out 10,000 balloon-sized texts: in ellipses through the shape text container
 // and the vertical layout manager (as every balloon and caption does), and through the
 // plain layout manager in rectangles, against bare QTextLayout breaking the same texts
-// into lines of the same width in the same run. Prints each ratio to bare QTextLayout.
+// into lines of the same width in the same run. Prints each time ratio to bare
+// QTextLayout, then the same under transparent huge pages (each layout makes objects).
 
 #include <Platform/Text/Font.h>
 #include <Platform/Text/LayoutManager.h>
@@ -12,7 +13,7 @@
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Text/ZVShapeTextContainer.h>
 #include <ZVGraphicsKit/Text/ZVVerticalLayoutManager.h>
-#include <bench/support/RatioReporter.h>
+#include <bench/support/BenchmarkComparison.h>
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -192,24 +193,12 @@ int main(int argc, char** argv)
     if (qgetenv("FONTCONFIG_FILE").isEmpty())
         qputenv("FONTCONFIG_FILE", TF_FONTCONFIG_FILE);
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     if (!font()) {
         std::fprintf(stderr, "Comic Neue is not installed\n");
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // With repetitions the means stand for the runs.
-    auto time = [&](const std::string& name) {
-        for (const std::string& key : {name + "_mean", name})
-            if (reporter.times.count(key))
-                return reporter.times[key];
-        return 0.0;
-    };
-    const double bare = time("QtLayoutInRectangles");
+    std::vector<benchsupport::Comparison> comparisons;
     for (const char* name : {"LayoutManagerInRectangles", "BalloonsFirstLayout", "BalloonsRelayout"})
-        if (bare > 0 && time(name) > 0)
-            std::printf("ratio %s / QtLayoutInRectangles: %.2f\n", name, time(name) / bare);
-    benchmark::Shutdown();
-    return 0;
+        comparisons.push_back({std::string(name) + " / QtLayoutInRectangles", {name}, {"QtLayoutInRectangles"}});
+    return benchsupport::runComparisons(argc, argv, comparisons, {.alsoUnderHugePages = true});
 }

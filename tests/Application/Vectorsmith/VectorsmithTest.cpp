@@ -1,30 +1,19 @@
+#include <tests/support/ToolRun.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
-struct ProcessResult {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using namespace tftest;
 
-ProcessResult run(const QString& program, const QStringList& args)
+ToolResult vectorsmith(const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
-ProcessResult vectorsmith(const QStringList& args)
-{
-    return run(QStringLiteral(VECTORSMITH_PATH), args);
+    return runTool(QStringLiteral(VECTORSMITH_PATH), args);
 }
 
 const QString kStar = QStringLiteral(TF_FIXTURES_DIR "/vectorsmith/star.eps");
@@ -63,11 +52,11 @@ TEST_F(VectorsmithTest, FailuresGiveTheFixedTextsAndStatus255)
         {{hostile.fileName(), tmp(QStringLiteral("hostile.pdf"))}, "EPS conversion failed!\n"},
     };
     for (const auto& c : cases) {
-        const ProcessResult r = vectorsmith(c.args);
-        EXPECT_EQ(r.status, 255) << c.args.join(u' ').toStdString();
-        EXPECT_EQ(r.err, c.err) << c.args.join(u' ').toStdString();
+        const ToolResult r = vectorsmith(c.args);
+        EXPECT_EQ(r.exitCode, 255) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.error, c.err) << c.args.join(u' ').toStdString();
         if (c.args.size() < 2) {
-            EXPECT_TRUE(r.out.isEmpty());
+            EXPECT_TRUE(r.output.isEmpty());
         }
     }
     EXPECT_FALSE(QFile::exists(victim));
@@ -79,9 +68,9 @@ TEST_F(VectorsmithTest, InterpreterNotesBecomeMessages)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("%!PS\nthisoperatordoesnotexist\n");
     bad.close();
-    const ProcessResult r = vectorsmith({bad.fileName(), tmp(QStringLiteral("bad.pdf"))});
-    EXPECT_TRUE(r.out.startsWith("\nMessage: ")) << r.out.constData();
-    EXPECT_TRUE(r.out.contains("undefined")) << r.out.constData();
+    const ToolResult r = vectorsmith({bad.fileName(), tmp(QStringLiteral("bad.pdf"))});
+    EXPECT_TRUE(r.output.startsWith("\nMessage: ")) << r.output.constData();
+    EXPECT_TRUE(r.output.contains("undefined")) << r.output.constData();
 }
 
 // Paths are taken literally: non-ASCII letters, a leading dash, a percent sign.
@@ -96,15 +85,14 @@ TEST_F(VectorsmithTest, ConvertsAndWritesAValidPdfForAnyPath)
     for (const auto& n : names) {
         const QString in = tmp(n[0]), out = tmp(n[1]);
         ASSERT_TRUE(QFile::copy(kStar, in));
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(VECTORSMITH_PATH), {n[0], n[1]});   // relative paths
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << n[0].toStdString() << p.readAllStandardError().constData();
+        const ToolResult r = runTool(QStringLiteral(VECTORSMITH_PATH), {n[0], n[1]},   // relative paths
+                                     {.workingDirectory = dir.path()});
+        ASSERT_TRUE(r.ran);
+        EXPECT_EQ(r.exitCode, 0) << n[0].toStdString() << r.error.constData();
         ASSERT_TRUE(QFileInfo(out).size() > 0) << n[1].toStdString();
-        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--check"), out}).status, 0);
-        const ProcessResult info = run(QStringLiteral("pdfinfo"), {out});
-        EXPECT_TRUE(info.out.contains("Page size:       120 x 80 pts")) << info.out.constData();
+        EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), out}).exitCode, 0);
+        const ToolResult info = runTool(QStringLiteral("pdfinfo"), {out});
+        EXPECT_TRUE(info.output.contains("Page size:       120 x 80 pts")) << info.output.constData();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "nothing else is written";
         QFile::remove(in);
         QFile::remove(out);
@@ -115,12 +103,12 @@ TEST_F(VectorsmithTest, ConvertsAndWritesAValidPdfForAnyPath)
 TEST_F(VectorsmithTest, RendersLikeTheEps)
 {
     const QString pdf = tmp(QStringLiteral("star.pdf"));
-    ASSERT_EQ(vectorsmith({kStar, pdf}).status, 0);
+    ASSERT_EQ(vectorsmith({kStar, pdf}).exitCode, 0);
     const QString fromEps = tmp(QStringLiteral("eps.png")), fromPdf = tmp(QStringLiteral("pdf.png"));
     const QStringList common = {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
                                 QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r72")};
-    ASSERT_EQ(run(QStringLiteral("gs"), common + QStringList{QStringLiteral("-dEPSCrop"), QStringLiteral("-sOutputFile=") + fromEps, kStar}).status, 0);
-    ASSERT_EQ(run(QStringLiteral("gs"), common + QStringList{QStringLiteral("-sOutputFile=") + fromPdf, pdf}).status, 0);
+    ASSERT_EQ(runTool(QStringLiteral("gs"), common + QStringList{QStringLiteral("-dEPSCrop"), QStringLiteral("-sOutputFile=") + fromEps, kStar}).exitCode, 0);
+    ASSERT_EQ(runTool(QStringLiteral("gs"), common + QStringList{QStringLiteral("-sOutputFile=") + fromPdf, pdf}).exitCode, 0);
     const QImage a(fromEps), b(fromPdf);
     ASSERT_FALSE(a.isNull());
     ASSERT_EQ(a.size(), b.size());

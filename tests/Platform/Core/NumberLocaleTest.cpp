@@ -1,10 +1,10 @@
 #include <Platform/Core/NumberText.h>
 #include <Platform/Core/Value.h>
 
+#include <tests/support/ToolRun.h>
+
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <cstdio>
 #include <limits>
@@ -36,16 +36,14 @@ TEST(NumberLocale, DISABLED_PrintNumbers)
 
 QByteArray printedUnder(const char* locale)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("/proc/self/exe"),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=NumberLocale.DISABLED_PrintNumbers")});
-    if (!child.waitForFinished(30000) || child.exitCode() != 0)
+    const tftest::ToolResult child = tftest::runTool(
+        QStringLiteral("/proc/self/exe"),
+        {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=NumberLocale.DISABLED_PrintNumbers")},
+        {.timeoutMs = 30000, .environment = {QStringLiteral("LC_ALL=") + QString::fromLatin1(locale)}});
+    if (!child.succeeded())
         return QByteArray();
     QByteArray lines;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : child.output.split('\n')) {
         if (line.startsWith("NUMBER "))
             lines += line + '\n';
     }

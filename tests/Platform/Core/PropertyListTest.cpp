@@ -1,9 +1,10 @@
 #include <Platform/Core/PropertyListSerialization.h>
 
+#include <tests/support/ToolRun.h>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -46,9 +47,10 @@ protected:
     // Converts a file with the peer tool.
     static bool plistutil(const QString& in, const QString& out, const char* format)
     {
-        QProcess p;
-        p.start(QStringLiteral("plistutil"), {QStringLiteral("-i"), in, QStringLiteral("-o"), out, QStringLiteral("-f"), QString::fromLatin1(format)});
-        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return tftest::runTool(QStringLiteral("plistutil"),
+                               {QStringLiteral("-i"), in, QStringLiteral("-o"), out, QStringLiteral("-f"), QString::fromLatin1(format)},
+                               {.timeoutMs = 10000})
+            .succeeded();
     }
 
     QTemporaryDir dir;

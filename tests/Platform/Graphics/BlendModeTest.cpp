@@ -1,4 +1,4 @@
-#include "DrawingTestSupport.h"
+#include <tests/support/Pixels.h>
 
 #include <Platform/Graphics/BlendMode.h>
 #include <Platform/Graphics/GraphicsContext.h>
@@ -11,7 +11,7 @@
 #include <functional>
 
 using namespace platform;
-using namespace drawingtest;
+using namespace tftest;
 
 namespace {
 
@@ -122,7 +122,7 @@ Pixel drawOverBackdrop(BlendMode mode, double sourceAlpha, Pixel* untouched = nu
     return pixelAt(*bitmap, 5, 5);
 }
 
-Pixel pixelOf(const RGB& premultipliedColor, double alpha)
+Pixel pixelFor(const RGB& premultipliedColor, double alpha)
 {
     auto c = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     return {c(alpha), c(premultipliedColor[0]), c(premultipliedColor[1]), c(premultipliedColor[2])};
@@ -142,7 +142,7 @@ TEST(BlendMode, NumbersAreThePlatformsAndOthersAreRejected)
 
 TEST(BlendMode, SeparableAndNonSeparableModesFollowTheirFormulas)
 {
-    const Pixel backdrop = pixelOf(kBackdrop, 1);
+    const Pixel backdrop = pixelFor(kBackdrop, 1);
     for (const BlendCase& c : blendCases()) {
         for (double as : {1.0, 0.5}) {
             SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " source alpha " << as);
@@ -152,7 +152,7 @@ TEST(BlendMode, SeparableAndNonSeparableModesFollowTheirFormulas)
             for (int i = 0; i < 3; ++i)
                 expected[i] = (1 - as) * kBackdrop[i] + as * b[i];
             Pixel right;
-            EXPECT_TRUE(pixelNear(drawOverBackdrop(c.mode, as, &right), pixelOf(expected, 1), 3));
+            EXPECT_TRUE(pixelNear(drawOverBackdrop(c.mode, as, &right), pixelFor(expected, 1), 3));
             EXPECT_TRUE(pixelNear(right, backdrop, 1));
         }
     }
@@ -185,7 +185,7 @@ TEST(BlendMode, PorterDuffAndPlusModesChangeOnlyWhatTheShapeCovers)
         // max(0, αo − (αs − cs) − (αb − cb)) with αb = αo = 1.
         {BlendMode::PlusDarker, [&](double as, const RGB& cs, const RGB& cb) { return each(cs, cb, [as](double s, double d) { return std::max(0.0, s + d - as); }); }, [](double) { return 1.0; }},
     };
-    const Pixel backdrop = pixelOf(kBackdrop, 1);
+    const Pixel backdrop = pixelFor(kBackdrop, 1);
     for (const Case& c : cases) {
         for (double as : {1.0, 0.5}) {
             SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " source alpha " << as);
@@ -194,7 +194,7 @@ TEST(BlendMode, PorterDuffAndPlusModesChangeOnlyWhatTheShapeCovers)
                 cs[i] = kSource[i] * as;
             Pixel right;
             const Pixel left = drawOverBackdrop(c.mode, as, &right);
-            EXPECT_TRUE(pixelNear(left, pixelOf(c.color(as, cs, kBackdrop), c.alpha(as)), 3));
+            EXPECT_TRUE(pixelNear(left, pixelFor(c.color(as, cs, kBackdrop), c.alpha(as)), 3));
             EXPECT_TRUE(pixelNear(right, backdrop, 1));
         }
     }

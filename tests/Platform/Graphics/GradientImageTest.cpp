@@ -1,4 +1,4 @@
-#include "DrawingTestSupport.h"
+#include <tests/support/Pixels.h>
 
 #include <Platform/Graphics/Gradient.h>
 #include <Platform/Graphics/GraphicsContext.h>
@@ -8,11 +8,11 @@
 #include <cmath>
 
 using namespace platform;
-using namespace drawingtest;
+using namespace tftest;
 
 namespace {
 
-Pixel pixelOf(const RGBAColor& c) { return premultiplied(c.r, c.g, c.b, c.a); }
+Pixel pixelFor(const RGBAColor& c) { return premultiplied(c.r, c.g, c.b, c.a); }
 
 const std::vector<Gradient::ColorStop> kRedToBlue{{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}};
 
@@ -46,8 +46,8 @@ TEST(Gradient, AxialRunsBetweenItsPointsAndExtendsOnlyTheEndsAsked)
         SCOPED_TRACE(testing::Message() << "extends " << c.extendStart << " " << c.extendEnd);
         auto bitmap = makeBitmap(100, 4);
         bitmap->drawGradient(Gradient::axial({20, 0}, {80, 0}, kRedToBlue, c.extendStart, c.extendEnd));
-        EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 21, 2), pixelOf({59 / 60.0, 0, 1 / 60.0, 1}), 3));
-        EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 50, 2), pixelOf({0.5, 0, 0.5, 1}), 3));
+        EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 21, 2), pixelFor({59 / 60.0, 0, 1 / 60.0, 1}), 3));
+        EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 50, 2), pixelFor({0.5, 0, 0.5, 1}), 3));
         EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 5, 2), c.extendStart ? kRed : kClear));
         EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 95, 2), c.extendEnd ? kBlue : kClear));
     }
@@ -74,8 +74,8 @@ TEST(Gradient, NegativeRadiusShowsWhatThePlatformShows)
     const Gradient g = Gradient::radial({50, 50}, -1, {50, 50}, 10, kRedToBlue, true, true);
     auto bitmap = makeBitmap(100, 100);
     bitmap->drawGradient(g);
-    EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 50, 49), pixelOf(g.colorAt((0.5 * std::sqrt(2.0) + 1) / 11)), 4));
-    EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 55, 49), pixelOf(g.colorAt((std::hypot(5.5, 0.5) + 1) / 11)), 4));
+    EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 50, 49), pixelFor(g.colorAt((0.5 * std::sqrt(2.0) + 1) / 11)), 4));
+    EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 55, 49), pixelFor(g.colorAt((std::hypot(5.5, 0.5) + 1) / 11)), 4));
     EXPECT_TRUE(pixelNear(pixelAt(*bitmap, 90, 49), kBlue));   // extended beyond the end
     // Both radii negative: nothing shows.
     bitmap->drawGradient(Gradient::radial({50, 50}, -3, {50, 50}, -1, kRedToBlue, true, true));

@@ -1,4 +1,5 @@
-#include "DrawingTestSupport.h"
+#include <tests/support/Pixels.h>
+#include <tests/support/LogCapture.h>
 
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/GraphicsContext.h>
@@ -9,7 +10,7 @@
 #include <cmath>
 
 using namespace platform;
-using namespace drawingtest;
+using namespace tftest;
 
 // User space starts in points with y up (or y down when flipped); the scale turns
 // points into pixels; ctm() answers the map to the y-up pixel grid.

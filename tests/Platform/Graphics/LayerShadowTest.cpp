@@ -1,11 +1,11 @@
-#include "DrawingTestSupport.h"
+#include <tests/support/Pixels.h>
 
 #include <Platform/Graphics/GraphicsContext.h>
 
 #include <gtest/gtest.h>
 
 using namespace platform;
-using namespace drawingtest;
+using namespace tftest;
 
 namespace {
 

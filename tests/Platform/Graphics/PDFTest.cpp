@@ -1,4 +1,7 @@
-#include "DrawingTestSupport.h"
+#include <tests/support/Pixels.h>
+#include <tests/support/ToolRun.h>
+#include <tests/support/Files.h>
+#include <tests/support/LogCapture.h>
 
 #include <Platform/Graphics/GraphicsError.h>
 #include <Platform/Graphics/PDFContext.h>
@@ -11,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
-using namespace drawingtest;
+using namespace tftest;
 
 namespace {
 
@@ -19,7 +22,7 @@ namespace {
 int rasterImageCount(const QString& pdf)
 {
     QByteArray out;
-    EXPECT_TRUE(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &out));
+    EXPECT_TRUE(ranSuccessfully(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}), &out));
     const QList<QByteArray> lines = out.trimmed().split('\n');
     return std::max(0, int(lines.size()) - 2);
 }
@@ -27,9 +30,8 @@ int rasterImageCount(const QString& pdf)
 QString pageSize(const QString& pdf, int page)
 {
     QByteArray out;
-    EXPECT_TRUE(runTool(QStringLiteral("pdfinfo"),
-                        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf},
-                        &out));
+    EXPECT_TRUE(ranSuccessfully(runTool(QStringLiteral("pdfinfo"),
+                        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf}), &out));
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("Page +%1 size: +([0-9.]+ x [0-9.]+) pts").arg(page)).match(QString::fromUtf8(out));
     return m.hasMatch() ? m.captured(1) : QString::fromUtf8(out);
@@ -37,7 +39,7 @@ QString pageSize(const QString& pdf, int page)
 
 void expectValidPDF(const QString& pdf)
 {
-    EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}));
+    EXPECT_TRUE(ranSuccessfully(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf})));
 }
 
 // Renders page 1 of a PDF document into a fresh bitmap of its display size.
@@ -212,7 +214,7 @@ TEST(PDFDocument, PagesAreDrawnAsTheyShowRotationIncluded)
     ASSERT_TRUE(pdf->close());
     const QString plain = writeTemporaryFile(QStringLiteral("plain.pdf"), pdf->data());
     const QString turned = temporaryPath(QStringLiteral("turned.pdf"));
-    ASSERT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--rotate=+90:1"), plain, turned}));
+    ASSERT_TRUE(ranSuccessfully(runTool(QStringLiteral("qpdf"), {QStringLiteral("--rotate=+90:1"), plain, turned})));
 
     auto document = PDFDocument::createWithFile(turned);
     ASSERT_TRUE(document);

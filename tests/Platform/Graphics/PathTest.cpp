@@ -1,4 +1,4 @@
-#include "DrawingTestSupport.h"
+#include <tests/support/Pixels.h>
 
 #include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Graphics/Path.h>
@@ -9,7 +9,7 @@
 #include <numbers>
 
 using namespace platform;
-using namespace drawingtest;
+using namespace tftest;
 
 namespace {
 

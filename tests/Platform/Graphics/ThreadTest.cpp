@@ -1,4 +1,4 @@
-#include "DrawingTestSupport.h"
+#include <tests/support/Pixels.h>
 
 #include <Platform/Graphics/PDFContext.h>
 #include <Platform/Graphics/PDFDocument.h>
@@ -9,7 +9,7 @@
 #include <thread>
 
 using namespace platform;
-using namespace drawingtest;
+using namespace tftest;
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include <ZVFoundation/Additions/NSData+ZVAdditions.h>
 
+#include <tests/support/ToolRun.h>
+
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <zlib.h>
@@ -36,13 +37,9 @@ TEST(DataAdditions, CompressGivesGzipThatGzipReads)
     ASSERT_FALSE(packed.isEmpty());
     EXPECT_EQ(packed.left(2), QByteArray("\x1f\x8b"));
     EXPECT_LT(packed.size(), data.size());
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc")});
-    ASSERT_TRUE(gzip.waitForStarted());
-    gzip.write(packed);
-    gzip.closeWriteChannel();
-    ASSERT_TRUE(gzip.waitForFinished());
-    EXPECT_EQ(gzip.readAllStandardOutput(), data);
+    const tftest::ToolResult gzip = tftest::runTool(QStringLiteral("gzip"), {QStringLiteral("-dc")}, {.input = packed});
+    ASSERT_TRUE(gzip.ran);
+    EXPECT_EQ(gzip.output, data);
 }
 
 TEST(DataAdditions, DecompressGzipAndZlib)

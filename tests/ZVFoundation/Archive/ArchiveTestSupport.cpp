@@ -1,11 +1,12 @@
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@
 #include <stdexcept>
 
 namespace archivetest {
-
-void writeFile(const QString& root, const QString& relative, const QByteArray& content)
-{
-    const QString path = root + u'/' + relative;
-    QDir().mkpath(QFileInfo(path).path());
-    writeBytes(path, content);
-}
 
 void makeFolder(const QString& root, const QString& relative)
 {
@@ -45,21 +39,6 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
     return bytes;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write test file");
-}
-
 QMap<QString, QString> snapshot(const QString& root)
 {
     QMap<QString, QString> items;
@@ -76,7 +55,7 @@ QMap<QString, QString> snapshot(const QString& root)
             items.insert(relative, QStringLiteral("d"));
         else
             items.insert(relative, QString::fromLatin1(
-                                       QCryptographicHash::hash(readFile(info.filePath()), QCryptographicHash::Sha256)
+                                       QCryptographicHash::hash(tftest::readFile(info.filePath()), QCryptographicHash::Sha256)
                                            .toHex()) +
                                        u' ' + QString::number(info.size()));
     }
@@ -85,7 +64,7 @@ QMap<QString, QString> snapshot(const QString& root)
 
 QStringList entryPaths(const QString& archivePath)
 {
-    const QByteArray bytes = readFile(archivePath);
+    const QByteArray bytes = tftest::readFile(archivePath);
     QStringList paths;
     archive* reader = archive_read_new();
     archive_read_support_format_tar(reader);
@@ -164,31 +143,6 @@ QByteArray craftArchive(const std::vector<CraftedEntry>& entries)
     archive_write_close(writer);
     archive_write_free(writer);
     return bytes;
-}
-
-ToolRun runTool(const QString& program, const QStringList& arguments, const QByteArray& input)
-{
-    QProcess process;
-    // Names are listed as they are, not escaped for an ASCII locale.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    ToolRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
 }
 
 void RecordingDelegate::progress(ZVTarchive* sender, double fraction)

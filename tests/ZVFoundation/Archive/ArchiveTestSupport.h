@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers for the archive tests: folder trees made and compared by the test, archives
-// crafted entry by entry, the peer tar programs, and a delegate that records what it hears.
+// crafted entry by entry, and a delegate that records what it hears.
 
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
@@ -18,12 +18,9 @@
 
 namespace archivetest {
 
-// Writes `content` to root/relative, making the folders on the way.
-void writeFile(const QString& root, const QString& relative, const QByteArray& content);
 void makeFolder(const QString& root, const QString& relative);
 // Incompressible bytes, the same for the same seed.
 QByteArray randomBytes(qsizetype size, quint32 seed);
-QByteArray readFile(const QString& path);
 
 // Every item below a folder: "d" for a folder, "l:<target>" for a link, else a digest
 // of the file's bytes and its size.
@@ -57,15 +54,6 @@ struct CraftedEntry {
 };
 // A container file: the 8-byte header and a tar stream of the entries.
 QByteArray craftArchive(const std::vector<CraftedEntry>& entries);
-void writeBytes(const QString& path, const QByteArray& bytes);
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-// Runs a program with an argument list (never a shell), feeding `input`.
-ToolRun runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {});
 
 // Records progress and answers the damaged-tail question.
 class RecordingDelegate : public ZVTarchiveDelegate {

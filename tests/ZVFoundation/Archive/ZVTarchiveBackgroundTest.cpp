@@ -1,5 +1,8 @@
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
 #include <Platform/Core/SystemLog.h>
@@ -14,6 +17,7 @@
 #include <QThread>
 
 using namespace archivetest;
+using namespace tftest;
 
 namespace {
 
@@ -86,10 +90,10 @@ class BackgroundTarchive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writeFile(source(), QStringLiteral("Info.plist"), "<plist/>");
-        writeFile(source(), QStringLiteral("Images/a.png"), randomBytes(200000, 9));
-        writeFile(source(), QStringLiteral("Thumbnails/Page_1.tif"), "t");
-        writeFile(source(), QStringLiteral("Thumbnails2/b.png"), "b");
+        writeFile(source() + u'/' + QStringLiteral("Info.plist"), "<plist/>");
+        writeFile(source() + u'/' + QStringLiteral("Images/a.png"), randomBytes(200000, 9));
+        writeFile(source() + u'/' + QStringLiteral("Thumbnails/Page_1.tif"), "t");
+        writeFile(source() + u'/' + QStringLiteral("Thumbnails2/b.png"), "b");
         archiver->setDelegate(&delegate);
     }
 
@@ -153,7 +157,7 @@ TEST_F(BackgroundTarchive, CancellingRemovesTheArchive)
 
 TEST_F(BackgroundTarchive, AFailureLeavesFilesItDidNotWrite)
 {
-    writeBytes(archive(), "an older archive");
+    writeFile(archive(), "an older archive");
     archiver->archiveInBackground(true, m_dir.filePath(QStringLiteral("missing")), archive());
     ASSERT_TRUE(delegate.wait());
     EXPECT_EQ(delegate.outcomes, QStringList{QStringLiteral("archive failed ") + archive()});
@@ -185,13 +189,13 @@ TEST_F(BackgroundTarchive, FailedExtractionRemovesOnlyWhatItAdded)
     ASSERT_TRUE(ZVTarchive::archivePath(source(), archive(), nullptr, nullptr));
     const QByteArray whole = readFile(archive());
     const QString damaged = m_dir.filePath(QStringLiteral("damaged.tfa"));
-    writeBytes(damaged, whole.left(whole.size() / 2));
+    writeFile(damaged, whole.left(whole.size() / 2));
 
     for (bool withProgress : {false, true}) {
         SCOPED_TRACE(withProgress ? "counted" : "not counted");
         const QString filled = m_dir.filePath(QStringLiteral("filled"));
         QDir(filled).removeRecursively();
-        writeFile(filled, QStringLiteral("keep.txt"), "keep");
+        writeFile(filled + u'/' + QStringLiteral("keep.txt"), "keep");
         BackgroundDelegate first;
         archiver->setDelegate(&first);
         archiver->unarchiveInBackground(true, damaged, filled, withProgress);

@@ -1,5 +1,8 @@
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
@@ -15,6 +18,7 @@
 #include <sys/sysmacros.h>
 
 using namespace archivetest;
+using namespace tftest;
 
 namespace {
 
@@ -125,12 +129,12 @@ TEST(HostileArchives, NothingLeavesTheDestination)
             SCOPED_TRACE(std::string(c.name) + (accepting ? " (accepted)" : ""));
             QDir(root.path()).removeRecursively();
             QDir().mkpath(root.filePath(QStringLiteral("dest")));
-            writeFile(root.filePath(QStringLiteral("outside")), QStringLiteral("secret.txt"), "keep");
+            writeFile(root.filePath(QStringLiteral("outside")) + u'/' + QStringLiteral("secret.txt"), "keep");
             const QMap<QString, QString> outsideBefore = snapshot(root.filePath(QStringLiteral("outside")));
 
             QTemporaryDir archiveDir;
             const QString archive = archiveDir.filePath(QStringLiteral("hostile.tfa"));
-            writeBytes(archive, craftArchive(c.entries));
+            writeFile(archive, craftArchive(c.entries));
 
             RecordingDelegate delegate;
             delegate.answer = true;
@@ -169,7 +173,7 @@ TEST(HostileArchives, SetIdBitsAreClearedWithAWarning)
 {
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("setid.tfa"));
-    writeBytes(archive, craftArchive({file("tool", "#!/bin/sh\n", 06755), file("group", "x", 02755), file("plain", "x", 0755)}));
+    writeFile(archive, craftArchive({file("tool", "#!/bin/sh\n", 06755), file("group", "x", 02755), file("plain", "x", 0755)}));
     const QString dest = dir.filePath(QStringLiteral("dest"));
     QDir().mkpath(dest);
     QStringList lines;

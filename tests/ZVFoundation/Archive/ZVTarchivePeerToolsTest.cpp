@@ -1,5 +1,8 @@
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
 #include <gtest/gtest.h>
@@ -16,21 +19,28 @@
 #include <unistd.h>
 
 using namespace archivetest;
+using namespace tftest;
 
 namespace {
+
+// The peer tools list names as they are, not escaped for an ASCII locale.
+ToolOptions namesAsTheyAre(const QByteArray& input = {})
+{
+    return {.input = input, .environment = {QStringLiteral("LC_ALL=C.UTF-8")}};
+}
 
 // A small package with the names that stress a tar stream: non-ASCII, long, hidden,
 // empty folders.
 void makePackage(const QString& root, bool longNames)
 {
-    writeFile(root, QStringLiteral("Info.plist"), "<plist/>");
-    writeFile(root, QStringLiteral("Images/photo.jpg"), randomBytes(1024 * 1024 + 3, 7));
-    writeFile(root, QStringLiteral("Bilder/Ärger ü.png"), randomBytes(900, 8));
-    writeFile(root, QStringLiteral("日本語.txt"), "kana");
-    writeFile(root, QStringLiteral(".hidden"), "hidden");
+    writeFile(root + u'/' + QStringLiteral("Info.plist"), "<plist/>");
+    writeFile(root + u'/' + QStringLiteral("Images/photo.jpg"), randomBytes(1024 * 1024 + 3, 7));
+    writeFile(root + u'/' + QStringLiteral("Bilder/Ärger ü.png"), randomBytes(900, 8));
+    writeFile(root + u'/' + QStringLiteral("日本語.txt"), "kana");
+    writeFile(root + u'/' + QStringLiteral(".hidden"), "hidden");
     makeFolder(root, QStringLiteral("Thumbnails/Empty"));
     if (longNames)
-        writeFile(root, QStringLiteral("deep/") + QString(150, u'n') + QStringLiteral(".txt"), "long");
+        writeFile(root + u'/' + QStringLiteral("deep/") + QString(150, u'n') + QStringLiteral(".txt"), "long");
 }
 
 // GNU tar does not know the pax keyword "hdrcharset" and says so; nothing else may
@@ -64,18 +74,18 @@ TEST_P(PeerTools, ListAndExtractTheStream)
     ASSERT_TRUE(ZVTarchive::archivePath(source, archive, nullptr, nullptr));
     const QByteArray stream = readFile(archive).mid(8);
 
-    const ToolRun list = runTool(program, {QStringLiteral("-tvf"), QStringLiteral("-")}, stream);
-    EXPECT_EQ(list.exitCode, 0) << list.err.constData();
-    EXPECT_EQ(warnings(list.err), QByteArray());
-    const QString listing = QString::fromUtf8(list.out);
+    const ToolResult list = runTool(program, {QStringLiteral("-tvf"), QStringLiteral("-")}, namesAsTheyAre(stream));
+    EXPECT_EQ(list.exitCode, 0) << list.error.constData();
+    EXPECT_EQ(warnings(list.error), QByteArray());
+    const QString listing = QString::fromUtf8(list.output);
     for (const QString& path : snapshot(source).keys())
         EXPECT_TRUE(listing.contains(path)) << qPrintable(path);
 
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
-    const ToolRun extract = runTool(program, {QStringLiteral("-xf"), QStringLiteral("-"), QStringLiteral("-C"), out}, stream);
-    EXPECT_EQ(extract.exitCode, 0) << extract.err.constData();
-    EXPECT_EQ(warnings(extract.err), QByteArray());
+    const ToolResult extract = runTool(program, {QStringLiteral("-xf"), QStringLiteral("-"), QStringLiteral("-C"), out}, namesAsTheyAre(stream));
+    EXPECT_EQ(extract.exitCode, 0) << extract.error.constData();
+    EXPECT_EQ(warnings(extract.error), QByteArray());
     EXPECT_EQ(snapshot(out), snapshot(source));
 }
 
@@ -97,11 +107,11 @@ TEST(PeerArchives, AnOrdinaryUsersGnuTarExtractsReadOnlyFoldersAndTheirTimes)
 
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source"));
-    writeFile(source, QStringLiteral("Info.plist"), "<plist/>");
-    writeFile(source, QStringLiteral("Images/a.png"), randomBytes(5000, 11));
-    writeFile(source, QStringLiteral("ro-dir/file.txt"), "read-only folder");
-    writeFile(source, QStringLiteral("ro-dir/sub/inner.txt"), "deeper");
-    writeFile(source, QStringLiteral("zz.txt"), "after the folders by name");
+    writeFile(source + u'/' + QStringLiteral("Info.plist"), "<plist/>");
+    writeFile(source + u'/' + QStringLiteral("Images/a.png"), randomBytes(5000, 11));
+    writeFile(source + u'/' + QStringLiteral("ro-dir/file.txt"), "read-only folder");
+    writeFile(source + u'/' + QStringLiteral("ro-dir/sub/inner.txt"), "deeper");
+    writeFile(source + u'/' + QStringLiteral("zz.txt"), "after the folders by name");
     makeFolder(source, QStringLiteral("Thumbnails/Empty"));
     const QStringList folders = {QStringLiteral("Images"), QStringLiteral("Thumbnails"), QStringLiteral("Thumbnails/Empty"),
                                  QStringLiteral("ro-dir/sub"), QStringLiteral("ro-dir")};
@@ -121,13 +131,13 @@ TEST(PeerArchives, AnOrdinaryUsersGnuTarExtractsReadOnlyFoldersAndTheirTimes)
     QDir().mkpath(out);
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chown(QFile::encodeName(out).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-    const ToolRun extract = runTool(setpriv,
-                                    {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                                     QStringLiteral("--clear-groups"), QStringLiteral("--"), tool("tar"), QStringLiteral("-xf"),
-                                     QStringLiteral("-"), QStringLiteral("-C"), out},
-                                    readFile(archive).mid(8));
-    EXPECT_EQ(extract.exitCode, 0) << extract.err.constData();
-    EXPECT_EQ(warnings(extract.err), QByteArray());
+    const ToolResult extract = runTool(setpriv,
+                                       {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                                        QStringLiteral("--clear-groups"), QStringLiteral("--"), tool("tar"), QStringLiteral("-xf"),
+                                        QStringLiteral("-"), QStringLiteral("-C"), out},
+                                       namesAsTheyAre(readFile(archive).mid(8)));
+    EXPECT_EQ(extract.exitCode, 0) << extract.error.constData();
+    EXPECT_EQ(warnings(extract.error), QByteArray());
     EXPECT_EQ(snapshot(out), snapshot(source));
 
     // An ordinary user's tar takes the process mask off the stored modes.
@@ -165,11 +175,12 @@ TEST(PeerArchives, StreamsOfEveryTarFormatAreRead)
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("source"));
         makePackage(source, c.longNames);
-        const ToolRun pack = runTool(tool(c.program), QStringList{QStringLiteral("-cf"), QStringLiteral("-")} + c.format +
-                                                          QStringList{QStringLiteral("-C"), source, QStringLiteral(".")});
-        ASSERT_EQ(pack.exitCode, 0) << pack.err.constData();
+        const ToolResult pack = runTool(tool(c.program), QStringList{QStringLiteral("-cf"), QStringLiteral("-")} + c.format +
+                                                             QStringList{QStringLiteral("-C"), source, QStringLiteral(".")},
+                                        namesAsTheyAre());
+        ASSERT_EQ(pack.exitCode, 0) << pack.error.constData();
         const QString archive = dir.filePath(QStringLiteral("peer.tfa"));
-        writeBytes(archive, QByteArray("dFnT0011") + pack.out);
+        writeFile(archive, QByteArray("dFnT0011") + pack.output);
 
         const QString out = dir.filePath(QStringLiteral("out"));
         QDir().mkpath(out);

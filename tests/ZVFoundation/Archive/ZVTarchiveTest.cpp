@@ -1,5 +1,8 @@
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 using namespace archivetest;
+using namespace tftest;
 
 namespace {
 
@@ -51,21 +55,21 @@ protected:
 
 TEST_F(TarchiveTest, RoundTripKeepsTreeNamesAndBytes)
 {
-    writeFile(source(), QStringLiteral("Info.plist"), "<plist/>");
-    writeFile(source(), QStringLiteral("index.xml.gz"), randomBytes(3000, 1));
-    writeFile(source(), QStringLiteral("Images/large.jpg"), randomBytes(24 * 1024 * 1024 + 77, 2));
-    writeFile(source(), QStringLiteral("Images/empty.bin"), QByteArray());
-    writeFile(source(), QStringLiteral(".DS_Store"), "hidden");
-    writeFile(source(), QStringLiteral(".hidden/inner.txt"), "inner");
-    writeFile(source(), QStringLiteral("Bilder/Ärger ü.png"), randomBytes(700, 3));
-    writeFile(source(), QStringLiteral("日本語/ファイル.txt"), "kana");
-    writeFile(source(), QStringLiteral("😀 smile.txt"), "emoji");
+    writeFile(source() + u'/' + QStringLiteral("Info.plist"), "<plist/>");
+    writeFile(source() + u'/' + QStringLiteral("index.xml.gz"), randomBytes(3000, 1));
+    writeFile(source() + u'/' + QStringLiteral("Images/large.jpg"), randomBytes(24 * 1024 * 1024 + 77, 2));
+    writeFile(source() + u'/' + QStringLiteral("Images/empty.bin"), QByteArray());
+    writeFile(source() + u'/' + QStringLiteral(".DS_Store"), "hidden");
+    writeFile(source() + u'/' + QStringLiteral(".hidden/inner.txt"), "inner");
+    writeFile(source() + u'/' + QStringLiteral("Bilder/Ärger ü.png"), randomBytes(700, 3));
+    writeFile(source() + u'/' + QStringLiteral("日本語/ファイル.txt"), "kana");
+    writeFile(source() + u'/' + QStringLiteral("😀 smile.txt"), "emoji");
     // Decomposed on disk; the archive stores the composed name.
-    writeFile(source(), QStringLiteral("Cafe\u0301.txt"), "accent");
-    writeFile(source(), QStringLiteral("deep/") + QString(140, u'n') + QStringLiteral(".txt"), "long name");
+    writeFile(source() + u'/' + QStringLiteral("Cafe\u0301.txt"), "accent");
+    writeFile(source() + u'/' + QStringLiteral("deep/") + QString(140, u'n') + QStringLiteral(".txt"), "long name");
     makeFolder(source(), QStringLiteral("Thumbnails"));
     makeFolder(source(), QStringLiteral("Empty/Nested/Deeper"));
-    writeFile(source(), QStringLiteral("tool.sh"), "#!/bin/sh\n");
+    writeFile(source() + u'/' + QStringLiteral("tool.sh"), "#!/bin/sh\n");
     QFile::setPermissions(source() + QStringLiteral("/tool.sh"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
 
@@ -114,8 +118,8 @@ TEST_F(TarchiveTest, EmptyFolderGivesHeaderAndEmptyStream)
 // as bytes; other pax records appear only where ustar has no room.
 TEST_F(TarchiveTest, StreamIsUstarWithBinaryNames)
 {
-    writeFile(source(), QStringLiteral("Images/page.png"), "png");
-    writeFile(source(), QStringLiteral("Ärger.txt"), "umlaut");
+    writeFile(source() + u'/' + QStringLiteral("Images/page.png"), "png");
+    writeFile(source() + u'/' + QStringLiteral("Ärger.txt"), "umlaut");
     ASSERT_TRUE(pack());
 
     const QByteArray bytes = readFile(archive());
@@ -140,7 +144,7 @@ TEST_F(TarchiveTest, StreamIsUstarWithBinaryNames)
 
 TEST_F(TarchiveTest, HeaderBytesDecideWhetherAFileIsRead)
 {
-    writeFile(source(), QStringLiteral("page.txt"), "page");
+    writeFile(source() + u'/' + QStringLiteral("page.txt"), "page");
     ASSERT_TRUE(pack());
     const QByteArray good = readFile(archive());
 
@@ -162,7 +166,7 @@ TEST_F(TarchiveTest, HeaderBytesDecideWhetherAFileIsRead)
         const QString path = m_dir.filePath(QStringLiteral("case.tfa"));
         QFile::remove(path);
         if (!c.bytes.isEmpty())
-            writeBytes(path, c.bytes);
+            writeFile(path, c.bytes);
         QTemporaryDir out;
         platform::Error error(QStringLiteral("stale"), 1);
         RecordingDelegate delegate;
@@ -180,15 +184,15 @@ TEST_F(TarchiveTest, HeaderBytesDecideWhetherAFileIsRead)
 // the package's top-level files still open the archive.
 TEST_F(TarchiveTest, EntriesComeFolderByFolder)
 {
-    writeFile(source(), QStringLiteral("Info.plist"), "i");
-    writeFile(source(), QStringLiteral("index.xml.gz"), "x");
-    writeFile(source(), QStringLiteral("Thumbnails/Page_1.tif"), "t");
-    writeFile(source(), QStringLiteral("Images/b.png"), "b");
-    writeFile(source(), QStringLiteral("Images/a.png"), "a");
-    writeFile(source(), QStringLiteral("Images/Sub/c.png"), "c");
-    writeFile(source(), QStringLiteral("Images/Sub/Deeper/d.png"), "d");
-    writeFile(source(), QStringLiteral("Images/z.png"), "z");
-    writeFile(source(), QStringLiteral("Images-old/x.png"), "o");
+    writeFile(source() + u'/' + QStringLiteral("Info.plist"), "i");
+    writeFile(source() + u'/' + QStringLiteral("index.xml.gz"), "x");
+    writeFile(source() + u'/' + QStringLiteral("Thumbnails/Page_1.tif"), "t");
+    writeFile(source() + u'/' + QStringLiteral("Images/b.png"), "b");
+    writeFile(source() + u'/' + QStringLiteral("Images/a.png"), "a");
+    writeFile(source() + u'/' + QStringLiteral("Images/Sub/c.png"), "c");
+    writeFile(source() + u'/' + QStringLiteral("Images/Sub/Deeper/d.png"), "d");
+    writeFile(source() + u'/' + QStringLiteral("Images/z.png"), "z");
+    writeFile(source() + u'/' + QStringLiteral("Images-old/x.png"), "o");
     ASSERT_TRUE(pack());
 
     QStringList paths = entryPaths(archive());
@@ -218,7 +222,7 @@ TEST_F(TarchiveTest, EntriesComeFolderByFolder)
 TEST_F(TarchiveTest, ProgressCountsEntriesFromZero)
 {
     for (const char* name : {"a", "b", "c"})
-        writeFile(source(), QString::fromLatin1(name), name);
+        writeFile(source() + u'/' + QString::fromLatin1(name), name);
     RecordingDelegate delegate;
     ASSERT_TRUE(pack(&delegate));
     const std::vector<double> expected = {0.0, double(1.0f / 3.0f), double(2.0f / 3.0f), 1.0};
@@ -230,8 +234,8 @@ TEST_F(TarchiveTest, ProgressCountsEntriesFromZero)
 TEST_F(TarchiveTest, LinksArePackedAsTheirTargetsInsideTheFolderOnly)
 {
     QTemporaryDir outside;
-    writeFile(outside.path(), QStringLiteral("secret.txt"), "secret");
-    writeFile(source(), QStringLiteral("real/file.txt"), "real");
+    writeFile(outside.path() + u'/' + QStringLiteral("secret.txt"), "secret");
+    writeFile(source() + u'/' + QStringLiteral("real/file.txt"), "real");
     ASSERT_TRUE(QFile::link(source() + QStringLiteral("/real/file.txt"), source() + QStringLiteral("/copy.txt")));
     ASSERT_TRUE(QFile::link(QStringLiteral("real"), source() + QStringLiteral("/folder-link")));
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("secret.txt")), source() + QStringLiteral("/leak.txt")));
@@ -266,7 +270,7 @@ TEST_F(TarchiveTest, LinksArePackedAsTheirTargetsInsideTheFolderOnly)
 
 TEST_F(TarchiveTest, UnreachableFoldersAndFilesFailWithFileErrors)
 {
-    writeFile(source(), QStringLiteral("page.txt"), "page");
+    writeFile(source() + u'/' + QStringLiteral("page.txt"), "page");
     const QString missing = m_dir.filePath(QStringLiteral("missing"));
     const QString plainFile = source() + QStringLiteral("/page.txt");
     struct Case {
@@ -317,9 +321,9 @@ TEST_F(TarchiveTest, UnreachableFoldersAndFilesFailWithFileErrors)
 // An archive cut short: what came before the damage is kept when the delegate says so.
 TEST_F(TarchiveTest, DamagedTailIsPutToTheDelegate)
 {
-    writeFile(source(), QStringLiteral("a.bin"), randomBytes(5000, 4));
-    writeFile(source(), QStringLiteral("b.bin"), randomBytes(5000, 5));
-    writeFile(source(), QStringLiteral("c.bin"), randomBytes(5000, 6));
+    writeFile(source() + u'/' + QStringLiteral("a.bin"), randomBytes(5000, 4));
+    writeFile(source() + u'/' + QStringLiteral("b.bin"), randomBytes(5000, 5));
+    writeFile(source() + u'/' + QStringLiteral("c.bin"), randomBytes(5000, 6));
     ASSERT_TRUE(pack());
     const QByteArray whole = readFile(archive());
     std::vector<TarHeader> headers = tarHeaders(whole.mid(8));
@@ -344,7 +348,7 @@ TEST_F(TarchiveTest, DamagedTailIsPutToTheDelegate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = m_dir.filePath(QStringLiteral("short.tfa"));
-        writeBytes(path, whole.left(c.length));
+        writeFile(path, whole.left(c.length));
         QTemporaryDir out;
         RecordingDelegate delegate;
         delegate.answer = c.answer;
@@ -371,14 +375,14 @@ TEST_F(TarchiveTest, DamagedTailIsPutToTheDelegate)
 
 TEST_F(TarchiveTest, ExtractionReplacesItemsOfTheSameName)
 {
-    writeFile(source(), QStringLiteral("page.txt"), "new");
-    writeFile(source(), QStringLiteral("Images/a.png"), "png");
+    writeFile(source() + u'/' + QStringLiteral("page.txt"), "new");
+    writeFile(source() + u'/' + QStringLiteral("Images/a.png"), "png");
     ASSERT_TRUE(pack());
-    writeFile(destination(), QStringLiteral("page.txt"), "old and longer");
-    writeFile(destination(), QStringLiteral("Images/keep.png"), "keep");
+    writeFile(destination() + u'/' + QStringLiteral("page.txt"), "old and longer");
+    writeFile(destination() + u'/' + QStringLiteral("Images/keep.png"), "keep");
     // A link of the same name is replaced, not written through.
     QTemporaryDir outside;
-    writeFile(outside.path(), QStringLiteral("target.txt"), "outside");
+    writeFile(outside.path() + u'/' + QStringLiteral("target.txt"), "outside");
     QFile::remove(destination() + QStringLiteral("/page.txt"));
     ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("target.txt")), destination() + QStringLiteral("/page.txt")));
 

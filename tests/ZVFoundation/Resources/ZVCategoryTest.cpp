@@ -5,11 +5,12 @@
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/UserDefaults.h>
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,9 +35,7 @@ protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        tftest::writeFile(path, bytes);
         return path;
     }
 
@@ -44,18 +43,12 @@ protected:
     static QByteArray opensslEnc(const QByteArray& plain, const QByteArray& key, const QByteArray& iv,
                                  const QStringList& extra = {})
     {
-        const QString tool = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (tool.isEmpty())
-            return {};
-        QProcess p;
-        p.start(tool, QStringList{QStringLiteral("enc"), QStringLiteral("-aes-128-cbc"),
-                                  QStringLiteral("-K"), QString::fromLatin1(key.toHex()),
-                                  QStringLiteral("-iv"), QString::fromLatin1(iv.toHex())} + extra);
-        p.write(plain);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return {};
-        return p.readAllStandardOutput();
+        const auto openssl = tftest::runInstalledTool(QStringLiteral("openssl"),
+                                                      QStringList{QStringLiteral("enc"), QStringLiteral("-aes-128-cbc"),
+                                                                  QStringLiteral("-K"), QString::fromLatin1(key.toHex()),
+                                                                  QStringLiteral("-iv"), QString::fromLatin1(iv.toHex())} + extra,
+                                                      {.input = plain, .timeoutMs = 10000});
+        return openssl && openssl->succeeded() ? openssl->output : QByteArray();
     }
 
     QTemporaryDir dir;
@@ -92,13 +85,14 @@ TEST_F(ResourceCipherTest, OpensslContainerReadsBackAsDataAndText)
 
 TEST_F(ResourceCipherTest, DictionaryReaderTakesEitherFormatAndAnyTopLevelType)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("plistutil"));
+    const QString tool = tftest::installedTool(QStringLiteral("plistutil"));
     ASSERT_FALSE(tool.isEmpty());
     const QString xml = write(QStringLiteral("list.plist"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                                              "<plist version=\"1.0\"><array><string>blur</string>"
                                                              "<real>2.5</real></array></plist>\n");
     const QString binary = dir.filePath(QStringLiteral("list.bplist"));
-    ASSERT_EQ(QProcess::execute(tool, {QStringLiteral("-i"), xml, QStringLiteral("-o"), binary, QStringLiteral("-f"), QStringLiteral("bin")}), 0);
+    ASSERT_TRUE(tftest::ranSuccessfully(
+        tftest::runTool(tool, {QStringLiteral("-i"), xml, QStringLiteral("-o"), binary, QStringLiteral("-f"), QStringLiteral("bin")})));
     QFile binaryFile(binary);
     ASSERT_TRUE(binaryFile.open(QIODevice::ReadOnly));
     const QByteArray binaryBytes = binaryFile.readAll();

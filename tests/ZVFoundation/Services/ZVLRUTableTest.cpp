@@ -1,3 +1,4 @@
+#include <tests/support/Printers.h>
 #include <ZVFoundation/Services/ZVLRUTable.h>
 #include <ZVFoundation/Services/ZVObjectIdentityKey.h>
 #include <ZVFoundation/Services/ZVReferrerCenter.h>
@@ -16,12 +17,6 @@
 #include <random>
 #include <set>
 #include <thread>
-
-// Readable failures for string lists.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

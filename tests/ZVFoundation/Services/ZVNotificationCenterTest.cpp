@@ -1,4 +1,6 @@
-#include "LogCapture.h"
+#include <tests/support/LogCapture.h>
+#include <tests/support/ZVLoggingLevelScope.h>
+#include <tests/support/Printers.h>
 
 #include <ZVFoundation/Services/ZVNotificationCenter.h>
 
@@ -14,10 +16,7 @@
 #include <new>
 #include <thread>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+using namespace tftest;
 
 namespace {
 
@@ -157,7 +156,8 @@ TEST(ZVNotificationCenter, ADeadObserverIsRemovedAndItsRecordsAreNotInherited)
 {
     alignas(Listener) static unsigned char storage[sizeof(Listener)];
     auto destroyOnly = [](Listener* l) { l->~Listener(); };
-    LogCapture log(ZVLogLevelDebug);
+    ZVLoggingLevelScope level(ZVLogLevelDebug);
+    LogCapture log;
 
     std::shared_ptr<Listener> first(new (storage) Listener(QStringLiteral("first")), destroyOnly);
     const platform::ObjectIdentity address = first->identity();
@@ -229,7 +229,8 @@ TEST(ZVNotificationCenter, WorkerPostingWhileTheMainThreadWaitsForItDoesNotHang)
     auto listener = std::make_shared<Listener>(QStringLiteral("l"));
     facade().addObserver(listener.get(), &Listener::heard, N, A, nullptr);
     ZVNotificationCenter::setMainThreadWaitLimit(std::chrono::milliseconds(200));
-    LogCapture log(ZVLogLevelWarn);
+    ZVLoggingLevelScope level(ZVLogLevelWarn);
+    LogCapture log;
 
     QStringList seenByWorker;
     std::thread worker([&] {

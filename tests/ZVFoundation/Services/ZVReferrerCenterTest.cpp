@@ -1,4 +1,5 @@
-#include "LogCapture.h"
+#include <tests/support/LogCapture.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVFoundation/Services/ZVReferrerCenter.h>
 
@@ -10,6 +11,8 @@
 #include <new>
 #include <random>
 #include <thread>
+
+using namespace tftest;
 
 namespace {
 
@@ -176,7 +179,8 @@ TEST(ZVReferrerCenter, AnObjectCanClearItsReferrersWhileItIsDestroyed)
 TEST(ZVReferrerCenter, NilReferrerIsIgnoredWithADebugLine)
 {
     auto view = std::make_shared<View>();
-    LogCapture log(ZVLogLevelDebug);
+    ZVLoggingLevelScope level(ZVLogLevelDebug);
+    LogCapture log;
     center().addReferrer(nullptr, view.get(), QStringLiteral("delegate"));
     EXPECT_TRUE(center().referencesToObject(view.get()).isEmpty());
     ASSERT_EQ(log.lines().size(), 1);
@@ -198,7 +202,8 @@ TEST(ZVReferrerCenter, AnUndefinedKeyDoesNotStopTheOtherReferrers)
     auto table = std::make_shared<Table>();
     auto view = std::make_shared<View>();
     table->setDelegate(view);
-    LogCapture log(ZVLogLevelWarn);
+    ZVLoggingLevelScope level(ZVLogLevelWarn);
+    LogCapture log;
     center().addReferrer(broken.get(), view.get(), QStringLiteral("noSuchKey"));
     center().addReferrer(table.get(), view.get(), QStringLiteral("delegate"));
     view.reset();

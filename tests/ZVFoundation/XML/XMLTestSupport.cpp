@@ -165,23 +165,4 @@ QByteArray rootContent(const QByteArray& data)
     return open < 0 || close < open ? QByteArray() : data.mid(open + 1, close - open - 1);
 }
 
-LogCapture::LogCapture()
-{
-    platform::setSystemLogSink([this](const QString& line) { m_lines << line; });
-}
-
-LogCapture::~LogCapture()
-{
-    platform::setSystemLogSink({});
-}
-
-bool LogCapture::contains(const QString& fragment) const
-{
-    for (const QString& line : m_lines) {
-        if (line.contains(fragment))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace xmltest

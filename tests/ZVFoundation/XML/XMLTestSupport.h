@@ -106,16 +106,4 @@ QByteArray document(const char* body);
 // The text between the root element's start tag and its end tag.
 QByteArray rootContent(const QByteArray& data);
 
-// Collects the lines of the system log while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    const QStringList& lines() const { return m_lines; }
-    bool contains(const QString& fragment) const;
-
-private:
-    QStringList m_lines;
-};
-
 }  // namespace xmltest

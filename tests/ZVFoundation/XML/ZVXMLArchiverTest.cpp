@@ -1,5 +1,7 @@
 #include "XMLTestSupport.h"
 
+#include <tests/support/LogCapture.h>
+
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/IndexPath.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -20,6 +22,7 @@
 namespace {
 
 using namespace xmltest;
+using namespace tftest;
 using platform::Value;
 using Op = Record::Op;
 

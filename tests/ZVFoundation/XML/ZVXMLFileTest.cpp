@@ -1,5 +1,10 @@
 #include "XMLTestSupport.h"
 
+#include <tests/support/LogCapture.h>
+
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <Platform/Core/IndexPath.h>
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
@@ -7,14 +12,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <zlib.h>
 
+#include <sys/stat.h>
+#include <thread>
+
 namespace {
 
 using namespace xmltest;
+using namespace tftest;
 using platform::Value;
 
 class ZVXMLFileTest : public ::testing::Test {
@@ -26,34 +34,6 @@ protected:
     }
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-
-    static QByteArray contents(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    static void store(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-
-    // Runs a peer tool; its exit status, with what it printed in `output`.
-    static int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            return -1;
-        }
-        if (output)
-            *output = process.readAll();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
 
     static QByteArray gzip(const QByteArray& data)
     {
@@ -101,13 +81,13 @@ TEST_F(ZVXMLFileTest, GzipOutputPassesGzipAndHoldsThePlainText)
     platform::Error error;
     ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(graph, gz, Prefix, URL, &error)) << error.localizedFailureReason().toStdString();
     ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(graph, plain, Prefix, URL));
-    EXPECT_TRUE(contents(gz).startsWith("\x1f\x8b"));
-    EXPECT_TRUE(contents(plain).startsWith("<?xml version=\"1.0\"?>\n<tf:Sheet "));
+    EXPECT_TRUE(readFile(gz).startsWith("\x1f\x8b"));
+    EXPECT_TRUE(readFile(plain).startsWith("<?xml version=\"1.0\"?>\n<tf:Sheet "));
 
-    QByteArray output;
-    EXPECT_EQ(run(QStringLiteral("gzip"), {QStringLiteral("-t"), gz}, &output), 0) << output.toStdString();
-    EXPECT_EQ(run(QStringLiteral("gzip"), {QStringLiteral("-dc"), gz}, &output), 0);
-    EXPECT_EQ(output, contents(plain));
+    EXPECT_TRUE(ranSuccessfully(runTool(QStringLiteral("gzip"), {QStringLiteral("-t"), gz})));
+    const ToolResult unpacked = runTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), gz});
+    EXPECT_EQ(unpacked.exitCode, 0);
+    EXPECT_EQ(unpacked.output, readFile(plain));
 
     QList<ZVXMLUnarchiver::Warning> warnings;
     const auto back = ZVXMLUnarchiver::unarchiveObjectWithFile(gz, Prefix, URL, &warnings).objectAs<Sheet>();
@@ -122,9 +102,9 @@ TEST_F(ZVXMLFileTest, CustomPrefixOutputPassesXmllint)
     for (const char* name : {"script.xml", "index.xml.gz"}) {
         const QString file = path(name);
         ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(richGraph(), file, Prefix, URL));
-        QByteArray output;
-        EXPECT_EQ(run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &output), 0) << name << output.toStdString();
-        EXPECT_TRUE(output.isEmpty()) << output.toStdString();
+        const ToolResult xmllint = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, {.mergeOutput = true});
+        EXPECT_EQ(xmllint.exitCode, 0) << name << xmllint.output.toStdString();
+        EXPECT_TRUE(xmllint.output.isEmpty()) << xmllint.output.toStdString();
     }
 }
 
@@ -136,10 +116,10 @@ TEST_F(ZVXMLFileTest, SavingKeepsThePreviousFileAsBackup)
         sheet->title = QStringLiteral("first");
         ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(sheet, file, Prefix, URL));
         EXPECT_FALSE(QFile::exists(file + u'~'));
-        const QByteArray first = contents(file);
+        const QByteArray first = readFile(file);
         sheet->title = QStringLiteral("second");
         ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(sheet, file, Prefix, URL));
-        EXPECT_EQ(contents(file + u'~'), first) << name;
+        EXPECT_EQ(readFile(file + u'~'), first) << name;
         EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(file, Prefix, URL, nullptr).objectAs<Sheet>()->title, QStringLiteral("second"));
     }
     // Nothing else is left in the folder.
@@ -160,8 +140,8 @@ TEST_F(ZVXMLFileTest, FailedWritesLeaveTheDestinationAsItWas)
     // exist, a graph too deep to be read back, and no object at all (a file of the
     // declaration alone would be no document a reader accepts).
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken.xml")));
-    store(path("taken.xml/inside"), "kept");
-    store(path("deep.xml"), "kept");
+    writeFile(path("taken.xml/inside"), "kept");
+    writeFile(path("deep.xml"), "kept");
     auto deep = std::make_shared<Item>();
     for (int i = 0; i < 100; ++i) {
         auto outer = std::make_shared<Item>();
@@ -189,8 +169,8 @@ TEST_F(ZVXMLFileTest, FailedWritesLeaveTheDestinationAsItWas)
             EXPECT_TRUE(error.localizedFailureReason().contains(QString::fromLatin1(c.reason))) << c.name;
         }
     }
-    EXPECT_EQ(contents(path("taken.xml/inside")), QByteArray("kept"));
-    EXPECT_EQ(contents(path("deep.xml")), QByteArray("kept"));
+    EXPECT_EQ(readFile(path("taken.xml/inside")), QByteArray("kept"));
+    EXPECT_EQ(readFile(path("deep.xml")), QByteArray("kept"));
     EXPECT_FALSE(QFile::exists(path("deep.xml~")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("deep.xml"), QStringLiteral("taken.xml")}));
@@ -200,18 +180,18 @@ TEST_F(ZVXMLFileTest, DamagedAndOversizedFilesAreRefused)
 {
     const QByteArray text = archive(Value(platform::ValueList{Value("a"), Value(2)}));
     const QByteArray compressed = gzip(text);
-    store(path("plain.xml.gz"), text);   // plain text where gzip is expected: read as it is
-    store(path("twice.xml.gz"), gzip(text.left(30)) + gzip(text.mid(30)));   // two members, as gzip appends
-    store(path("cut.xml.gz"), compressed.left(compressed.size() - 12));
+    writeFile(path("plain.xml.gz"), text);   // plain text where gzip is expected: read as it is
+    writeFile(path("twice.xml.gz"), gzip(text.left(30)) + gzip(text.mid(30)));   // two members, as gzip appends
+    writeFile(path("cut.xml.gz"), compressed.left(compressed.size() - 12));
     QByteArray corrupt = compressed;
     corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x55);
-    store(path("corrupt.xml.gz"), corrupt);
+    writeFile(path("corrupt.xml.gz"), corrupt);
     // More text than a reader accepts, compressed: many small members of blanks.
     const QByteArray blanks = gzip(QByteArray(1 << 20, ' '));
     QByteArray bomb = gzip(QByteArray("<?xml version=\"1.0\"?>\n<zv:array>"));
     for (qint64 i = 0; i <= ZVXMLFile::MaximumDocumentSize >> 20; ++i)
         bomb += blanks;
-    store(path("bomb.xml.gz"), bomb + gzip("</zv:array>"));
+    writeFile(path("bomb.xml.gz"), bomb + gzip("</zv:array>"));
     QFile big(path("big.xml"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(ZVXMLFile::MaximumDocumentSize + 1));
@@ -229,6 +209,101 @@ TEST_F(ZVXMLFileTest, DamagedAndOversizedFilesAreRefused)
         EXPECT_EQ(error.code(), ZVFileIODamagedData) << name;
         EXPECT_EQ(error.filePath(), path(name)) << name;
         EXPECT_TRUE(log.contains(QStringLiteral("Failed to load ") + path(name))) << name;
+    }
+}
+
+// A file gives what its text gives in memory: the same root, or the same complaint of
+// the parser, in whatever form the text is stored.
+TEST_F(ZVXMLFileTest, FilesReadAsTheirTextsDo)
+{
+    const QByteArray texts[] = {
+        archive(Value(platform::ValueList{Value("a"), Value(2), Value(platform::ValueMap{{QStringLiteral("k"), Value(0.5)}})})),
+        QByteArray("<?xml version=\"1.0\"?>\n"),
+        QByteArray("<?xml version=\"1.0\"?>\n<zv:array><zv:string zva:string=\"a\"/>"),
+        QByteArray("<?xml version=\"1.0\"?>\n<zv:array><zv:string zva:string=\"a\"></zv:array></zv:array>"),
+        QByteArray("<?xml version=\"1.0\"?>\n<zv:array/><zv:null"),
+    };
+    // The parser's complaint is the log line's end.
+    auto problemIn = [](const LogCapture& log, const QString& lead) {
+        for (const QString& line : log.lines()) {
+            if (const qsizetype at = line.indexOf(lead); at >= 0)
+                return line.mid(at + lead.size());
+        }
+        return QString();
+    };
+    int n = 0;
+    for (const QByteArray& text : texts) {
+        QString expectedProblem;
+        Value expected;
+        {
+            LogCapture log;
+            expected = ZVXMLUnarchiver::unarchiveObjectWithData(text, Prefix, URL, nullptr);
+            expectedProblem = problemIn(log, QStringLiteral("XML text cannot be read: "));
+        }
+        ASSERT_NE(expected.isNil(), expectedProblem.isEmpty());
+        const QByteArray half = text.left(text.size() / 2);
+        const struct {
+            const char* suffix;
+            QByteArray bytes;
+        } forms[] = {
+            {".xml", text},
+            {".xml.gz", gzip(text)},
+            {".xml.gz", text},   // plain text where gzip is expected
+            {".xml.gz", gzip(half) + gzip(text.mid(half.size()))},
+            {".xml.gz", gzip(text) + QByteArray("\0\0\1\0", 4)},   // bytes after the member, ignored
+        };
+        for (const auto& form : forms) {
+            const QString file = path(QByteArray("text-" + QByteArray::number(n++) + form.suffix).constData());
+            ASSERT_TRUE(writeFile(file, form.bytes));
+            LogCapture log;
+            platform::Error error;
+            EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(file, Prefix, URL, nullptr, &error), expected) << file.toStdString();
+            EXPECT_EQ(problemIn(log, file + QStringLiteral(": ")), expectedProblem) << file.toStdString();
+            EXPECT_EQ(error.code(), expected.isNil() ? ZVFileIODamagedData : 0) << file.toStdString();
+        }
+    }
+
+    // The length in the gzip trailer is checked, not trusted: here the text is damaged
+    // after a complete root element, and the stated length would end it before the
+    // damage (also as the length of a second member of that size).
+    const QByteArray good = texts[0];
+    const QByteArray damaged = good + "<zv:null";
+    const QByteArray tail = damaged.right(good.size());
+    auto withLength = [](QByteArray compressed, qint64 length) {
+        for (int i = 0; i < 4; ++i)
+            compressed[compressed.size() - 4 + i] = char(quint32(length) >> (8 * i));
+        return compressed;
+    };
+    const QByteArray lying[] = {
+        withLength(gzip(damaged), good.size()),
+        gzip(damaged.left(damaged.size() - tail.size())) + gzip(tail),
+        withLength(gzip(good), good.size() - 1),
+        withLength(gzip(good), good.size() + 1),
+    };
+    for (const QByteArray& bytes : lying) {
+        ASSERT_TRUE(writeFile(path("lying.xml.gz"), bytes));
+        platform::Error error;
+        EXPECT_TRUE(ZVXMLUnarchiver::unarchiveObjectWithFile(path("lying.xml.gz"), Prefix, URL, nullptr, &error).isNil())
+            << &bytes - lying;
+        EXPECT_EQ(error.code(), ZVFileIODamagedData) << &bytes - lying;
+    }
+}
+
+TEST_F(ZVXMLFileTest, ReadsFromAPipe)
+{
+    const QByteArray text = archive(Value(platform::ValueList{Value("piped")}));
+    for (const char* name : {"pipe.xml", "pipe.xml.gz"}) {
+        const QByteArray fifo = QFile::encodeName(path(name));
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        const QByteArray bytes = QByteArray(name).endsWith("gz") ? gzip(text) : text;
+        std::thread writer([&] {
+            QFile out(QFile::decodeName(fifo));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(bytes);
+        });
+        EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(QFile::decodeName(fifo), Prefix, URL, nullptr),
+                  Value(platform::ValueList{Value("piped")})) << name;
+        writer.join();
     }
 }
 

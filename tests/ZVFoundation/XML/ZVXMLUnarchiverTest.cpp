@@ -1,5 +1,7 @@
 #include "XMLTestSupport.h"
 
+#include <tests/support/LogCapture.h>
+
 #include <Platform/Core/ClassRegistry.h>
 #include <Platform/Core/IndexPath.h>
 #include <Platform/Core/NumberText.h>
@@ -12,6 +14,7 @@
 namespace {
 
 using namespace xmltest;
+using namespace tftest;
 using platform::Value;
 using Op = Record::Op;
 
@@ -132,6 +135,33 @@ TEST_F(ZVXMLUnarchiverTest, WarningsOfDamagedAndForeignParts)
     }
 }
 
+TEST_F(ZVXMLUnarchiverTest, IdentitiesAreOpaqueStrings)
+{
+    // Items named after their identities, then a reference to each identity. "1100" is
+    // first far beyond the numbers seen and later near them, given to a second item;
+    // "02" and "2" are different identities.
+    auto item = [](const QByteArray& oid, const QByteArray& name) {
+        return "<tf:Item zva:oid=\"" + oid + "\"><tf:name><zv:string zva:string=\"" + name + "\"/></tf:name></tf:Item>";
+    };
+    const QList<QByteArray> first = {"1100", "2", "02", "abc", "0", "99999999999999999999"};
+    QByteArray body = "<zv:array>";
+    for (const QByteArray& oid : first)
+        body += item(oid, oid);
+    for (int i = 3; i < 60; ++i)
+        body += item(QByteArray::number(i), QByteArray::number(i));
+    body += item("1100", "1100 again");
+    const QList<QByteArray> referred = {"1100", "2", "02", "abc", "0", "99999999999999999999", "59", "60"};
+    for (const QByteArray& oid : referred)
+        body += "<zv:object-ref zva:oid=\"" + oid + "\"/>";
+    body += "</zv:array>";
+    const platform::ValueList list = unarchive(document(body.constData())).toList();
+    QStringList names;
+    for (qsizetype i = list.size() - (referred.size() - 1); i < list.size(); ++i)
+        names << list[i].objectAs<Item>()->name;
+    // The reference to "60", which no element has, reads as nil and is left out.
+    EXPECT_EQ(names, (QStringList{"1100 again", "2", "02", "abc", "0", "99999999999999999999", "59"}));
+}
+
 TEST_F(ZVXMLUnarchiverTest, KeyedReadsOfMissingAndEmptyKeys)
 {
     const QByteArray data = document(
@@ -168,6 +198,55 @@ TEST_F(ZVXMLUnarchiverTest, KeyedReadsOfMissingAndEmptyKeys)
     EXPECT_TRUE(log.contains(QStringLiteral("no keyChild for key: tf:missing")));
     EXPECT_TRUE(log.contains(QStringLiteral("no element for key: tf:empty")));
     EXPECT_FALSE(log.contains(QStringLiteral("no keyChild for key: tf:empty")));
+}
+
+TEST_F(ZVXMLUnarchiverTest, KeyedReadsFindTheFirstElementOfTheKeyInAnyOrder)
+{
+    // "a" twice; the inner record also has "a" twice and is read in the middle.
+    const QByteArray data = document(
+        "<tf:Record zva:oid=\"1\"><tf:a><zv:number zva:number=\"1\" zva:type=\"i\"/></tf:a>"
+        "<tf:b><zv:number zva:number=\"2\" zva:type=\"i\"/></tf:b>"
+        "<tf:a><zv:number zva:number=\"3\" zva:type=\"i\"/></tf:a>"
+        "<tf:inner><tf:Record zva:oid=\"2\"><tf:a><zv:number zva:number=\"10\" zva:type=\"i\"/></tf:a>"
+        "<tf:a><zv:number zva:number=\"30\" zva:type=\"i\"/></tf:a></tf:Record></tf:inner>"
+        "<tf:c><zv:number zva:number=\"4\" zva:type=\"i\"/></tf:c></tf:Record>");
+    // The keys the outer record reads, in turn; "inner" decodes the inner record,
+    // "-" asks whether "missing" is there. Each read gives its first element's number.
+    const struct {
+        QStringList keys;
+        QList<int> values;
+    } cases[] = {
+        {{"a", "b", "a", "c"}, {1, 2, 1, 4}},
+        {{"a", "a", "b", "c", "c"}, {1, 1, 2, 4, 4}},
+        {{"b", "a", "c", "a"}, {2, 1, 4, 1}},
+        {{"a", "b", "inner", "a", "c"}, {1, 2, 0, 1, 4}},
+        {{"a", "-", "b", "-", "a", "inner", "c"}, {1, 0, 2, 0, 1, 0, 4}},
+        {{"c", "b", "a"}, {4, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        int depth = 0;
+        QList<int> values, innerValues;
+        Record::onDecode = [&](Record&, platform::Coder& coder) {
+            if (++depth > 1) {
+                innerValues << coder.decodeIntForKey(u"a") << coder.decodeIntForKey(u"a");
+                return true;
+            }
+            for (const QString& key : c.keys) {
+                if (key == u"inner")
+                    values << (coder.decodeObjectForKey(key).objectAs<Record>() ? 0 : -1);
+                else if (key == u"-")
+                    values << (coder.containsValueForKey(u"missing") ? -1 : 0);
+                else
+                    values << coder.decodeIntForKey(key);
+            }
+            return true;
+        };
+        EXPECT_TRUE(unarchive(data).isObject());
+        EXPECT_EQ(values, c.values) << c.keys.join(u' ').toStdString();
+        if (c.keys.contains(u"inner")) {
+            EXPECT_EQ(innerValues, (QList<int>{10, 10})) << c.keys.join(u' ').toStdString();
+        }
+    }
 }
 
 TEST_F(ZVXMLUnarchiverTest, OnlyRegisteredClassesAreMade)

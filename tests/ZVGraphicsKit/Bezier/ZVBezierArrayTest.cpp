@@ -2,7 +2,7 @@
 #include <ZVGraphicsKit/Bezier/ZVBezierArray.h>
 #include <ZVGraphicsKit/Bezier/ZVBezierSubpath.h>
 
-#include <tests/ZVGraphicsKit/Paths/PathTestSupport.h>
+#include <tests/support/PathTestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 // distance and area computed on a finely flattened copy of a path (so that they do not
 // share code with what they check).
 
+#include <tests/support/Printers.h>
+
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
 #include <gtest/gtest.h>
@@ -17,10 +19,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-namespace platform {
-inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-}  // namespace platform
 
 namespace booleantest {
 

@@ -25,6 +25,7 @@ using platform::Rect;
 using platform::Color;
 using platform::RGBAColor;
 using namespace brushtest;
+using namespace tftest;
 
 namespace {
 
@@ -57,7 +58,7 @@ std::shared_ptr<ZV3DPathRenderer> renderer(std::shared_ptr<ZVBezierPath> path, f
 
 const ZV3DFaceArray& builtFaces(ZV3DPathRenderer& r)
 {
-    Bitmap scratch(1, 1);
+    CurrentBitmap scratch(1, 1);
     r.draw();
     return *r.faces();
 }
@@ -199,7 +200,7 @@ TEST(ZV3DPathRenderer, DrawnWallsShowTheirShade)
     // Right wall normal (2000, 0, -400), top wall (0, 2000, -400); light (-1, 0, 0).
     auto r = renderer(square(20, 20, 40));
     r->setLightAngle(90);
-    Bitmap bitmap(100, 100);
+    CurrentBitmap bitmap(100, 100);
     r->draw();
     const double against = 1 - std::acos(2000 / std::hypot(2000.0, 400.0)) / std::numbers::pi;
     // Inside the right wall, beside the unpainted front.
@@ -211,7 +212,7 @@ TEST(ZV3DPathRenderer, DrawnWallsShowTheirShade)
     EXPECT_EQ(bitmap.alpha(40, 40), 0);                     // the front has no colour
     r->setColor(rgb(0, 0, 1, 1));
     r->draw();
-    EXPECT_TRUE(near(bitmap.color(40, 40), rgb(0, 0, 1), 1.0 / 255));
+    EXPECT_TRUE(colorNear(bitmap.color(40, 40), rgb(0, 0, 1), 1.0 / 255));
 }
 
 TEST(ZV3DPathRenderer, CurvesAreCutForShadingAndAtTheSilhouette)
@@ -310,11 +311,11 @@ TEST(ZV3DPathRenderer, EdgesShowWithoutRebuildingTheFaces)
 {
     auto r = renderer(square(20, 20, 40));
     r->setEdgesColor(rgb(0, 0, 1, 1));
-    Bitmap hidden(100, 100);
+    CurrentBitmap hidden(100, 100);
     r->draw();
     const ZV3DFace* first = r->faces()->front().get();
     r->setShowEdges(true);
-    Bitmap shown(100, 100);
+    CurrentBitmap shown(100, 100);
     r->draw();
     EXPECT_EQ(r->faces()->front().get(), first);
     // The corner line from (60, 20) to (70, 30) along the right wall's lower edge, over
@@ -322,7 +323,7 @@ TEST(ZV3DPathRenderer, EdgesShowWithoutRebuildingTheFaces)
     EXPECT_EQ(hidden.color(65, 25).b, 0);
     EXPECT_GT(shown.color(65, 25).b, 0.6);
     EXPECT_EQ(hidden.alpha(20, 40), 0);
-    EXPECT_TRUE(near(shown.color(20, 40), rgb(0, 0, 1, 1), 2.0 / 255));
+    EXPECT_TRUE(colorNear(shown.color(20, 40), rgb(0, 0, 1, 1), 2.0 / 255));
 }
 
 // Whether p lies inside the quad's outline a, b, c, d at least `margin` from its edges.
@@ -362,7 +363,7 @@ TEST(ZV3DPathRenderer, TheNearestWallIsPaintedLast)
                          reversed);
         auto r = renderer(u, 120, 40);
         r->setLightAngle(30);
-        Bitmap bitmap(220, 140);
+        CurrentBitmap bitmap(220, 140);
         r->draw();
         const ZV3DFaceArray& faces = *r->faces();
 
@@ -381,11 +382,11 @@ TEST(ZV3DPathRenderer, TheNearestWallIsPaintedLast)
                 });
                 bool distinct = false;
                 for (const ZV3DFace* f : covering)
-                    distinct = distinct || !near(f->color(), nearest->color(), 0.05);
+                    distinct = distinct || !colorNear(f->color(), nearest->color(), 0.05);
                 if (!distinct)
                     continue;
                 ++overlapping;
-                EXPECT_TRUE(near(bitmap.color(x, y), nearest->color(), 2.0 / 255)) << "at " << x << ", " << y;
+                EXPECT_TRUE(colorNear(bitmap.color(x, y), nearest->color(), 2.0 / 255)) << "at " << x << ", " << y;
             }
         }
         EXPECT_GT(overlapping, 100);
@@ -455,7 +456,7 @@ TEST(ZV3DPathRenderer, BoundsContainEveryDrawnPixel)
         r->setEdgesColor(rgb(0, 0, 0, 1));
         if (c.front)
             r->setColor(rgb(0, 0, 1, 1));
-        Bitmap bitmap(400, 400);
+        CurrentBitmap bitmap(400, 400);
         r->draw();
         const Rect bounds = r->bounds();
         double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
@@ -530,7 +531,7 @@ TEST(ZV3DPathRenderer, TwoThreadsDrawOneRendererAlike)
     std::vector<std::thread> threads;
     for (QImage& image : images)
         threads.emplace_back([&r, &image] {
-            Bitmap bitmap(200, 200);
+            CurrentBitmap bitmap(200, 200);
             r->draw();
             image = bitmap.context().image().copy();
         });

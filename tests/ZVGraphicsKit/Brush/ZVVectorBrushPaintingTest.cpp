@@ -21,6 +21,7 @@ using platform::Rect;
 using platform::Color;
 using platform::RGBAColor;
 using namespace brushtest;
+using namespace tftest;
 
 namespace {
 
@@ -59,7 +60,7 @@ Point onCircle(Point c, double r, double degrees)
     return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
 }
 
-RGBAColor at(const Bitmap& bitmap, Point p)
+RGBAColor at(const CurrentBitmap& bitmap, Point p)
 {
     return bitmap.color(int(std::floor(p.x)), int(std::floor(p.y)));
 }
@@ -70,7 +71,7 @@ TEST(ZVVectorBrushPainting, ABrushLiesAlongAStraightTargetAsWideAsAsked)
     auto target = line({20, 50}, {180, 50});
     for (float width : {20.0f, 6.0f}) {
         SCOPED_TRACE(width);
-        Bitmap bitmap(200, 100);
+        CurrentBitmap bitmap(200, 100);
         brush->fillPath(*target, kRed, width, 0);
         const double half = width / 2;
         const struct {
@@ -85,7 +86,7 @@ TEST(ZVVectorBrushPainting, ABrushLiesAlongAStraightTargetAsWideAsAsked)
         for (const auto& s : samples) {
             const RGBAColor c = at(bitmap, s.p);
             if (s.painted)
-                EXPECT_TRUE(near(c, kRed, 2.0 / 255)) << s.p.x << ", " << s.p.y;
+                EXPECT_TRUE(colorNear(c, kRed, 2.0 / 255)) << s.p.x << ", " << s.p.y;
             else
                 EXPECT_EQ(c.a, 0) << s.p.x << ", " << s.p.y;
         }
@@ -97,16 +98,16 @@ TEST(ZVVectorBrushPainting, ShapesTakeTheColourWithTheirOwnAlpha)
     // A black bar and a half-transparent blue one, painted red along a line.
     auto brush = bars({{50, rgb(0, 0, 0, 1)}, {50, rgb(0, 0, 1, 0.5)}});
     auto target = line({0, 20}, {200, 20});
-    Bitmap bitmap(200, 40);
+    CurrentBitmap bitmap(200, 40);
     brush->fillPath(*target, kRed, 10, 0);
-    EXPECT_TRUE(near(bitmap.color(50, 20), kRed, 2.0 / 255));
-    EXPECT_TRUE(near(bitmap.color(150, 20), kRed.colorWithAlphaComponent(0.5), 2.0 / 255));
+    EXPECT_TRUE(colorNear(bitmap.color(50, 20), kRed, 2.0 / 255));
+    EXPECT_TRUE(colorNear(bitmap.color(150, 20), kRed.colorWithAlphaComponent(0.5), 2.0 / 255));
 
     // In their own colours.
-    Bitmap own(200, 40);
+    CurrentBitmap own(200, 40);
     brush->fillPath(*target, 10, 0);
-    EXPECT_TRUE(near(own.color(50, 20), rgb(0, 0, 0), 2.0 / 255));
-    EXPECT_TRUE(near(own.color(150, 20), rgb(0, 0, 1, 0.5), 2.0 / 255));
+    EXPECT_TRUE(colorNear(own.color(50, 20), rgb(0, 0, 0), 2.0 / 255));
+    EXPECT_TRUE(colorNear(own.color(150, 20), rgb(0, 0, 1, 0.5), 2.0 / 255));
 }
 
 TEST(ZVVectorBrushPainting, NeighboursOfOneColourAreFilledAsOne)
@@ -128,7 +129,7 @@ TEST(ZVVectorBrushPainting, NeighboursOfOneColourAreFilledAsOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto brush = bars({{100, half}, {100, c.second}}, 20);   // 180 long, overlap 80 … 100
-        Bitmap bitmap(180, 40);
+        CurrentBitmap bitmap(180, 40);
         c.paint(*brush);
         EXPECT_NEAR(bitmap.color(40, 20).a, 0.5, 2.0 / 255);
         EXPECT_NEAR(bitmap.color(90, 20).a, c.overlapAlpha, 2.0 / 255);
@@ -148,10 +149,10 @@ TEST(ZVVectorBrushPainting, AClosedTargetCarriesTheBrushOnceRoundFromTheOffset)
     } cases[] = {{0, kRed, kBlue}, {0.5f, kBlue, kRed}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.offset);
-        Bitmap bitmap(120, 120);
+        CurrentBitmap bitmap(120, 120);
         brush->fillPath(*target, 12, k.offset);
-        EXPECT_TRUE(near(at(bitmap, onCircle(c, 40, 90)), k.at90, 2.0 / 255));
-        EXPECT_TRUE(near(at(bitmap, onCircle(c, 40, 270)), k.at270, 2.0 / 255));
+        EXPECT_TRUE(colorNear(at(bitmap, onCircle(c, 40, 90)), k.at90, 2.0 / 255));
+        EXPECT_TRUE(colorNear(at(bitmap, onCircle(c, 40, 270)), k.at270, 2.0 / 255));
         // A ring 12 wide round the circle (the refitted edges keep within a unit), away
         // from the seams at 0° and 180° where two shapes' smoothed edges meet.
         for (double degrees = 7.5; degrees < 360; degrees += 15) {
@@ -168,7 +169,7 @@ TEST(ZVVectorBrushPainting, StrokingDrawsTheWarpedOutlines)
 {
     auto brush = bars({{100, rgb(0, 0, 0, 0.5)}});
     auto target = line({20, 50}, {180, 50});
-    Bitmap bitmap(200, 100);
+    CurrentBitmap bitmap(200, 100);
     brush->strokePath(*target, kRed, 30, 0);
     EXPECT_EQ(bitmap.color(100, 50).a, 0);   // inside the band
     EXPECT_GT(bitmap.color(100, 64).a, 0.2);  // its upper edge at y = 65
@@ -184,7 +185,7 @@ TEST(ZVVectorBrushPainting, ThreadsShareOneBrushWithTheirOwnWidths)
     const Point c(50, 50);
     auto target = circle(c, 30);
     auto paint = [&](float width, float offset) {
-        Bitmap bitmap(100, 100);
+        CurrentBitmap bitmap(100, 100);
         brush->fillPath(*target, width, offset);
         return bitmap.context().image().copy();
     };
@@ -203,7 +204,7 @@ TEST(ZVVectorBrushPainting, ThreadsShareOneBrushWithTheirOwnWidths)
             EXPECT_EQ(together[i], alone[i]) << "width " << params[i].first;
     }
     // The properties are what the calls without width and offset use.
-    Bitmap bitmap(100, 100);
+    CurrentBitmap bitmap(100, 100);
     brush->setWidth(16);
     brush->setStartOffset(0.5f);
     brush->fillPath(*target);
@@ -237,7 +238,7 @@ TEST(ZVVectorBrushResources, ShippedBrushesFollowACurve)
         SCOPED_TRACE(file.toStdString());
         auto brush = ZVVectorBrush::vectorBrushWithSVGFile(folder.filePath(file));
         brush->center();
-        Bitmap bitmap(w, h);
+        CurrentBitmap bitmap(w, h);
         brush->fillPath(*target, rgb(0, 0, 0), width, 0);
         int painted = 0, stray = 0, nearCurve = 0;
         for (int y = 0; y < h; ++y) {

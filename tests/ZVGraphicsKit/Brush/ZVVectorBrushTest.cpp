@@ -1,7 +1,10 @@
 #include <ZVGraphicsKit/Brush/ZVVectorBrush.h>
 
 #include "BrushTestSupport.h"
-#include "../../ZVFoundation/Services/LogCapture.h"
+#include <tests/support/Files.h>
+#include <tests/support/LogCapture.h>
+#include <tests/support/ToolRun.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <Platform/Core/Bundle.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -9,9 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -25,6 +25,7 @@ using platform::Point;
 using platform::Rect;
 using platform::Color;
 using namespace brushtest;
+using namespace tftest;
 
 namespace {
 
@@ -34,20 +35,10 @@ int count(const LogCapture& log, const QString& text)
     return int(log.lines().filter(text).size());
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    return path;
-}
-
 std::shared_ptr<ZVVectorBrush> brushFromText(const QByteArray& body)
 {
-    QTemporaryDir dir;
     return ZVVectorBrush::vectorBrushWithSVGFile(
-        writeFile(dir, "brush.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">" + body + "</svg>"));
+        writeTemporaryFile("brush.svg", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">" + body + "</svg>"));
 }
 
 // Elements written as M/L/C/Z with the points each uses.
@@ -103,14 +94,17 @@ TEST(ZVVectorBrushReading, PathDataCommands)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.d);
-        LogCapture log(ZVLogLevelWarn);
+        ZVLoggingLevelScope level(ZVLogLevelWarn);
+        LogCapture log;
         auto brush = brushFromText(QByteArray("<path d=\"") + c.d + "\"/>");
         ASSERT_EQ(brush->paths().size(), 1u);
         EXPECT_EQ(elements(*brush->paths()[0]), c.expected);
         EXPECT_EQ(count(log, QStringLiteral("Unexpected char")), c.warnings);
     }
 
-    LogCapture log(ZVLogLevelWarn);
+    ZVLoggingLevelScope level(ZVLogLevelWarn);
+
+    LogCapture log;
     brushFromText("<path d=\"M 0 0 L 10 0 20,0\"/>");
     for (const char* ch : {"'2'", "'0'"})
         EXPECT_GE(count(log, QStringLiteral("Unexpected char %1 found").arg(ch)), 1) << ch;
@@ -171,7 +165,7 @@ TEST(ZVVectorBrushReading, ElementsAndColours)
         ASSERT_EQ(brush->colors().size(), c.colors.size());
         ASSERT_EQ(brush->paths().size(), c.colors.size());
         for (std::size_t i = 0; i < c.colors.size(); ++i)
-            EXPECT_TRUE(near(brush->colors()[i], c.colors[i], 1e-6)) << i;
+            EXPECT_TRUE(colorNear(brush->colors()[i], c.colors[i], 1e-6)) << i;
     }
 }
 
@@ -203,7 +197,7 @@ TEST(ZVVectorBrushReading, ColourText)
         const std::optional<Color> color = ZVVectorBrush::deSerializeColor(c.text);
         ASSERT_EQ(color.has_value(), c.color.has_value());
         if (color) {
-            EXPECT_TRUE(near(*color, *c.color, 1e-6));
+            EXPECT_TRUE(colorNear(*color, *c.color, 1e-6));
         }
     }
     EXPECT_FALSE(ZVVectorBrush::deSerializeColor(nullptr));
@@ -219,20 +213,21 @@ TEST(ZVVectorBrushReading, UnreadableFilesGiveAnEmptyBrush)
     } cases[] = {
         {"no path", QString(), true},
         {"missing file", dir.filePath("missing.svg"), true},
-        {"not XML", writeFile(dir, "bad.svg", "<svg><path d=\"M0 0 L1 1\"></svg>"), true},
-        {"empty file", writeFile(dir, "empty.svg", ""), true},
-        {"no svg element", writeFile(dir, "html.svg", "<html><path d=\"M0 0 L1 1\"/></html>"), false},
+        {"not XML", writeTemporaryFile("bad.svg", "<svg><path d=\"M0 0 L1 1\"></svg>"), true},
+        {"empty file", writeTemporaryFile("empty.svg", ""), true},
+        {"no svg element", writeTemporaryFile("html.svg", "<html><path d=\"M0 0 L1 1\"/></html>"), false},
         {"a folder", dir.path(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log(ZVLogLevelWarn);
+        ZVLoggingLevelScope level(ZVLogLevelWarn);
+        LogCapture log;
         auto brush = ZVVectorBrush::vectorBrushWithSVGFile(c.path);
         ASSERT_TRUE(brush);
         EXPECT_TRUE(brush->paths().empty());
         EXPECT_TRUE(brush->bounds().isNull());
         EXPECT_EQ(count(log, QStringLiteral("XML document can't be opened")), c.logged ? 1 : 0);
-        Bitmap bitmap(10, 10);
+        CurrentBitmap bitmap(10, 10);
         brush->fill();
         brush->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(1, 1, 8, 8)), rgb(1, 0, 0, 1));
         EXPECT_EQ(bitmap.alpha(5, 5), 0);
@@ -298,11 +293,11 @@ TEST(ZVVectorBrush, UnwarpedPaintingUsesOwnColoursOrTheGivenOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bitmap bitmap(80, 40);
+        CurrentBitmap bitmap(80, 40);
         c.paint();
         const int inside = c.filled ? 20 : 10;   // the strokes run along x = 10 and x = 50
-        EXPECT_TRUE(near(bitmap.color(inside, 20), c.first, 1.0 / 255)) << bitmap.color(inside, 20).a;
-        EXPECT_TRUE(near(bitmap.color(inside + 40, 20), c.second, 1.0 / 255));
+        EXPECT_TRUE(colorNear(bitmap.color(inside, 20), c.first, 1.0 / 255)) << bitmap.color(inside, 20).a;
+        EXPECT_TRUE(colorNear(bitmap.color(inside + 40, 20), c.second, 1.0 / 255));
         EXPECT_EQ(bitmap.alpha(40, 20), 0);
         if (!c.filled) {
             EXPECT_EQ(bitmap.alpha(20, 20), 0);
@@ -313,7 +308,7 @@ TEST(ZVVectorBrush, UnwarpedPaintingUsesOwnColoursOrTheGivenOne)
 // The shipped brushes, drawn as they are, cover what rsvg-convert renders of their files.
 TEST(ZVVectorBrushResources, ShippedBrushesRenderLikeRsvg)
 {
-    const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
+    const QString rsvg = installedTool("rsvg-convert");
     ASSERT_FALSE(rsvg.isEmpty()) << "rsvg-convert (librsvg2-bin) is needed";
     const QDir folder(platform::Bundle::mainBundle().resourcePath() + "/Brushes");
     const QStringList files = folder.entryList({"Brush*.svg"}, QDir::Files, QDir::Name);
@@ -325,14 +320,13 @@ TEST(ZVVectorBrushResources, ShippedBrushesRenderLikeRsvg)
         SCOPED_TRACE(files[i].toStdString());
         const QString svg = folder.filePath(files[i]);
         const QString png = dir.filePath(files[i] + ".png");
-        QProcess process;
-        process.start(rsvg, {"--format=png", "-o", png, svg});
-        ASSERT_TRUE(process.waitForFinished(20000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        ASSERT_TRUE(ranSuccessfully(runTool(rsvg, {"--format=png", "-o", png, svg})));
         const QImage reference = QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_FALSE(reference.isNull());
 
-        LogCapture log(ZVLogLevelWarn);
+        ZVLoggingLevelScope level(ZVLogLevelWarn);
+
+        LogCapture log;
         auto brush = ZVVectorBrush::vectorBrushWithSVGFile(svg);
         EXPECT_TRUE(log.lines().isEmpty());   // nothing the reader skips
         ASSERT_FALSE(brush->paths().empty());

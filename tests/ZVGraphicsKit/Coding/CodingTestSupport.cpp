@@ -1,10 +1,11 @@
 #include "CodingTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
 #include <ZVGraphicsKit/Coding/ZVXMLGraphicsCoding.h>
 
-#include <QFile>
-#include <QProcess>
 
 namespace codingtest {
 
@@ -42,32 +43,19 @@ Value CodingTest::readBody(const QByteArray& body, QList<ZVXMLUnarchiver::Warnin
     const QByteArray text = "<?xml version=\"1.0\"?>\n<zv:array xmlns:zv=\"http://www.zorvane.com/xml/zv\" "
                             "xmlns:zva=\"http://www.zorvane.com/xml/zva\">" + body + "</zv:array>";
     const QString file = path(QStringLiteral("written-by-hand.xml"));
-    QFile out(file);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(text);
-    out.close();
+    tftest::writeFile(file, text);
     return read(file, warnings).toList().value(0);
-}
-
-QByteArray CodingTest::contents(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 QString CodingTest::xmllintProblems(const QString& file)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
+    const tftest::ToolResult xmllint =
+        tftest::runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, {.mergeOutput = true});
+    if (!xmllint.ran)
         return QStringLiteral("xmllint did not finish");
-    }
-    const QString output = QString::fromUtf8(process.readAll());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("exit %1: %2").arg(process.exitCode()).arg(output);
+    const QString output = QString::fromUtf8(xmllint.output);
+    if (xmllint.exitCode != 0)
+        return QStringLiteral("exit %1: %2").arg(xmllint.exitCode).arg(output);
     return output;
 }
 

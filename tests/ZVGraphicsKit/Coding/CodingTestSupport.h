@@ -3,6 +3,7 @@
 // A folder per test, into which graphics values are written as documents and read back
 // with the graphics coders installed.
 
+#include <tests/support/Printers.h>
 #include <Platform/Core/Value.h>
 #include <ZVFoundation/XML/ZVXMLUnarchiver.h>
 
@@ -14,23 +15,6 @@
 #include <QTemporaryDir>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-namespace platform {
-// Values and kit values print their descriptions in failure messages.
-inline void PrintTo(const Value& v, std::ostream* os)
-{
-    *os << v.description().toStdString();
-}
-inline void PrintTo(const CustomValue& v, std::ostream* os)
-{
-    *os << v.description().toStdString();
-}
-}  // namespace platform
 
 namespace codingtest {
 
@@ -50,7 +34,6 @@ protected:
     // A document made of the format's root with `body` as the only member of a list.
     platform::Value readBody(const QByteArray& body, QList<ZVXMLUnarchiver::Warning>* warnings = nullptr);
 
-    static QByteArray contents(const QString& file);
     // What xmllint --noout says about the file; empty when it is well-formed.
     static QString xmllintProblems(const QString& file);
     // The type of each warning.

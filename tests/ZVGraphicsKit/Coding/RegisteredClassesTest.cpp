@@ -4,6 +4,8 @@
 
 #include "CodingTestSupport.h"
 
+#include <tests/support/Files.h>
+
 #include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
 
 #include <Platform/Core/ClassInfo.h>
@@ -54,7 +56,7 @@ TEST_F(RegisteredClassesTest, EveryRegisteredClassSurvivesTheXMLFormat)
 
         // Writing what was read gives the same document.
         const QString second = write(decoded, name + QStringLiteral("-2.xml"));
-        EXPECT_EQ(contents(second), contents(first));
+        EXPECT_EQ(tftest::readFile(second), tftest::readFile(first));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "CodingTestSupport.h"
 
+#include <tests/support/Files.h>
+
 #include <Platform/Text/AttributedString.h>
 #include <Platform/Text/Font.h>
 #include <Platform/Text/ParagraphStyle.h>
@@ -61,7 +63,7 @@ TEST_F(ZVXMLAttributedTextTest, MixedRunsRoundTripThroughAFile)
     EXPECT_EQ(textOf(read(file, &warnings).toList().value(0)), text);
     EXPECT_TRUE(warnings.isEmpty());
     // The platform's names travel as the format's keys, other names as they are.
-    const QByteArray xml = contents(file);
+    const QByteArray xml = tftest::readFile(file);
     for (const char* key : {"zv:font-name", "zv:paragraph-style", "zv:kerning", "zv:underline-style", "zv:shadow", "zv:url", "zv:tooltip", "Token"})
         EXPECT_TRUE(xml.contains(QByteArray("<zv:property-key zva:value=\"") + key + '"')) << key;
     EXPECT_FALSE(xml.contains("\"NS"));
@@ -129,7 +131,7 @@ TEST_F(ZVXMLAttributedTextTest, ASpanWithoutAttributesOrTextEndsTheRuns)
 TEST_F(ZVXMLAttributedTextTest, EmptyTextStaysEmptyAndAttachmentsStayBehind)
 {
     const QString empty = write(Value(ValueList{AttributedString().toValue()}), QStringLiteral("empty.xml"));
-    EXPECT_TRUE(contents(empty).contains("<zv:text/>"));
+    EXPECT_TRUE(tftest::readFile(empty).contains("<zv:text/>"));
     const Value back = read(empty).toList().value(0);
     ASSERT_TRUE(AttributedString::fromValue(back));
     EXPECT_EQ(textOf(back).length(), 0u);

@@ -1,5 +1,7 @@
 #include "CodingTestSupport.h"
 
+#include <tests/support/Files.h>
+
 #include <ZVGraphicsKit/Coding/ZVDeviceCMYKProfile.h>
 
 #include <Platform/Graphics/Color.h>
@@ -61,9 +63,9 @@ TEST_F(ZVXMLColorCodingTest, CMYKColoursShareOneProfileSideFile)
     const Value first = Color::colorWithDeviceCyan(1, 0, 0, 0).toValue();
     const Value second = Color::colorWithDeviceCyan(0, 0.5, 0.25, 0.125, 0.75).toValue();
     const QString file = write(Value(ValueList{first, Color::redColor().toValue(), second}));
-    EXPECT_EQ(contents(profileFile(1)), ZVDeviceCMYKProfileData());
+    EXPECT_EQ(tftest::readFile(profileFile(1)), ZVDeviceCMYKProfileData());
     EXPECT_FALSE(QFile::exists(profileFile(2)));
-    const QByteArray xml = contents(file);
+    const QByteArray xml = tftest::readFile(file);
     EXPECT_EQ(xml.count(R"(<zva:profile-data zv:path="color-profile-1" zva:version="1"/>)"), 2);
     EXPECT_TRUE(xml.contains(R"(<zv:device-cmyk-color-type zva:c="0" zva:m="0.5" zva:y="0.25" zva:k="0.125" zva:a="0.75"><zv:custom-space-color zva:component-count="5">)"));
     EXPECT_EQ(xmllintProblems(file), QString());

@@ -1,5 +1,7 @@
 #include "CodingTestSupport.h"
 
+#include <tests/support/Files.h>
+
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPathString.h>
 
@@ -91,7 +93,7 @@ TEST_F(ZVXMLGraphicsValuesTest, PathsReadBackThroughTheirTextForm)
     EXPECT_TRUE(expected.contains(QLatin1String("1234.567749")));
     EXPECT_EQ(back->elementCount(), path->elementCount());
     // A path is a value: written in full each time, never as a reference.
-    const QByteArray text = contents(write(Value(ValueList{Value(path), Value(path)})));
+    const QByteArray text = tftest::readFile(write(Value(ValueList{Value(path), Value(path)})));
     EXPECT_EQ(text.count("<zv:path zva:path=\""), 2);
     EXPECT_FALSE(text.contains("zv:object-ref"));
 }
@@ -121,7 +123,7 @@ TEST_F(ZVXMLGraphicsValuesTest, ElementsCarryTheFormatsAttributes)
          R"(<zv:font zva:name="DejaVuSans-BoldOblique" zva:family="DejaVu%20Sans" zva:size="14.5" zva:style="italic" zva:weight="bold"/>)"},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(contents(write(Value(ValueList{c.value}))).contains(c.element)) << c.what;
+        EXPECT_TRUE(tftest::readFile(write(Value(ValueList{c.value}))).contains(c.element)) << c.what;
 }
 
 TEST_F(ZVXMLGraphicsValuesTest, ParagraphStylesReadWhatTheElementSets)
@@ -244,7 +246,7 @@ TEST_F(ZVXMLGraphicsValuesTest, NumbersIgnoreACommaDecimalLocale)
     const Value back = read(file);
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(back, Value(ValueList{shadow, style, tiny}));
-    EXPECT_TRUE(contents(file).contains(R"(zva:x-offset="2.5" zva:y-offset="-0.25")"));
+    EXPECT_TRUE(tftest::readFile(file).contains(R"(zva:x-offset="2.5" zva:y-offset="-0.25")"));
 }
 
 TEST_F(ZVXMLGraphicsValuesTest, WrittenFilesAreWellFormed)

@@ -2,6 +2,8 @@
 
 #include "ColourTestSupport.h"
 
+#include <tests/support/ToolRun.h>
+
 #include <Platform/Core/ClassInfo.h>
 #include <Platform/Core/ClassRegistry.h>
 #include <Platform/Graphics/GraphicsContext.h>
@@ -9,37 +11,8 @@
 #include <Platform/Graphics/PDFContext.h>
 
 #include <QColor>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 using platform::Value;
-
-Canvas::Canvas(int w, int h) : bitmap(platform::BitmapContext::create(w, h))
-{
-    platform::GraphicsContext::pushCurrent(bitmap.get());
-}
-
-Canvas::~Canvas()
-{
-    platform::GraphicsContext::popCurrent();
-}
-
-platform::RGBAColor Canvas::at(int x, int y)
-{
-    const QColor c = bitmap->image().pixelColor(x, bitmap->pixelsHigh() - 1 - y);
-    return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
-}
-
-::testing::AssertionResult colorNear(const platform::RGBAColor& a, const platform::RGBAColor& e, double tolerance)
-{
-    if (std::abs(a.r - e.r) <= tolerance && std::abs(a.g - e.g) <= tolerance && std::abs(a.b - e.b) <= tolerance &&
-        std::abs(a.a - e.a) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << ") is not within "
-                                         << tolerance << " of (" << e.r << ", " << e.g << ", " << e.b << ", " << e.a
-                                         << ")";
-}
 
 QByteArray pdfOfDrawing(const std::function<void()>& draw)
 {
@@ -51,18 +24,7 @@ QByteArray pdfOfDrawing(const std::function<void()>& draw)
     }
     pdf->endPage();
     EXPECT_TRUE(pdf->close());
-    QTemporaryDir dir;
-    QFile in(dir.filePath(QStringLiteral("in.pdf")));
-    EXPECT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write(pdf->data());
-    in.close();
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), in.fileName(),
-                                        dir.filePath(QStringLiteral("out.pdf"))});
-    EXPECT_TRUE(qpdf.waitForFinished(30000));
-    QFile out(dir.filePath(QStringLiteral("out.pdf")));
-    EXPECT_TRUE(out.open(QIODevice::ReadOnly));
-    return out.readAll();
+    return tftest::uncompressedPDF(pdf->data());
 }
 
 namespace {

@@ -15,19 +15,6 @@
 #include <memory>
 #include <vector>
 
-// A bitmap of w x h pixels at one pixel per point, current for the scope of the object.
-struct Canvas {
-    Canvas(int w, int h);
-    ~Canvas();
-    // Unpremultiplied colour of the pixel whose lower-left corner is (x, y), y up.
-    platform::RGBAColor at(int x, int y);
-    std::unique_ptr<platform::BitmapContext> bitmap;
-};
-
-// Colours within `tolerance` in every component.
-::testing::AssertionResult colorNear(const platform::RGBAColor& actual, const platform::RGBAColor& expected,
-                                     double tolerance);
-
 // The PDF of one page of 100 x 100 points with the drawing, made uncompressed by qpdf
 // for inspection.
 QByteArray pdfOfDrawing(const std::function<void()>& draw);

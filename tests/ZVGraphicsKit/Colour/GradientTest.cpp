@@ -2,6 +2,10 @@
 
 #include "ColourTestSupport.h"
 
+#include <tests/support/Pixels.h>
+
+#include <tests/support/ToolRun.h>
+
 #include <Platform/Core/ClassRegistry.h>
 #include <Platform/Core/PropertyListSerialization.h>
 #include <Platform/Graphics/GraphicsContext.h>
@@ -13,7 +17,6 @@
 
 #include <QFile>
 #include <QPainterPath>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -47,10 +50,10 @@ struct Sample {
     RGBAColor expected;
 };
 
-void expectSamples(Canvas& canvas, const std::vector<Sample>& samples, const char* what)
+void expectSamples(tftest::CurrentBitmap& canvas, const std::vector<Sample>& samples, const char* what)
 {
     for (const Sample& s : samples)
-        EXPECT_TRUE(colorNear(canvas.at(s.x, s.y), s.expected, kTolerance)) << what << " at " << s.x << ", " << s.y;
+        EXPECT_TRUE(tftest::colorNear(canvas.color(s.x, s.y), s.expected, kTolerance)) << what << " at " << s.x << ", " << s.y;
 }
 
 }  // namespace
@@ -60,13 +63,13 @@ TEST(Gradient, LinearFillsAtZeroAndFortyFiveDegrees)
     const RGBAColor r(1, 0, 0, 1), b(0, 0, 1, 1);
     auto gradient = ZVGradient::gradientWithStartingColor(red, blue);
     {
-        Canvas canvas(100, 100);
+        tftest::CurrentBitmap canvas(100, 100);
         fillSquare(*gradient, 100);
         expectSamples(canvas, {{0, 50, r}, {99, 10, b}, {49, 90, mix(r, b, 0.5)}, {24, 0, mix(r, b, 0.25)}}, "0 degrees");
     }
     {
         gradient->setAngle(45);
-        Canvas canvas(100, 100);
+        tftest::CurrentBitmap canvas(100, 100);
         fillSquare(*gradient, 100);
         // Along the diagonal from the lower left to the upper right; the other diagonal
         // is all the middle colour.
@@ -75,7 +78,7 @@ TEST(Gradient, LinearFillsAtZeroAndFortyFiveDegrees)
     }
     {
         gradient->setAngle(90);
-        Canvas canvas(100, 100);
+        tftest::CurrentBitmap canvas(100, 100);
         fillSquare(*gradient, 100);
         expectSamples(canvas, {{50, 0, r}, {50, 99, b}}, "90 degrees");
     }
@@ -111,21 +114,21 @@ TEST(Gradient, RadialFillsAroundTheOffset)
     auto gradient = ZVGradient::gradientWithStartingColor(red, blue);
     gradient->setType(ZVGradient::Radial);
     {
-        Canvas canvas(100, 100);
+        tftest::CurrentBitmap canvas(100, 100);
         fillSquare(*gradient, 100);
         // t = (d + 1) / (R + 1) with R = 50: the last colour at 50 and beyond.
         expectSamples(canvas, {{50, 50, mix(r, b, 1.7 / 51)}, {75, 50, mix(r, b, 26.5 / 51)}, {0, 0, b}, {99, 50, b}}, "centred");
     }
     {
         gradient->setOffset(Point(1, 1));   // the upper right corner
-        Canvas canvas(100, 100);
+        tftest::CurrentBitmap canvas(100, 100);
         fillSquare(*gradient, 100);
         expectSamples(canvas, {{99, 99, mix(r, b, 1.7 / 51)}, {99, 74, mix(r, b, 26.5 / 51)}, {50, 50, b}, {0, 0, b}},
                       "offset (1, 1)");
     }
     {
         gradient->setOffset(Point(-0.5, 0));   // a quarter of the width from the left edge
-        Canvas canvas(100, 50);
+        tftest::CurrentBitmap canvas(100, 50);
         gradient->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 50)));
         expectSamples(canvas, {{25, 25, mix(r, b, 1.7 / 51)}, {0, 25, mix(r, b, 25.5 / 51)}, {99, 25, b}}, "offset (-0.5, 0)");
     }
@@ -153,7 +156,7 @@ TEST(Gradient, StopsKeepInsertionOrderAndRenderByOffset)
             EXPECT_EQ(gradient->colorStops()[i]->offset(), float(c.stops[i].second)) << c.what;
             EXPECT_EQ(gradient->colorStops()[i]->gradient(), gradient) << c.what;
         }
-        Canvas canvas(100, 10);
+        tftest::CurrentBitmap canvas(100, 10);
         gradient->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 10)));
         expectSamples(canvas, c.samples, c.what);
     }
@@ -163,50 +166,50 @@ TEST(Gradient, OneStopFillsWithItsColourAtTheGivenAlpha)
 {
     auto gradient = ZVGradient::gradientWithSingleColor(Color::colorWithCalibratedRed(0, 0, 1, 0.8));
     EXPECT_TRUE(gradient->isSingleColorGradient());
-    Canvas canvas(20, 20);
+    tftest::CurrentBitmap canvas(20, 20);
     gradient->fillPath(*ZVBezierPath::bezierPathWithOvalInRect(Rect(0, 0, 20, 20)), 0.5f);
-    EXPECT_TRUE(colorNear(canvas.at(10, 10), RGBAColor(0, 0, 1, 0.4), kTolerance));
-    EXPECT_TRUE(colorNear(canvas.at(0, 0), RGBAColor(0, 0, 0, 0), kTolerance));   // outside the oval
-    EXPECT_EQ(canvas.bitmap->alpha(), 1);                                           // the context's alpha is left alone
+    EXPECT_TRUE(tftest::colorNear(canvas.color(10, 10), RGBAColor(0, 0, 1, 0.4), kTolerance));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(0, 0), RGBAColor(0, 0, 0, 0), kTolerance));   // outside the oval
+    EXPECT_EQ(canvas.context().alpha(), 1);                                           // the context's alpha is left alone
 }
 
 TEST(Gradient, TranslucentFillAndNoStops)
 {
-    Canvas canvas(20, 20);
+    tftest::CurrentBitmap canvas(20, 20);
     auto empty = std::make_shared<ZVGradient>();
     empty->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, 20, 20)));
     empty->fillRect(Rect(0, 0, 20, 20), 0);
     EXPECT_EQ(empty->cachedGradient(), nullptr);
-    EXPECT_TRUE(colorNear(canvas.at(10, 10), RGBAColor(0, 0, 0, 0), 0));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(10, 10), RGBAColor(0, 0, 0, 0), 0));
 
     auto gradient = ZVGradient::gradientWithStartingColor(red, red);
     gradient->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, 20, 20)), 0.5f);
-    EXPECT_TRUE(colorNear(canvas.at(10, 10), RGBAColor(1, 0, 0, 0.5), kTolerance));
-    EXPECT_EQ(canvas.bitmap->alpha(), 1);
-    EXPECT_EQ(canvas.bitmap->gStateDepth(), 0);
+    EXPECT_TRUE(tftest::colorNear(canvas.color(10, 10), RGBAColor(1, 0, 0, 0.5), kTolerance));
+    EXPECT_EQ(canvas.context().alpha(), 1);
+    EXPECT_EQ(canvas.context().gStateDepth(), 0);
 
     gradient->setType(7);   // unknown types draw nothing
-    canvas.bitmap->clearRect(Rect(0, 0, 20, 20));
+    canvas.context().clearRect(Rect(0, 0, 20, 20));
     gradient->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, 20, 20)));
-    EXPECT_TRUE(colorNear(canvas.at(10, 10), RGBAColor(0, 0, 0, 0), 0));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(10, 10), RGBAColor(0, 0, 0, 0), 0));
 }
 
 TEST(Gradient, FillRectUsesTheAngleGivenAndWidgetPaths)
 {
     auto gradient = ZVGradient::gradientWithStartingColor(red, blue);
     gradient->setAngle(0);
-    Canvas canvas(20, 20);
+    tftest::CurrentBitmap canvas(20, 20);
     gradient->fillRect(Rect(0, 0, 20, 20), 90);
-    EXPECT_TRUE(colorNear(canvas.at(10, 0), RGBAColor(1, 0, 0, 1), 0.05));
-    EXPECT_TRUE(colorNear(canvas.at(10, 19), RGBAColor(0, 0, 1, 1), 0.05));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(10, 0), RGBAColor(1, 0, 0, 1), 0.05));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(10, 19), RGBAColor(0, 0, 1, 1), 0.05));
 
     QPainterPath left;
     left.addRect(0, 0, 10, 20);
-    canvas.bitmap->clearRect(Rect(0, 0, 20, 20));
+    canvas.context().clearRect(Rect(0, 0, 20, 20));
     gradient->fillNSBezierPath(left);   // at the gradient's own angle, over the path's bounds
-    EXPECT_TRUE(colorNear(canvas.at(0, 10), RGBAColor(1, 0, 0, 1), 0.06));
-    EXPECT_TRUE(colorNear(canvas.at(9, 10), RGBAColor(0, 0, 1, 1), 0.06));
-    EXPECT_TRUE(colorNear(canvas.at(15, 10), RGBAColor(0, 0, 0, 0), 0));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(0, 10), RGBAColor(1, 0, 0, 1), 0.06));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(9, 10), RGBAColor(0, 0, 1, 1), 0.06));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(15, 10), RGBAColor(0, 0, 0, 0), 0));
 }
 
 TEST(Gradient, ChangesRebuildTheRenderer)
@@ -221,9 +224,9 @@ TEST(Gradient, ChangesRebuildTheRenderer)
     ASSERT_NE(gradient->cachedGradient().get(), nullptr);
     EXPECT_EQ(gradient->cachedGradient()->elements()[0].green, 1);
     {
-        Canvas canvas(20, 2);
+        tftest::CurrentBitmap canvas(20, 2);
         gradient->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, 20, 2)));
-        EXPECT_TRUE(colorNear(canvas.at(0, 0), RGBAColor(0, 1, 0, 1), 0.06));
+        EXPECT_TRUE(tftest::colorNear(canvas.color(0, 0), RGBAColor(0, 1, 0, 1), 0.06));
     }
 
     // A removed stop keeps its back-link, so changing it still drops the renderer.
@@ -311,11 +314,8 @@ TEST(Gradient, DictionaryFormReadBackThroughPlistutil)
         platform::Error error;
         ASSERT_TRUE(platform::PropertyListSerialization::writePropertyList(Value(gradient->dictionary()), binary,
                                                                            platform::PropertyListFormat::Binary, &error));
-        QProcess plistutil;
-        plistutil.start(QStringLiteral("plistutil"), {QStringLiteral("-i"), binary, QStringLiteral("-o"), xml, QStringLiteral("-f"),
-                                                      QStringLiteral("xml")});
-        ASSERT_TRUE(plistutil.waitForFinished(30000));
-        ASSERT_EQ(plistutil.exitCode(), 0) << plistutil.readAllStandardError().toStdString();
+        ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(
+            QStringLiteral("plistutil"), {QStringLiteral("-i"), binary, QStringLiteral("-o"), xml, QStringLiteral("-f"), QStringLiteral("xml")})));
         QFile file(xml);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
@@ -405,9 +405,9 @@ TEST(Gradient, PrintingRasterizesOnlyTranslucentGradients)
     }
 
     // On screen the same translucent gradient is a shading.
-    Canvas canvas(100, 100);
+    tftest::CurrentBitmap canvas(100, 100);
     translucent->fillPath(*path);
-    EXPECT_TRUE(colorNear(canvas.at(89, 40), RGBAColor(0, 0, 1, 0.5), 0.06));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(89, 40), RGBAColor(0, 0, 1, 0.5), 0.06));
 }
 
 TEST(Gradient, ColorizesAPictureWithinItsCoverage)

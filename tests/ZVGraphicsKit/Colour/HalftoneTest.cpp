@@ -2,6 +2,8 @@
 
 #include "ColourTestSupport.h"
 
+#include <tests/support/Pixels.h>
+
 #include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Graphics/PDFContext.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
@@ -32,13 +34,13 @@ std::shared_ptr<ZVGradient> blackToWhite()
 }
 
 // Mean alpha of the pixels of columns [x0, x1).
-double coverage(Canvas& canvas, int x0, int x1)
+double coverage(tftest::CurrentBitmap& canvas, int x0, int x1)
 {
     double sum = 0;
     int n = 0;
     for (int x = x0; x < x1; ++x)
-        for (int y = 0; y < canvas.bitmap->pixelsHigh(); ++y, ++n)
-            sum += canvas.at(x, y).a;
+        for (int y = 0; y < canvas.context().pixelsHigh(); ++y, ++n)
+            sum += canvas.color(x, y).a;
     return sum / n;
 }
 
@@ -119,44 +121,44 @@ TEST(Halftone, PlainGradientsAndThinOutlines)
 
 TEST(Halftone, PaintedDotsFollowTheDarkness)
 {
-    Canvas canvas(100, 100);
+    tftest::CurrentBitmap canvas(100, 100);
     ZVHalftone halftone(blackToWhite(), 6, true);
     halftone.fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 100)), *solid(Color::blackColor()));
     EXPECT_GT(coverage(canvas, 0, 10), 0.85);
     EXPECT_NEAR(coverage(canvas, 45, 55), 0.39, 0.1);   // dots of half the spacing, two rows a spacing
     EXPECT_LT(coverage(canvas, 90, 100), 0.05);
-    EXPECT_TRUE(colorNear(canvas.at(1, 50), RGBAColor(0, 0, 0, 1), 0.03));
-    EXPECT_EQ(canvas.bitmap->gStateDepth(), 0);
+    EXPECT_TRUE(tftest::colorNear(canvas.color(1, 50), RGBAColor(0, 0, 0, 1), 0.03));
+    EXPECT_EQ(canvas.context().gStateDepth(), 0);
 }
 
 TEST(Halftone, TranslucentPaintDoesNotAddUpWhereDotsOverlap)
 {
-    Canvas canvas(100, 20);
+    tftest::CurrentBitmap canvas(100, 20);
     ZVHalftone halftone(solid(Color::blackColor()), 10, false);
     halftone.fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 20)),
                       *solid(Color::colorWithCalibratedRed(0, 0, 1, 0.5)));
     // (50, 2) lies in the dots of the rows at y 0 and 5.
-    EXPECT_TRUE(colorNear(canvas.at(50, 2), RGBAColor(0, 0, 1, 0.5), 0.01));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(50, 2), RGBAColor(0, 0, 1, 0.5), 0.01));
     double most = 0;
     for (int x = 0; x < 100; ++x)
         for (int y = 0; y < 20; ++y)
-            most = std::max(most, canvas.at(x, y).a);
+            most = std::max(most, canvas.color(x, y).a);
     EXPECT_LT(most, 0.52);
 }
 
 TEST(Halftone, GradientPaintSpansAllTheDots)
 {
-    Canvas canvas(100, 20);
+    tftest::CurrentBitmap canvas(100, 20);
     ZVHalftone halftone(solid(Color::blackColor()), 10, false);
     auto paint = ZVGradient::gradientWithStartingColor(Color::colorWithCalibratedRed(1, 0, 0, 1),
                                                        Color::colorWithCalibratedRed(0, 0, 1, 1));
     halftone.fillPath(*ZVBezierPath::bezierPathWithRect(Rect(0, 0, 100, 20)), *paint);
     // The dots reach from -15 to 115: the paint runs over those 130 points.
-    EXPECT_TRUE(colorNear(canvas.at(50, 0), RGBAColor(0.5, 0, 0.5, 1), 0.03));
-    EXPECT_TRUE(colorNear(canvas.at(2, 0), RGBAColor(1 - 17.5 / 130, 0, 17.5 / 130, 1), 0.03));
-    EXPECT_TRUE(colorNear(canvas.at(97, 0), RGBAColor(1 - 112.5 / 130, 0, 112.5 / 130, 1), 0.03));
-    EXPECT_EQ(canvas.bitmap->blendMode(), platform::BlendMode::Normal);
-    EXPECT_EQ(canvas.bitmap->gStateDepth(), 0);
+    EXPECT_TRUE(tftest::colorNear(canvas.color(50, 0), RGBAColor(0.5, 0, 0.5, 1), 0.03));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(2, 0), RGBAColor(1 - 17.5 / 130, 0, 17.5 / 130, 1), 0.03));
+    EXPECT_TRUE(tftest::colorNear(canvas.color(97, 0), RGBAColor(1 - 112.5 / 130, 0, 112.5 / 130, 1), 0.03));
+    EXPECT_EQ(canvas.context().blendMode(), platform::BlendMode::Normal);
+    EXPECT_EQ(canvas.context().gStateDepth(), 0);
 }
 
 TEST(Halftone, DotsOutsideTheClipAreLeftOutButCountForThePaint)

@@ -1,7 +1,7 @@
 // Resolution and orientation read from file headers without decoding, and the rounding
 // of resolutions stored in dots per metre.
 
-#include "ImageTestSupport.h"
+#include <tests/support/ImageTestSupport.h>
 
 #include <Platform/Graphics/ImageHeader.h>
 

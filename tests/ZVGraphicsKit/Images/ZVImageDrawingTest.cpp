@@ -1,7 +1,9 @@
 // Drawing pictures: options, orientation, parts and tiles; drawing into a picture;
 // sampling one pixel; colouring and colour-space conversion.
 
-#include "ImageTestSupport.h"
+#include <tests/support/Files.h>
+#include <tests/support/ImageTestSupport.h>
+#include <tests/support/Pixels.h>
 
 #include <ZVGraphicsKit/Images/ZVColorSpaceCreateRGB.h>
 #include <ZVGraphicsKit/Images/ZVFileBitmapImageRep.h>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace imagetest;
+using namespace tftest;
 using platform::BitmapContext;
 using platform::GraphicsContext;
 using platform::Rect;
@@ -133,7 +136,7 @@ TEST(ZVImageDrawing, BlendModeAndAlphaReachThePixels)
     };
     for (const auto& c : cases) {
         const QRgb got = drawOver(*c.image, Size(4, 4), qRgb(0, 0, 255), c.options).pixel(2, 2);
-        EXPECT_TRUE(near(got, c.expected, 2)) << c.name << " " << std::hex << got;
+        EXPECT_TRUE(rgbNear(got, c.expected, 2)) << c.name << " " << std::hex << got;
     }
 }
 
@@ -314,8 +317,8 @@ TEST(ZVImageDrawing, ColourisingKeepsThePicturesCoverage)
     const auto tinted = ZVImage::initWithCGImage(pixels)->colorizeWithColor(RGBAColor(1, 0, 0));
     ASSERT_EQ(tinted->size(), Size(3, 1));
     const QImage t = tinted->CGImage();
-    EXPECT_TRUE(near(t.pixel(0, 0), qRgb(255, 128, 128), 2)) << std::hex << t.pixel(0, 0);
-    EXPECT_TRUE(near(t.pixel(1, 0), qRgb(0, 0, 0), 2)) << std::hex << t.pixel(1, 0);
+    EXPECT_TRUE(rgbNear(t.pixel(0, 0), qRgb(255, 128, 128), 2)) << std::hex << t.pixel(0, 0);
+    EXPECT_TRUE(rgbNear(t.pixel(1, 0), qRgb(0, 0, 0), 2)) << std::hex << t.pixel(1, 0);
     EXPECT_EQ(t.pixel(2, 0), 0u);
 }
 

@@ -1,7 +1,10 @@
 // Pictures of files: referencing, header reads, orientation and resolution, writing,
 // the decoded-picture cache, named pictures and the coded form.
 
-#include "ImageTestSupport.h"
+#include <tests/support/Files.h>
+#include <tests/support/ImageTestSupport.h>
+#include <tests/support/Pixels.h>
+#include <tests/support/ToolRun.h>
 
 #include <ZVGraphicsKit/Images/ZVFileBitmapImageRep.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
@@ -26,6 +29,7 @@
 #include <thread>
 
 using namespace imagetest;
+using namespace tftest;
 using platform::Rect;
 using platform::Size;
 
@@ -207,25 +211,27 @@ TEST_F(ZVImageFileTest, FilesWrittenAt300DpiReadBackAt300Dpi)
         EXPECT_EQ(back->size(), Size(300, 150)) << extension;
         EXPECT_EQ(back->pointSize(), Size(72, 36)) << extension;
 
-        const auto identify = runTool(QStringLiteral("identify"),
-                                      {QStringLiteral("-units"), QStringLiteral("PixelsPerInch"), QStringLiteral("-format"),
-                                       QStringLiteral("%x %y"), file});
+        const auto identify = runInstalledTool(QStringLiteral("identify"),
+                                               {QStringLiteral("-units"), QStringLiteral("PixelsPerInch"),
+                                                QStringLiteral("-format"), QStringLiteral("%x %y"), file},
+                                               {.mergeOutput = true});
         if (identify) {
             EXPECT_EQ(identify->exitCode, 0) << identify->output.toStdString();
-            const QStringList xy = identify->output.trimmed().split(u' ');
+            const QStringList xy = QString::fromLocal8Bit(identify->output).trimmed().split(u' ');
             ASSERT_EQ(xy.size(), 2) << identify->output.toStdString();
             // PNG stores whole dots per metre: 11811 is 299.9994 dpi.
             EXPECT_NEAR(xy[0].toDouble(), 300, 0.001) << extension;
             EXPECT_NEAR(xy[1].toDouble(), 300, 0.001) << extension;
         }
     }
-    if (const auto tiffinfo = runTool(QStringLiteral("tiffinfo"), {path(QStringLiteral("out.tif"))})) {
+    if (const auto tiffinfo = runInstalledTool(QStringLiteral("tiffinfo"), {path(QStringLiteral("out.tif"))}, {.mergeOutput = true})) {
         EXPECT_EQ(tiffinfo->exitCode, 0);
-        EXPECT_TRUE(tiffinfo->output.contains(QStringLiteral("Resolution: 300, 300 pixels/inch"))) << tiffinfo->output.toStdString();
+        EXPECT_TRUE(tiffinfo->output.contains("Resolution: 300, 300 pixels/inch")) << tiffinfo->output.toStdString();
     }
-    if (const auto pngcheck = runTool(QStringLiteral("pngcheck"), {QStringLiteral("-v"), path(QStringLiteral("out.png"))})) {
+    if (const auto pngcheck = runInstalledTool(QStringLiteral("pngcheck"), {QStringLiteral("-v"), path(QStringLiteral("out.png"))},
+                                               {.mergeOutput = true})) {
         EXPECT_EQ(pngcheck->exitCode, 0) << pngcheck->output.toStdString();
-        EXPECT_TRUE(pngcheck->output.contains(QStringLiteral("11811x11811 pixels/meter (300 dpi)"))) << pngcheck->output.toStdString();
+        EXPECT_TRUE(pngcheck->output.contains("11811x11811 pixels/meter (300 dpi)")) << pngcheck->output.toStdString();
     }
 }
 
@@ -245,7 +251,7 @@ TEST_F(ZVImageFileTest, ResolutionZeroMeansThePicturesOwn)
     const auto back = ZVImage::initWithContentsOfFile(path(QStringLiteral("empty.png")));
     EXPECT_EQ(back->size(), Size(10, 5));
     EXPECT_EQ(bitmapRep(*back)->dpiX(), 72);
-    if (const auto pngcheck = runTool(QStringLiteral("pngcheck"), {path(QStringLiteral("empty.png"))})) {
+    if (const auto pngcheck = runInstalledTool(QStringLiteral("pngcheck"), {path(QStringLiteral("empty.png"))}, {.mergeOutput = true})) {
         EXPECT_EQ(pngcheck->exitCode, 0) << pngcheck->output.toStdString();
     }
 }
@@ -413,7 +419,7 @@ TEST_F(ZVImageFileTest, CopiesAndCompressedCopies)
 
     const auto compressed = image->compressedCopy();
     EXPECT_EQ(compressed->size(), Size(12, 6));
-    EXPECT_TRUE(near(render(*compressed, Size(12, 6)).pixel(6, 3), qRgb(200, 100, 50), 6));
+    EXPECT_TRUE(rgbNear(render(*compressed, Size(12, 6)).pixel(6, 3), qRgb(200, 100, 50), 6));
 
     // A file picture's copy refers to the same file.
     const QString file = write(QStringLiteral("c.png"), encode(solid(3, 3, 0), "png", 72));

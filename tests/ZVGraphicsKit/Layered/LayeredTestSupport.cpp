@@ -1,5 +1,7 @@
 #include "LayeredTestSupport.h"
 
+#include <tests/support/Files.h>
+
 #include <ZVGraphicsKit/Images/ZVImage.h>
 #include <ZVGraphicsKit/Layered/ZVLayeredBitmapImageRep.h>
 #include <ZVGraphicsKit/Layered/ZVLayeredBitmapLayer.h>
@@ -38,18 +40,6 @@ std::shared_ptr<ZVLayeredBitmapLayer> addLayer(ZVLayeredBitmapLayer& parent, con
     return layer;
 }
 
-QRgb pixelOf(const QImage& image, int x, int y)
-{
-    return image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
-}
-
-QRgb pixelOf(const QString& path, int x, int y)
-{
-    const QImage image(path);
-    EXPECT_FALSE(image.isNull()) << path.toStdString();
-    return image.isNull() ? 0 : pixelOf(image, x, y);
-}
-
 std::vector<std::string> snapshot(const QString& folder, const QString& skip)
 {
     std::vector<std::string> items;
@@ -65,24 +55,11 @@ std::vector<std::string> snapshot(const QString& folder, const QString& skip)
         const QString entry = info.isDir() && !info.isSymLink()
                                   ? relative + u'/'
                                   : relative + QStringLiteral(": ") +
-                                        QString::fromLatin1(QCryptographicHash::hash(readFile(item), QCryptographicHash::Md5).toHex());
+                                        QString::fromLatin1(QCryptographicHash::hash(tftest::readFile(item), QCryptographicHash::Md5).toHex());
         items.push_back(entry.toStdString());
     }
     std::sort(items.begin(), items.end());
     return items;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 void PackageTest::SetUp()

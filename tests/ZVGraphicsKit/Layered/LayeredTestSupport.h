@@ -1,7 +1,7 @@
 #pragma once
 
 // Fixtures for the layered-package tests: a private folder per test, solid pictures,
-// layers with content, pixels read back from files, and a record of everything in a
+// layers with content, and a record of everything in a
 // folder tree (to show that nothing outside a package was touched).
 
 #include <Platform/Core/Geometry.h>
@@ -34,16 +34,9 @@ std::shared_ptr<ZVLayeredBitmapImageRep> packageRep(const ZVImage& picture);
 std::shared_ptr<ZVLayeredBitmapLayer> addLayer(ZVLayeredBitmapLayer& parent, const platform::Rect& extent,
                                                 ZVImage* content = nullptr);
 
-// The pixel of a picture file (or a bitmap) at (x, y) from the top-left, not premultiplied.
-QRgb pixelOf(const QString& path, int x, int y);
-QRgb pixelOf(const QImage& image, int x, int y);
-
 // Every item below the folder as "relative path: digest of its bytes" (folders
 // "relative path/"), sorted, without the items below `skip` (a relative path).
 std::vector<std::string> snapshot(const QString& folder, const QString& skip = QString());
-
-QByteArray readFile(const QString& path);
-bool writeFile(const QString& path, const QByteArray& bytes);
 
 // A private folder for each test, emptied from the picture cache before and after.
 class PackageTest : public ::testing::Test {

@@ -3,7 +3,10 @@
 // its file names) never writes or deletes anything outside itself. A document whose
 // tree is not a tree (loops, a layer twice) reads without the repeated references.
 
-#include "../Images/ImageTestSupport.h"
+#include <tests/support/Files.h>
+#include <tests/support/ImageTestSupport.h>
+#include <tests/support/Pixels.h>
+#include <tests/support/ToolRun.h>
 #include "LayeredTestSupport.h"
 
 #include <ZVGraphicsKit/Images/ZVImage.h>
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 
 using namespace layeredtest;
+using namespace tftest;
 using platform::Rect;
 using platform::Size;
 

@@ -2,7 +2,10 @@
 // reading the tree back, compositing with blend modes, opacity and hidden layers at
 // 72 and 144 dpi, the composite cache, editing and its failures.
 
-#include "../Images/ImageTestSupport.h"
+#include <tests/support/Files.h>
+#include <tests/support/ImageTestSupport.h>
+#include <tests/support/Pixels.h>
+#include <tests/support/ToolRun.h>
 #include "LayeredTestSupport.h"
 
 #include <ZVGraphicsKit/Images/ZVImage.h>
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 
 using namespace layeredtest;
+using namespace tftest;
 using platform::Rect;
 using platform::Size;
 
@@ -141,13 +145,14 @@ TEST_F(ZVLayeredBitmapPackageTest, SavedPackagePassesThePeerToolsAndReadsBack)
     const QByteArray xml = readFile(packageFile(QStringLiteral("Layers.xml")));
     EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"?>\n<bitmap-layer ")) << xml.left(200).toStdString();
     EXPECT_FALSE(xml.contains("xmlns:tf")) << "written without a custom prefix";
-    if (const auto xmllint = imagetest::runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), packageFile(QStringLiteral("Layers.xml"))})) {
+    if (const auto xmllint = runInstalledTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), packageFile(QStringLiteral("Layers.xml"))},
+                                              {.mergeOutput = true})) {
         EXPECT_EQ(xmllint->exitCode, 0) << xmllint->output.toStdString();
     }
     for (const QString& name : expected) {
         if (!name.endsWith(QStringLiteral(".png")))
             continue;
-        if (const auto pngcheck = imagetest::runTool(QStringLiteral("pngcheck"), {packageFile(name)})) {
+        if (const auto pngcheck = runInstalledTool(QStringLiteral("pngcheck"), {packageFile(name)}, {.mergeOutput = true})) {
             EXPECT_EQ(pngcheck->exitCode, 0) << name.toStdString() << ": " << pngcheck->output.toStdString();
         }
     }
@@ -242,12 +247,12 @@ TEST_P(ZVLayeredBitmapBlendTest, SublayersAreCompositedWithTheirBlendModeOpacity
 
         const QImage composite = picture->CGImage();
         ASSERT_EQ(composite.size(), QSize(int(40 * f), int(20 * f)));
-        EXPECT_TRUE(imagetest::near(pixelOf(composite, int(10 * f), int(10 * f)), bottomColor, 1));
-        EXPECT_TRUE(imagetest::near(pixelOf(composite, int(30 * f), int(10 * f)), c.expected, 2))
+        EXPECT_TRUE(rgbNear(pixelOf(composite, int(10 * f), int(10 * f)), bottomColor, 1));
+        EXPECT_TRUE(rgbNear(pixelOf(composite, int(30 * f), int(10 * f)), c.expected, 2))
             << std::hex << pixelOf(composite, int(30 * f), int(10 * f));
         // The picture came from the root's composite file, written when first asked for.
         const QString file = path(name + QStringLiteral("/root--composite.png"));
-        EXPECT_TRUE(imagetest::near(pixelOf(file, int(30 * f), int(10 * f)), c.expected, 2));
+        EXPECT_TRUE(rgbNear(pixelOf(file, int(30 * f), int(10 * f)), c.expected, 2));
     }
 }
 

@@ -1,32 +1,14 @@
 #include "PDFTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/ToolRun.h>
+
 #include <Platform/Graphics/PDFContext.h>
 
 #include <QColor>
 #include <QFile>
-#include <QProcess>
-
-#include <cstdlib>
 
 namespace pdftest {
-
-ToolResult runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 bool writeQuadrantPage(const QString& path, double w, double h, platform::Point split)
 {
@@ -55,7 +37,7 @@ bool writeQuadrantPage(const QString& path, double w, double h, platform::Point 
 bool editPDFText(const QString& path, const QByteArray& from, const QByteArray& to)
 {
     const QString qdf = path + QStringLiteral(".qdf");
-    if (runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, qdf})
+    if (tftest::runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, qdf})
             .exitCode != 0)
         return false;
     QFile in(qdf);
@@ -67,17 +49,11 @@ bool editPDFText(const QString& path, const QByteArray& from, const QByteArray& 
     if (at < 0)
         return false;
     text.replace(at, from.size(), to);
-    if (!writeFile(qdf, text))
+    if (!tftest::writeFile(qdf, text))
         return false;
-    const ToolResult fixed = runTool(QStringLiteral("fix-qdf"), {qdf});
+    const tftest::ToolResult fixed = tftest::runTool(QStringLiteral("fix-qdf"), {qdf});
     QFile::remove(qdf);
-    return fixed.exitCode == 0 && writeFile(path, fixed.output);
-}
-
-bool near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+    return fixed.exitCode == 0 && tftest::writeFile(path, fixed.output);
 }
 
 }  // namespace pdftest

@@ -1,8 +1,7 @@
 #pragma once
 
-// Fixtures for the PDF picture and conversion tests: files written by the test, PDF
-// pages drawn with the platform's PDF context, page boxes and rotation set with qpdf,
-// and peer tools run with a time limit.
+// Fixtures for the PDF picture and conversion tests: PDF pages drawn with the
+// platform's PDF context, page boxes and rotation set with qpdf.
 
 #include <Platform/Core/Geometry.h>
 
@@ -12,14 +11,6 @@
 #include <QStringList>
 
 namespace pdftest {
-
-struct ToolResult {
-    int exitCode = -1;   // -1 when the tool could not be run or did not end in time
-    QByteArray output;
-};
-ToolResult runTool(const QString& program, const QStringList& arguments);
-
-bool writeFile(const QString& path, const QByteArray& bytes);
 
 // The colours of the quadrants of a test page, in the page's own space (y up).
 inline constexpr QRgb kBottomLeft = qRgb(255, 0, 0);
@@ -35,8 +26,5 @@ bool writeQuadrantPage(const QString& path, double w, double h, platform::Point 
 // becomes `to`, then fix-qdf repairs the offsets. False when `from` is not there or a
 // tool fails.
 bool editPDFText(const QString& path, const QByteArray& from, const QByteArray& to);
-
-// Pixels within a tolerance (0..255 per channel).
-bool near(QRgb a, QRgb b, int tolerance = 8);
 
 }  // namespace pdftest

@@ -4,6 +4,10 @@
 
 #include "PDFTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/Pixels.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVGraphicsKit/Images/ZVImage.h>
 
 #include <Platform/Graphics/BitmapContext.h>
@@ -17,7 +21,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -29,6 +32,7 @@
 #include <vector>
 
 using namespace pdftest;
+using namespace tftest;
 
 namespace {
 
@@ -171,8 +175,8 @@ TEST_F(FileConversionTest, ConvertsEPSAndPostScriptIntoNewPDFFiles)
             platform::GraphicsContext::CurrentScope scope(context.get());
             image->drawInRect(platform::Rect(0, 0, 120, 80), {});
         }
-        EXPECT_TRUE(near(context->image().pixel(15, 80 - 15), qRgb(255, 0, 0)));
-        EXPECT_TRUE(near(context->image().pixel(60, 80 - 45), qRgb(0, 0, 255)));
+        EXPECT_TRUE(rgbNear(context->image().pixel(15, 80 - 15), qRgb(255, 0, 0), 8));
+        EXPECT_TRUE(rgbNear(context->image().pixel(60, 80 - 45), qRgb(0, 0, 255), 8));
     }
     // Nothing but the converted files: the converter's own scratch folder is gone.
     EXPECT_EQ(temporaryItems(), QStringList({QStringLiteral("-dNOSAFER étoile 星.pdf"), QStringLiteral("drawing.pdf"),
@@ -252,7 +256,7 @@ TEST_F(FileConversionTest, ConvertsTheLargestIconIntoTIFF)
         EXPECT_EQ(reader.format(), "tiff");
         const QImage image = reader.read();
         EXPECT_EQ(image.size(), QSize(128, 128));
-        EXPECT_TRUE(near(image.pixel(64, 64), qRgb(0, 255, 0)));
+        EXPECT_TRUE(rgbNear(image.pixel(64, 64), qRgb(0, 255, 0), 8));
     }
 }
 
@@ -316,17 +320,15 @@ TEST_F(FileConversionTest, ConvertedFilesAreRemovedWhenTheProgramEnds)
     }
     const QString file = input(QStringLiteral("app.icns"));
     ASSERT_TRUE(writeFile(file, icnsFile({{32, qRgb(255, 0, 0)}})));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZV_CONVERSION_CHILD_INPUT"), file);
-    environment.insert(QStringLiteral("ZV_CONVERSION_CHILD_TMPDIR"), temporaryFolder());
-    environment.insert(QStringLiteral("TMPDIR"), root.path());   // the child's own test folder goes there
-    process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=FileConversionTest.ConvertedFilesAreRemovedWhenTheProgramEnds")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QByteArray output = process.readAllStandardOutput();
-    EXPECT_EQ(process.exitCode(), 0) << output.constData();
+    const ToolResult run = runTool(QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("--gtest_filter=FileConversionTest.ConvertedFilesAreRemovedWhenTheProgramEnds")},
+                                   {.environment = {QStringLiteral("ZV_CONVERSION_CHILD_INPUT=") + file,
+                                                    QStringLiteral("ZV_CONVERSION_CHILD_TMPDIR=") + temporaryFolder(),
+                                                    // the child's own test folder goes there
+                                                    QStringLiteral("TMPDIR=") + root.path()}});
+    ASSERT_TRUE(run.ran);
+    const QByteArray output = run.output;
+    EXPECT_EQ(run.exitCode, 0) << output.constData();
     const QString expected = QDir(temporaryFolder()).filePath(QStringLiteral("app.tiff"));
     EXPECT_TRUE(output.contains("converted: " + expected.toUtf8())) << output.constData();
     EXPECT_FALSE(QFile::exists(expected));

@@ -3,6 +3,10 @@
 
 #include "PDFTestSupport.h"
 
+#include <tests/support/Files.h>
+#include <tests/support/Pixels.h>
+#include <tests/support/ToolRun.h>
+
 #include <ZVGraphicsKit/Images/ZVImage.h>
 #include <ZVGraphicsKit/PDF/ZVPDFImageRep.h>
 
@@ -22,6 +26,7 @@
 #include <cmath>
 
 using namespace pdftest;
+using namespace tftest;
 using platform::BitmapContext;
 using platform::GraphicsContext;
 using platform::Point;
@@ -82,7 +87,7 @@ QImage drawn(ZVImage& image, double w, double h, double scale)
 }
 
 // The pixel at fractions (u from the left, v from the bottom) of a picture.
-QRgb pixelAt(const QImage& image, double u, double v)
+QRgb pixelAtFraction(const QImage& image, double u, double v)
 {
     return image.pixel(int(u * image.width()), int((1 - v) * image.height()));
 }
@@ -144,8 +149,8 @@ TEST_F(PDFPictureTest, PageBoxesAndRotationGiveTheSizeAndTheDrawing)
                     const double y = c.shownBox.minY() + f.y * c.shownBox.height();
                     if (std::abs(x - kSplit.x) < 12 || std::abs(y - kSplit.y) < 12)
                         continue;   // too near an edge between quadrants
-                    EXPECT_TRUE(near(pixelAt(pixels, u, v), pageColourAt(x, y)))
-                        << "scale " << scale << " at " << u << ", " << v << ": " << std::hex << pixelAt(pixels, u, v);
+                    EXPECT_TRUE(rgbNear(pixelAtFraction(pixels, u, v), pageColourAt(x, y), 8))
+                        << "scale " << scale << " at " << u << ", " << v << ": " << std::hex << pixelAtFraction(pixels, u, v);
                 }
             }
         }
@@ -214,8 +219,8 @@ TEST_F(PDFPictureTest, StaysVectorInPDFOutput)
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->size(), Size(792, 612));
     const QImage pixels = drawn(*reread, 79.2, 61.2, 1);
-    EXPECT_TRUE(near(pixelAt(pixels, 0.1, 0.9), kBottomLeft));
-    EXPECT_TRUE(near(pixelAt(pixels, 0.9, 0.1), kTopRight));
+    EXPECT_TRUE(rgbNear(pixelAtFraction(pixels, 0.1, 0.9), kBottomLeft, 8));
+    EXPECT_TRUE(rgbNear(pixelAtFraction(pixels, 0.9, 0.1), kTopRight, 8));
 }
 
 TEST_F(PDFPictureTest, BitmapFormsShowThePageOnWhite)
@@ -244,13 +249,13 @@ TEST_F(PDFPictureTest, BitmapFormsShowThePageOnWhite)
         const QImage decoded = QImage::fromData(form.data);
         ASSERT_FALSE(decoded.isNull());
         EXPECT_EQ(decoded.size(), QSize(40, 30));
-        EXPECT_TRUE(near(decoded.pixel(5, 15), qRgb(0, 0, 255), form.tolerance));
-        EXPECT_TRUE(near(decoded.pixel(35, 15), qRgb(255, 255, 255), form.tolerance));
+        EXPECT_TRUE(rgbNear(decoded.pixel(5, 15), qRgb(0, 0, 255), form.tolerance));
+        EXPECT_TRUE(rgbNear(decoded.pixel(35, 15), qRgb(255, 255, 255), form.tolerance));
     }
     // The picture's bitmap is the page on white too.
     const QImage bitmap = image->CGImage();
     ASSERT_EQ(bitmap.size(), QSize(40, 30));
-    EXPECT_TRUE(near(bitmap.pixel(35, 15), qRgb(255, 255, 255)));
+    EXPECT_TRUE(rgbNear(bitmap.pixel(35, 15), qRgb(255, 255, 255), 8));
 }
 
 TEST_F(PDFPictureTest, TakesPDFFilesByExactExtensionOrContent)
@@ -306,7 +311,7 @@ TEST_F(PDFPictureTest, PictureFromDataKeepsDrawingWhenTheCacheLetsGo)
 
     auto drawsThePage = [](ZVImage& picture) {
         const QImage pixels = drawn(picture, 61.2, 79.2, 1);
-        return near(pixelAt(pixels, 0.1, 0.1), kBottomLeft) && near(pixelAt(pixels, 0.9, 0.9), kTopRight);
+        return rgbNear(pixelAtFraction(pixels, 0.1, 0.1), kBottomLeft, 8) && rgbNear(pixelAtFraction(pixels, 0.9, 0.9), kTopRight, 8);
     };
     EXPECT_TRUE(drawsThePage(*image));
     ZVImageRep::clearImageRepCache();
@@ -369,7 +374,7 @@ TEST_F(PDFPictureTest, UnreadableFilesGiveAnEmptyRepresentationThatDrawsNothing)
         EXPECT_EQ(rep->pixelSize(), Size());
         EXPECT_FALSE(image->isValid());
         EXPECT_TRUE(rep->PDFRepresentation().isEmpty());
-        EXPECT_EQ(qAlpha(pixelAt(drawn(*image, 10, 10, 1), 0.5, 0.5)), 0);
+        EXPECT_EQ(qAlpha(pixelAtFraction(drawn(*image, 10, 10, 1), 0.5, 0.5)), 0);
         // Every request tries again, and says so again.
         EXPECT_GE(lines.filter(QString::fromLatin1(c.logged)).size(), 3) << lines.join(u'\n').toStdString();
     }
@@ -396,5 +401,5 @@ TEST_F(PDFPictureTest, CodedFormKeepsOnlyTheURL)
     ASSERT_TRUE(rep);
     EXPECT_EQ(rep->URL(), QUrl::fromLocalFile(file));
     EXPECT_EQ(rep->pixelSize(), Size(kPageWidth, kPageHeight));
-    EXPECT_TRUE(near(pixelAt(drawn(*picture, 61.2, 79.2, 1), 0.1, 0.9), kTopLeft));
+    EXPECT_TRUE(rgbNear(pixelAtFraction(drawn(*picture, 61.2, 79.2, 1), 0.1, 0.9), kTopLeft, 8));
 }

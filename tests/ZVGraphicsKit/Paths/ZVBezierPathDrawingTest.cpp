@@ -1,6 +1,8 @@
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
-#include "PathTestSupport.h"
+#include <tests/support/PathTestSupport.h>
+#include <tests/support/Pixels.h>
+#include <tests/support/ToolRun.h>
 
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 
@@ -12,12 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -27,22 +25,6 @@ using platform::Rect;
 namespace {
 
 using namespace pathtest;
-
-// A 100 × 100 bitmap (one pixel per point, y up) that is the current context while it
-// lives.
-class Bitmap {
-public:
-    Bitmap() : _context(platform::BitmapContext::create(100, 100)), _scope(_context.get()) {}
-
-    platform::BitmapContext& context() const { return *_context; }
-
-    // Alpha of the pixel whose y-up cell starts at (x, y).
-    int alpha(int x, int y) const { return qAlpha(_context->image().pixel(x, 99 - y)); }
-
-private:
-    std::unique_ptr<platform::BitmapContext> _context;
-    platform::GraphicsContext::CurrentScope _scope;
-};
 
 // Two squares of the same orientation, the inner one a hole only by the even-odd rule.
 std::shared_ptr<ZVBezierPath> donut(std::int32_t windingRule)
@@ -57,7 +39,7 @@ TEST(ZVBezierPathDrawing, FillFollowsTheWindingRule)
 {
     for (std::int32_t rule : {0, 1}) {
         SCOPED_TRACE(rule);
-        Bitmap bitmap;
+        tftest::CurrentBitmap bitmap(100, 100);
         donut(rule)->fill();
         EXPECT_EQ(bitmap.alpha(20, 20), 255);
         EXPECT_EQ(bitmap.alpha(5, 5), 0);
@@ -102,7 +84,7 @@ TEST(ZVBezierPathDrawing, StrokeUsesThePathsLineAttributes)
     };
     for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
         SCOPED_TRACE(c.cap);
-        Bitmap bitmap;
+        tftest::CurrentBitmap bitmap(100, 100);
         auto line = build({M(20, 50.5), L(80, 50.5)});
         line->setLineWidth(5);
         line->setLineCapStyle(c.cap);
@@ -113,7 +95,7 @@ TEST(ZVBezierPathDrawing, StrokeUsesThePathsLineAttributes)
         EXPECT_EQ(bitmap.alpha(18, 50) > 128, c.beforeStart);
     }
 
-    Bitmap bitmap;
+    tftest::CurrentBitmap bitmap(100, 100);
     auto dashed = build({M(20, 50.5), L(80, 50.5)});
     const double pattern[] = {4, 4};
     dashed->setLineDash(pattern, 2, 0);
@@ -128,7 +110,7 @@ TEST(ZVBezierPathDrawing, StrokeUsesThePathsLineAttributes)
 TEST(ZVBezierPathDrawing, AnUnusableDashStrokesSolid)
 {
     for (std::vector<double> pattern : {std::vector<double>{-1, 2}, std::vector<double>{0, 0}, std::vector<double>{NAN, 2}}) {
-        Bitmap bitmap;
+        tftest::CurrentBitmap bitmap(100, 100);
         auto line = build({M(20, 50.5), L(80, 50.5)});
         line->setLineDash(pattern.data(), pattern.size(), 0);
         line->stroke();
@@ -148,7 +130,7 @@ TEST(ZVBezierPathDrawing, NothingHappensWithoutACurrentContext)
     path->addClip();
     ZVAffineTransform().concat();
 
-    Bitmap bitmap;
+    tftest::CurrentBitmap bitmap(100, 100);
     EXPECT_EQ(ZVGetCurrentGraphicsContext(), &bitmap.context());
     EXPECT_TRUE(ZVCurrentContextIsDrawingToScreen());
 }
@@ -157,7 +139,7 @@ TEST(ZVBezierPathDrawing, ClipUsesTheWindingRule)
 {
     for (std::int32_t rule : {0, 1}) {
         SCOPED_TRACE(rule);
-        Bitmap bitmap;
+        tftest::CurrentBitmap bitmap(100, 100);
         donut(rule)->addClip();
         bitmap.context().fillRect(Rect(0, 0, 100, 100));
         EXPECT_EQ(bitmap.alpha(20, 20), 255);
@@ -169,7 +151,7 @@ TEST(ZVBezierPathDrawing, ClipUsesTheWindingRule)
 
 TEST(ZVBezierPathDrawing, ConcatMultipliesTheContextsTransformation)
 {
-    Bitmap bitmap;
+    tftest::CurrentBitmap bitmap(100, 100);
     ZVAffineTransform t;
     t.translateXBy(50, 50);
     t.scaleBy(2);
@@ -182,7 +164,7 @@ TEST(ZVBezierPathDrawing, ConcatMultipliesTheContextsTransformation)
 
 TEST(ZVBezierPathDrawing, ACachedPathFollowsLaterElements)
 {
-    Bitmap bitmap;
+    tftest::CurrentBitmap bitmap(100, 100);
     auto path = ZVBezierPath::bezierPathWithRect(Rect(0, 0, 10, 10));
     path->fill();
     const platform::Path* first = path->quartzPath();
@@ -202,7 +184,7 @@ TEST(ZVBezierPathDrawing, NonFiniteElementsAreLeftOutOfThePlatformPath)
     zvSetLoggingLevel(ZVLogLevelWarn);
     platform::setSystemLogSink([&](const QString& line) { lines << line; });
     auto path = build({M(NAN, 0), M(10, 10), L(INFINITY, 5), L(90, 10), C({90, 90}, {NAN, 90}, {10, 90}), L(10, 90), Z(0, 0)});
-    Bitmap bitmap;
+    tftest::CurrentBitmap bitmap(100, 100);
     path->fill();
     platform::setSystemLogSink({});
     EXPECT_EQ(path->elementCount(), 7u);
@@ -252,8 +234,7 @@ TEST(ZVBezierPathDrawing, RoundedRectInAPlatformPath)
 // The path drawn into a PDF stays vector: curve and fill operators, no picture.
 TEST(ZVBezierPathDrawing, InAPdfThePathStaysVector)
 {
-    const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
-    if (qpdf.isEmpty())
+    if (tftest::installedTool(QStringLiteral("qpdf")).isEmpty())
         GTEST_SKIP() << "qpdf is not installed";
     auto document = platform::PDFContext::createForData(Rect(0, 0, 100, 100));
     ASSERT_TRUE(document);
@@ -268,19 +249,7 @@ TEST(ZVBezierPathDrawing, InAPdfThePathStaysVector)
     }
     ASSERT_TRUE(document->close());
 
-    QTemporaryDir dir;
-    const QString in = dir.filePath(QStringLiteral("in.pdf")), out = dir.filePath(QStringLiteral("out.pdf"));
-    QFile file(in);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(document->data());
-    file.close();
-    QProcess process;
-    process.start(qpdf, {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), in, out});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    QFile expanded(out);
-    ASSERT_TRUE(expanded.open(QIODevice::ReadOnly));
-    const QString text = QString::fromLatin1(expanded.readAll());
+    const QString text = QString::fromLatin1(tftest::uncompressedPDF(document->data()));
     auto count = [&](const char* pattern) { return text.count(QRegularExpression(QLatin1String(pattern))); };
     EXPECT_GE(count(R"(\sc\s)"), 8);   // four quarter curves each for the oval and the corners
     EXPECT_GE(count(R"(\sf\*?\s)"), 1);

@@ -2,7 +2,9 @@
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
-#include "PathTestSupport.h"
+#include <tests/support/Files.h>
+#include <tests/support/PathTestSupport.h>
+#include <tests/support/ToolRun.h>
 
 #include <Platform/Core/SystemLog.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -10,10 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -202,7 +201,7 @@ TEST_F(PathTextTest, RoundTripUnderAnyLocale)
 // The text is SVG path data: rsvg-convert fills it where the path's bounds say.
 TEST_F(PathTextTest, TextIsSvgPathData)
 {
-    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    const QString rsvg = tftest::installedTool(QStringLiteral("rsvg-convert"));
     if (rsvg.isEmpty())
         GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
 
@@ -217,16 +216,9 @@ TEST_F(PathTextTest, TextIsSvgPathData)
 
     QTemporaryDir dir;
     const QString svgPath = dir.filePath(QStringLiteral("path.svg")), pngPath = dir.filePath(QStringLiteral("path.png"));
-    QFile svg(svgPath);
-    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"100\">"
-              "<path fill=\"black\" d=\"" + NSStringFromZVBezierPath(*path).toLatin1() + "\"/></svg>");
-    svg.close();
-
-    QProcess process;
-    process.start(rsvg, {QStringLiteral("-o"), pngPath, svgPath});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(tftest::writeFile(svgPath, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"100\">"
+                                           "<path fill=\"black\" d=\"" + NSStringFromZVBezierPath(*path).toLatin1() + "\"/></svg>"));
+    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(rsvg, {QStringLiteral("-o"), pngPath, svgPath})));
 
     const QImage image(pngPath);
     ASSERT_FALSE(image.isNull());

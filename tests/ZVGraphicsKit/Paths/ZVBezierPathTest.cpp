@@ -1,6 +1,6 @@
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
-#include "PathTestSupport.h"
+#include <tests/support/PathTestSupport.h>
 
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 

@@ -4,7 +4,7 @@
 // runs, how far it may reach beyond its frame, and measurements taken independently of
 // the code under test (flattened outlines).
 
-#include "../Paths/PathTestSupport.h"
+#include <tests/support/PathTestSupport.h>
 
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Shapes/ZVBezierPathAdditions.h>

@@ -1,4 +1,5 @@
 #include "ShapeTestSupport.h"
+#include <tests/support/LogCapture.h>
 
 #include <Platform/Core/ClassInfo.h>
 #include <Platform/Core/Object.h>
@@ -21,18 +22,6 @@ namespace {
 
 using namespace shapetest;
 using namespace pathtest;
-
-// Lines written to the system log while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        platform::setSystemLogSink([this](const QString& line) { lines << line; });
-    }
-    ~LogCapture() { platform::setSystemLogSink({}); }
-    bool contains(const QString& text) const { return !lines.filter(text).isEmpty(); }
-    QStringList lines;
-};
 
 // ---------------------------------------------------------------------------------
 // Every stock shape
@@ -248,13 +237,13 @@ TEST(StockShapes, EdgeCases)
         {"semi-oval's arch touches minY", [&] { return bezierPathWithSemiOvalInRect(r); },
          [&](const ZVBezierPath& path) { EXPECT_TRUE(ZVEqualRects(1e-9, path.bounds(), r)); }},
     };
-    LogCapture log;
+    tftest::LogCapture log;
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto path = c.make();
         c.check(*path);
     }
-    EXPECT_TRUE(log.contains(QStringLiteral("polygon count 2000000000 limited to 10000"))) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("polygon count 2000000000 limited to 10000"))) << log.lines().join('\n').toStdString();
 }
 
 // ---------------------------------------------------------------------------------
@@ -499,7 +488,7 @@ TEST(SmartShapes, EachTypeIsItsShapeWithItsParameters)
 TEST(SmartShapes, UnknownTypesGiveTheRectAndHeartsNothing)
 {
     const Rect r(0, 0, 120, 80);
-    LogCapture log;
+    tftest::LogCapture log;
     for (std::int32_t type : {26, -1}) {
         auto shape = bezierPathWithSmartShapeRect(r, nullptr, type);
         EXPECT_TRUE(isEqual(*shape, ZVBezierPath::bezierPathWithRect(r).get(), 0));

@@ -1,8 +1,8 @@
 // Line fragments cut out of an outline, the container size that follows the outline,
 // and the margin kept around the text.
 
-#include "DrawingTestSupport.h"
-#include "PathTestSupport.h"
+#include <tests/support/LogCapture.h>
+#include <tests/support/PathTestSupport.h>
 
 #include <Platform/Text/Font.h>
 #include <Platform/Text/TextAttributes.h>
@@ -106,7 +106,7 @@ TEST(ZVShapeTextContainer, FragmentsOfProposedLines)
 
 TEST(ZVShapeTextContainer, NoUsableShapeRefusesEveryLine)
 {
-    drawingtest::LogCapture log;
+    tftest::LogCapture log;
     zvSetLoggingLevel(ZVLogLevelWarn);
     auto none = std::make_shared<ZVShapeTextContainer>(Size(100, 100));
     EXPECT_TRUE(none->isSimpleRectangularTextContainer());

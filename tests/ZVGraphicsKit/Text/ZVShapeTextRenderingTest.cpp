@@ -2,7 +2,9 @@
 // draws it: into a PNG (kept in the test's temporary folder for a person to look at)
 // and into PDF, which stays vector.
 
-#include "DrawingTestSupport.h"
+#include <tests/support/Pixels.h>
+#include <tests/support/ToolRun.h>
+#include <tests/support/Files.h>
 
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/PDFContext.h>
@@ -23,8 +25,8 @@
 #include <iostream>
 
 using namespace platform;
-using drawingtest::Pixel;
-using drawingtest::pixelAt;
+using tftest::Pixel;
+using tftest::pixelAt;
 
 namespace {
 
@@ -129,7 +131,7 @@ TEST_F(ShapeTextRendering, BalloonsInBitmapsAndPDF)
 
         const double scale = 2;
         const Rect bounds = b.outline->bounds().insetBy(-4, -4);
-        auto bitmap = drawingtest::makeBitmap(int(bounds.maxX() * scale), int(bounds.maxY() * scale), scale, true);
+        auto bitmap = tftest::makeBitmap(int(bounds.maxX() * scale), int(bounds.maxY() * scale), scale, true);
         draw(*bitmap, b);
         // Kept after the run (outside the source tree) for a person to look at.
         const QString folder = QDir::temp().filePath(QStringLiteral("toonfold-textinshape"));
@@ -158,7 +160,7 @@ TEST_F(ShapeTextRendering, BalloonsInBitmapsAndPDF)
         EXPECT_GT(blue, 500);
         EXPECT_EQ(outside, 0);
 
-        const QString pdfPath = drawingtest::temporaryPath(QStringLiteral("text-in-%1.pdf").arg(QString::fromUtf8(c.name)));
+        const QString pdfPath = tftest::temporaryPath(QStringLiteral("text-in-%1.pdf").arg(QString::fromUtf8(c.name)));
         auto pdf = PDFContext::createForFile(pdfPath, Rect(0, 0, bounds.maxX(), bounds.maxY()), true);
         ASSERT_TRUE(pdf);
         pdf->beginPage();
@@ -166,9 +168,9 @@ TEST_F(ShapeTextRendering, BalloonsInBitmapsAndPDF)
         pdf->endPage();
         ASSERT_TRUE(pdf->close());
         QByteArray out;
-        ASSERT_TRUE(drawingtest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath}, &out));
+        ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath}), &out));
         EXPECT_EQ(out.trimmed().split('\n').size(), 2) << out.toStdString();
-        ASSERT_TRUE(drawingtest::runTool(QStringLiteral("pdffonts"), {pdfPath}, &out));
+        ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdffonts"), {pdfPath}), &out));
         EXPECT_EQ(out.trimmed().split('\n').size(), 2) << out.toStdString();
     }
 }

@@ -1,4 +1,5 @@
 #include <ZVGraphicsKit/Type/ZVAttributedStringAdditions.h>
+#include <tests/support/LogCapture.h>
 #include <ZVGraphicsKit/Type/ZVStringDrawing.h>
 
 #include <Platform/Core/SystemLog.h>
@@ -41,22 +42,6 @@ AttributedString runs(std::initializer_list<std::tuple<const char*, const char*,
         s.appendAttributedString(AttributedString(QString::fromUtf8(text), ValueMap{{NSFontAttributeName, font(name, size)}}));
     return s;
 }
-
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() { setSystemLogSink([this](const QString& line) { lines << line; }); }
-    ~LogCapture() { setSystemLogSink({}); }
-    bool contains(const QString& text) const
-    {
-        for (const QString& line : lines) {
-            if (line.contains(text))
-                return true;
-        }
-        return false;
-    }
-    QStringList lines;
-};
 
 }  // namespace
 
@@ -128,7 +113,7 @@ TEST(ZVAttributedStringAdditions, KerningReadsAsAFractionOfTheSize)
 
 TEST(ZVAttributedStringAdditions, UnknownAspectsReadNilAndLog)
 {
-    LogCapture log;
+    tftest::LogCapture log;
     EXPECT_TRUE(valueForFontAspect(runs({{"ab", "DejaVuSans", 12}}), 10, Range(0, 2)).isNil());
     EXPECT_TRUE(log.contains(QStringLiteral("unhandled case")));
     EXPECT_TRUE(log.contains(QStringLiteral("ERROR")));
@@ -190,7 +175,7 @@ TEST(ZVAttributedStringAdditions, SettingFamilyStyleBoldItalic)
 
 TEST(ZVAttributedStringAdditions, AMissingStyleStopsTheChangeThere)
 {
-    LogCapture log;
+    tftest::LogCapture log;
     AttributedString s = runs({{"ab", "ComicNeue-Bold", 12}, {"cd", "LintMcCreeIntlBB", 12}, {"ef", "ComicNeue-Regular", 12}});
     setValueForFontAspect(s, Value(QStringLiteral("Light")), ZVFontAspectStyle, Range(0, 6));
     EXPECT_EQ(fontName(s, 0), QStringLiteral("ComicNeue-Light"));
@@ -212,7 +197,7 @@ TEST(ZVAttributedStringAdditions, EmptyRangesAndNilValuesChangeNothing)
             setValueForFontAspect(s, value, aspect, Range(caret, 0));
         EXPECT_EQ(s, original) << "aspect " << aspect;
     }
-    LogCapture log;
+    tftest::LogCapture log;
     AttributedString s = original;
     setValueForFontAspect(s, Value(), ZVFontAspectBold, Range(0, 4));
     EXPECT_EQ(s, original);

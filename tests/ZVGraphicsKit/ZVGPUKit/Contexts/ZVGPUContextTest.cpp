@@ -1,4 +1,5 @@
-#include "../support/GPUTestSupport.h"
+#include <tests/support/GPUTestSupport.h>
+#include <tests/support/LogCapture.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/GPUScope.h>
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/ZVEAGLContext.h>
@@ -118,12 +119,12 @@ TEST(ZVGPUContext, AskingForTheCurrentHandleRebindsItAfterAnotherContextWasMadeC
         ZVEAGLContext::setCurrentContext(other);
         ASSERT_EQ(nativeCurrent(), other->glContext()->nativeContext());
 
-        gputest::LogCapture log;
+        tftest::LogCapture log;
         EXPECT_EQ(ZVGPUContext::currentContext(), handle);
         EXPECT_EQ(ZVEAGLContext::currentContext(), handle->ZVEAGLContext());
         EXPECT_EQ(nativeCurrent(), nativeOf(handle));
-        ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].contains(QStringLiteral("Unexpected current EAGLContext"))) << log.lines[0].toStdString();
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].contains(QStringLiteral("Unexpected current EAGLContext"))) << log.lines()[0].toStdString();
         ZVGPUContext::setCurrentContext(nullptr);
     });
 }
@@ -136,20 +137,20 @@ TEST(ZVGPUContext, AHandleRecordedByAnotherThreadIsTakenWithAWarning)
     const std::shared_ptr<ZVGPUContext> handle = ZVGPUContext::init();
     handle->makeCurrentContext();
     onThread([&] {
-        gputest::LogCapture log;
+        tftest::LogCapture log;
         ZVGPUContext::setCurrentContext(handle);
-        EXPECT_EQ(log.lines.filter(QStringLiteral("already used by another thread")).size(), 1);
-        EXPECT_EQ(log.lines.filter(QStringLiteral("eglMakeCurrent failed : EGL_BAD_ACCESS")).size(), 1);
+        EXPECT_EQ(log.lines().filter(QStringLiteral("already used by another thread")).size(), 1);
+        EXPECT_EQ(log.lines().filter(QStringLiteral("eglMakeCurrent failed : EGL_BAD_ACCESS")).size(), 1);
         EXPECT_EQ(ZVEAGLContext::currentContext(), nullptr);
         EXPECT_EQ(nativeCurrent(), EGL_NO_CONTEXT);
         ZVGPUContext::setCurrentContext(nullptr);
     });
     platform::GLContext::clearCurrent();
     onThread([&] {
-        gputest::LogCapture log;
+        tftest::LogCapture log;
         ZVGPUContext::setCurrentContext(handle);
-        EXPECT_EQ(log.lines.filter(QStringLiteral("already used by another thread")).size(), 1);
-        EXPECT_EQ(log.lines.size(), 1) << log.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.lines().filter(QStringLiteral("already used by another thread")).size(), 1);
+        EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ZVGPUContext::currentContext(), handle);
         EXPECT_EQ(nativeCurrent(), nativeOf(handle));
         ZVGPUContext::setCurrentContext(nullptr);

@@ -1,4 +1,5 @@
-#include "../support/GPUTestSupport.h"
+#include <tests/support/GPUTestSupport.h>
+#include <tests/support/LogCapture.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Filters/ZVGPUFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUColor.h>
@@ -216,10 +217,10 @@ TEST(ZVGPUFilter, RegisteredClassesAnswerTheirNameAndChainPasses)
 TEST(ZVGPUFilter, AShaderThatDoesNotCompileGivesNoFilter)
 {
     const gputest::FixtureResources resources(TF_FIXTURES_DIR "/gpu");
-    gputest::LogCapture log;
+    tftest::LogCapture log;
     EXPECT_EQ(ZVGPUFilter::filterWithName(QStringLiteral("TestBrokenShader")), nullptr);
-    EXPECT_EQ(log.lines.filter(QStringLiteral("[TestBrokenShader] Failed to compile frag shader:")).size(), 1)
-        << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("[TestBrokenShader] Failed to compile frag shader:")).size(), 1)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 // The second thread's filter of a name uses the program the first thread built.

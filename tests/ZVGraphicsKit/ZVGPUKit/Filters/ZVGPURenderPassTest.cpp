@@ -1,4 +1,4 @@
-#include "../support/GPUTestSupport.h"
+#include <tests/support/GPUTestSupport.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/GPUScope.h>
 #include <ZVGraphicsKit/ZVGPUKit/Filters/ZVGPUFilter.h>

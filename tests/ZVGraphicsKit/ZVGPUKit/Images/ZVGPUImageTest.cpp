@@ -1,4 +1,5 @@
-#include "../support/GPUTestSupport.h"
+#include <tests/support/GPUTestSupport.h>
+#include <tests/support/LogCapture.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/ZVGPUContext.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
@@ -48,11 +49,11 @@ TEST(ZVGPUImage, PicturesRoundTripThroughTheGPU)
 
 TEST(ZVGPUImage, AMissingPictureGivesAnImageWithoutTexture)
 {
-    gputest::LogCapture log;
+    tftest::LogCapture log;
     const std::shared_ptr<ZVGPUImage> image = ZVGPUImage::initWithCGImage(QImage());
     EXPECT_EQ(image->texture(), nullptr);
     EXPECT_EQ(image->extent(), platform::Rect(0, 0, 0, 0));
     EXPECT_EQ(image->ZVImage(), nullptr);
     EXPECT_TRUE(image->CGImage().isNull());
-    EXPECT_EQ(log.lines.filter(QStringLiteral("Trying to init a texture with a NULL image")).size(), 1);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Trying to init a texture with a NULL image")).size(), 1);
 }

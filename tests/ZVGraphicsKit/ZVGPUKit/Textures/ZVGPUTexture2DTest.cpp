@@ -1,4 +1,5 @@
-#include "../support/GPUTestSupport.h"
+#include <tests/support/GPUTestSupport.h>
+#include <tests/support/LogCapture.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/GPUScope.h>
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/ZVGPUContext.h>
@@ -255,8 +256,8 @@ TEST(ZVGPUTexture2D, PicturesAreReadFromResourcesAndFiles)
     const std::shared_ptr<ZVGPUTexture2D> placeholder = ZVGPUTexture2D::initWithImagePath(QStringLiteral("placeholder.png"));
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(placeholder->contentSize(), platform::Size(32, 32));
-    gputest::LogCapture log;
+    tftest::LogCapture log;
     EXPECT_EQ(ZVGPUTexture2D::initWithImagePath(QStringLiteral("/nonexistent/picture.png")), nullptr);
-    EXPECT_FALSE(log.lines.filter(QStringLiteral("Failed loading image at path \"/nonexistent/picture.png\"")).isEmpty())
-        << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(log.lines().filter(QStringLiteral("Failed loading image at path \"/nonexistent/picture.png\"")).isEmpty())
+        << log.lines().join(QLatin1Char('\n')).toStdString();
 }

@@ -1,4 +1,5 @@
 #include <Platform/Core/NotificationCenter.h>
+#include <tests/support/Printers.h>
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 #include <chrono>
 #include <new>
 #include <thread>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

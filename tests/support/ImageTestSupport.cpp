@@ -1,14 +1,11 @@
-#include "ImageTestSupport.h"
+#include <tests/support/ImageTestSupport.h>
 
 #include <ZVGraphicsKit/Images/ZVImage.h>
 
 #include <Platform/Graphics/BitmapContext.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageWriter>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cmath>
 #include <cstdlib>
@@ -108,12 +105,6 @@ QByteArray jpegWithOrientation(const QImage& image, int orientation, double dpi)
     return jpeg.left(insertAt) + exif + jpeg.mid(insertAt);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QImage storedForOrientation(const QImage& upright, int orientation)
 {
     const int W = upright.width(), H = upright.height();
@@ -167,23 +158,6 @@ QImage quadrants(int w, int h)
     return image;
 }
 
-std::optional<ToolResult> runTool(const QString& program, const QStringList& arguments)
-{
-    const QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(path, arguments);
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return ToolResult{-1, QStringLiteral("timed out")};
-    }
-    return ToolResult{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                      QString::fromLocal8Bit(process.readAll())};
-}
-
 QImage render(ZVImage& image, platform::Size size, const platform::ValueMap& options)
 {
     auto context = platform::BitmapContext::create(int(size.width), int(size.height));
@@ -192,12 +166,6 @@ QImage render(ZVImage& image, platform::Size size, const platform::ValueMap& opt
         image.drawInRect(platform::Rect(0, 0, size.width, size.height), options);
     }
     return context->image().copy();
-}
-
-bool near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
 
 }  // namespace imagetest

@@ -2,7 +2,7 @@
 #include <ZVGraphicsKit/Geometry/ZVScreenAdditions.h>
 #include <ZVGraphicsKit/Geometry/ZVValueAdditions.h>
 
-#include "PathTestSupport.h"
+#include <tests/support/PathTestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,6 @@
 // What the GPU tests share: software rendering, test pictures and their expected bytes,
 // read-back of whole textures, and running work on a thread of its own.
 
-#include <Platform/Core/SystemLog.h>
-
 #include <QByteArray>
 #include <QImage>
 #include <QStringList>
@@ -35,14 +33,6 @@ public:
 
 private:
     QByteArray m_previous;
-};
-
-// Collects the lines written to the system log while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList lines;
 };
 
 }  // namespace gputest

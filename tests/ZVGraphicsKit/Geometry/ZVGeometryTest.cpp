@@ -1,6 +1,6 @@
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 
-#include "PathTestSupport.h"
+#include <tests/support/PathTestSupport.h>
 
 #include <ZVFoundation/Additions/ZVRandom.h>
 

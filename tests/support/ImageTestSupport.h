@@ -40,7 +40,6 @@ QByteArray encode(const QImage& image, const char* format, double dpi,
                   QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone);
 // A JPEG of the picture with an EXIF block holding the orientation.
 QByteArray jpegWithOrientation(const QImage& image, int orientation, double dpi);
-bool writeFile(const QString& path, const QByteArray& bytes);
 
 // The stored (raw) pixels whose EXIF orientation shows `upright`.
 QImage storedForOrientation(const QImage& upright, int orientation);
@@ -50,18 +49,8 @@ QByteArray orientedTIFF(const QImage& upright, int orientation);
 // A picture of four coloured quadrants, opaque, w × h pixels.
 QImage quadrants(int w, int h);
 
-// Runs a peer tool with a time limit; nullopt when it is not installed.
-struct ToolResult {
-    int exitCode = -1;
-    QString output;
-};
-std::optional<ToolResult> runTool(const QString& program, const QStringList& arguments);
-
 // Draws the picture into (0, 0, size) of a new transparent bitmap of that size and
 // answers a copy of the pixels.
 QImage render(ZVImage& image, platform::Size size, const platform::ValueMap& options = {});
-
-// Channels within a tolerance (0..255 units).
-bool near(QRgb a, QRgb b, int tolerance);
 
 }  // namespace imagetest

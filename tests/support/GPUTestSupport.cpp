@@ -1,4 +1,4 @@
-#include "GPUTestSupport.h"
+#include <tests/support/GPUTestSupport.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Textures/ZVGPUTexture2D.h>
 
@@ -62,16 +62,6 @@ FixtureResources::FixtureResources(const char* folder)
 FixtureResources::~FixtureResources()
 {
     qputenv("TF_RESOURCES_DIR", m_previous);
-}
-
-LogCapture::LogCapture()
-{
-    platform::setSystemLogSink([this](const QString& line) { lines << line; });
-}
-
-LogCapture::~LogCapture()
-{
-    platform::setSystemLogSink({});
 }
 
 }  // namespace gputest

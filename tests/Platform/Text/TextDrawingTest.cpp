@@ -1,7 +1,9 @@
 // Drawing laid-out text: glyph outlines in their colours into bitmaps (sampled
 // pixels), backgrounds and underlines, the context's state, and PDF that stays vector.
 
-#include "DrawingTestSupport.h"
+#include <tests/support/Pixels.h>
+#include <tests/support/ToolRun.h>
+#include <tests/support/Files.h>
 #include "TextLayoutTestSupport.h"
 
 #include <Platform/Graphics/Color.h>
@@ -18,9 +20,9 @@
 
 using namespace platform;
 using namespace layouttest;
-using drawingtest::Pixel;
-using drawingtest::pixelAt;
-using drawingtest::pixelNear;
+using tftest::Pixel;
+using tftest::pixelAt;
+using tftest::pixelNear;
 
 namespace {
 
@@ -80,7 +82,7 @@ TEST_F(TextDrawing, GlyphsFillTheirOutlinesInTheirColours)
     s.addAttribute(NSForegroundColorAttributeName, colorValue({1, 0, 0, 1}), Range(0, 2));
     TextSystem system = makeTextSystem(s, Size(200, 60), 0);
     LayoutManager& lm = *system.layoutManager;
-    auto bitmap = drawingtest::makeBitmap(200, 60, 1, true);
+    auto bitmap = tftest::makeBitmap(200, 60, 1, true);
     const Point origin(10, 5);
     {
         GraphicsContext::CurrentScope scope(bitmap.get());
@@ -89,12 +91,12 @@ TEST_F(TextDrawing, GlyphsFillTheirOutlinesInTheirColours)
     const QImage image = bitmap->image();
     // The stems of "I": red in the first word, black (the default) in the second.
     const Point red = inkCentre(lm, 0, font), black = inkCentre(lm, 3, font);
-    EXPECT_TRUE(pixelNear(pixelAt(image, int(origin.x + red.x), int(origin.y + red.y)), drawingtest::kRed, 8));
+    EXPECT_TRUE(pixelNear(pixelAt(image, int(origin.x + red.x), int(origin.y + red.y)), tftest::kRed, 8));
     EXPECT_TRUE(pixelNear(pixelAt(image, int(origin.x + black.x), int(origin.y + black.y)), Pixel{255, 0, 0, 0}, 8));
     // Between the words, and outside the text, nothing.
     const Point space = Point(origin.x + lm.lineFragmentRectForGlyphAtIndex(2).minX() + lm.locationForGlyphAtIndex(2).x + 2,
                               origin.y + red.y);
-    EXPECT_TRUE(pixelNear(pixelAt(image, int(space.x), int(space.y)), drawingtest::kClear, 0));
+    EXPECT_TRUE(pixelNear(pixelAt(image, int(space.x), int(space.y)), tftest::kClear, 0));
     const Rect used = lm.usedRectForTextContainer(system.container.get()).offsetBy(origin.x, origin.y);
     int outside = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -114,7 +116,7 @@ TEST_F(TextDrawing, BackgroundsUnderlinesAndTheContextState)
     s.addAttribute(NSUnderlineColorAttributeName, colorValue({0, 0, 1, 1}), Range(3, 2));
     TextSystem system = makeTextSystem(s, Size(300, 80), 0);
     LayoutManager& lm = *system.layoutManager;
-    auto bitmap = drawingtest::makeBitmap(300, 80, 1, true);
+    auto bitmap = tftest::makeBitmap(300, 80, 1, true);
     {
         GraphicsContext::CurrentScope scope(bitmap.get());
         const Range all = lm.glyphRangeForTextContainer(system.container.get());
@@ -150,7 +152,7 @@ TEST_F(TextDrawing, BackgroundsUnderlinesAndTheContextState)
 
     // Text takes the context's alpha and clip.
     TextSystem plain = makeTextSystem(text(QStringLiteral("Il"), dejaVu(24)), Size(200, 60), 0);
-    auto half = drawingtest::makeBitmap(200, 60, 1, true);
+    auto half = tftest::makeBitmap(200, 60, 1, true);
     {
         GraphicsContext::CurrentScope scope(half.get());
         half->setAlpha(0.5);
@@ -166,7 +168,7 @@ TEST_F(TextDrawing, PDFTextStaysVector)
 {
     // Glyphs are outlines: the PDF holds paths, no pictures and no fonts (so a text
     // extractor finds no text, and that is expected).
-    const QString path = drawingtest::temporaryPath(QStringLiteral("text.pdf"));
+    const QString path = tftest::temporaryPath(QStringLiteral("text.pdf"));
     auto pdf = PDFContext::createForFile(path, Rect(0, 0, 300, 120), true);
     ASSERT_TRUE(pdf);
     AttributedString s = text(QStringLiteral("Vector words in a balloon, \u05E9\u05DC\u05D5\u05DD"), dejaVu(18));
@@ -181,19 +183,19 @@ TEST_F(TextDrawing, PDFTextStaysVector)
     ASSERT_TRUE(pdf->close());
 
     QByteArray out;
-    ASSERT_TRUE(drawingtest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}, &out));
+    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}), &out));
     EXPECT_EQ(out.trimmed().split('\n').size(), 2) << out.toStdString();   // the header only
-    ASSERT_TRUE(drawingtest::runTool(QStringLiteral("pdffonts"), {path}, &out));
+    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdffonts"), {path}), &out));
     EXPECT_EQ(out.trimmed().split('\n').size(), 2) << out.toStdString();
-    ASSERT_TRUE(drawingtest::runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, &out));
+    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}), &out));
     EXPECT_TRUE(out.trimmed().isEmpty());
-    ASSERT_TRUE(drawingtest::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}));
+    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path})));
 
     // Rendered again by poppler, the blue word and the rest are there.
-    const QString png = drawingtest::temporaryPath(QStringLiteral("text"));
-    ASSERT_TRUE(drawingtest::runTool(QStringLiteral("pdftoppm"),
+    const QString png = tftest::temporaryPath(QStringLiteral("text"));
+    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdftoppm"),
                                      {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                      QStringLiteral("-singlefile"), path, png}));
+                                      QStringLiteral("-singlefile"), path, png})));
     QImage page(png + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
     page = page.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -3,6 +3,8 @@
 // Helpers shared by the path tests: printers for the geometry values and elements
 // written as M/L/C/Z.
 
+#include <tests/support/Printers.h>
+
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
 #include <gtest/gtest.h>
@@ -10,15 +12,6 @@
 #include <initializer_list>
 #include <ostream>
 #include <vector>
-
-namespace platform {
-inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-inline void PrintTo(const Size& s, std::ostream* os) { *os << "(" << s.width << " x " << s.height << ")"; }
-inline void PrintTo(const Rect& r, std::ostream* os)
-{
-    *os << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
-}
-}  // namespace platform
 
 namespace pathtest {
 

@@ -1,0 +1,49 @@
+#include <tests/support/Files.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tftest {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    EXPECT_TRUE(written) << "cannot write " << path.toStdString();
+    return written;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+namespace {
+
+QTemporaryDir& programFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+}  // namespace
+
+QString temporaryPath(const QString& name)
+{
+    return programFolder().filePath(name);
+}
+
+QString writeTemporaryFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = temporaryPath(name);
+    writeFile(path, bytes);
+    return path;
+}
+
+}  // namespace tftest

@@ -1,0 +1,21 @@
+#pragma once
+
+// Files and folders of a test.
+
+#include <QByteArray>
+#include <QString>
+
+namespace tftest {
+
+// Writes the bytes to the file, making the folders on the way and replacing what was
+// there; false (and a test failure recorded) when it cannot.
+bool writeFile(const QString& path, const QByteArray& bytes);
+// The whole file; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
+// A path in a temporary folder that lives as long as the test program.
+QString temporaryPath(const QString& name);
+// Writes the bytes to temporaryPath(name) and answers that path.
+QString writeTemporaryFile(const QString& name, const QByteArray& bytes);
+
+}  // namespace tftest
