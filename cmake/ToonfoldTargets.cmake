@@ -78,7 +78,8 @@ function(tf_test_label out)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(kit_and_short
       "ZVGraphicsKit/ZVGPUKit=gpu" "ZVGraphicsKit/ZVInstantAlphaProcessor=instantalpha"
-      "ZVGraphicsKit=graphics" "ZVFoundation=foundation" "ZVAppKit=appkit" "ZVDodudKit=dodud")
+      "ZVGraphicsKit=graphics" "ZVFoundation=foundation" "ZVAppKit=appkit"
+      "ZVDodudKit/Model=model" "ZVDodudKit=dodud" "crash-reporter=crash")
     string(REPLACE "=" ";" pair "${kit_and_short}")
     list(GET pair 0 kit)
     list(GET pair 1 short)

@@ -102,9 +102,25 @@ void Bundle::setInfoValue(const QString& key, const Value& value)
         m_info.remove(key);
 }
 
-QString Bundle::localizedString(const QString& key, const QString& value, const QString&) const
+// The tables are property-list dictionaries, "<table>.strings" in the "en.lproj" folder
+// of the resources (only English so far); each is read once per resource folder.
+QString Bundle::localizedString(const QString& key, const QString& value, const QString& table) const
 {
-    // No string tables are shipped yet: the key (or the given default) is the text.
+    const QString name = table.isEmpty() ? QStringLiteral("Localizable") : table;
+    if (name.contains(u'/') || name.startsWith(u'.'))
+        return value.isEmpty() ? key : value;
+    const QString path = QDir(resourcePath()).filePath(QStringLiteral("en.lproj/%1.strings").arg(name));
+    Value text;
+    {
+        std::lock_guard guard(m_lock);
+        auto it = m_stringTables.constFind(path);
+        if (it == m_stringTables.cend())
+            it = m_stringTables.insert(path, QFileInfo::exists(path) ? PropertyListSerialization::propertyListWithContentsOfFile(path).toMap()
+                                                                      : ValueMap());
+        text = it->value(key);
+    }
+    if (text.isString())
+        return text.toString();
     return value.isEmpty() ? key : value;
 }
 

@@ -6,6 +6,7 @@
 
 #include <Platform/Core/Value.h>
 
+#include <QHash>
 #include <QString>
 
 #include <mutex>
@@ -34,8 +35,8 @@ public:
     Value objectForInfoDictionaryKey(const QString& key) const;
     void setInfoValue(const QString& key, const Value& value);   // tests, start-up; nil removes
 
-    // The localized text for a key of a string table; the key itself when the table
-    // has no entry.
+    // The localized text for a key of a string table (the "Localizable" table when none is
+    // named): the table's entry, else `value` when it is not empty, else the key.
     QString localizedString(const QString& key, const QString& value = {}, const QString& table = {}) const;
 
 private:
@@ -45,6 +46,7 @@ private:
     mutable std::mutex m_lock;
     mutable bool m_infoLoaded = false;
     mutable ValueMap m_info;
+    mutable QHash<QString, ValueMap> m_stringTables;   // by file path
 };
 
 }  // namespace platform

@@ -299,7 +299,8 @@ Value decodeNSParagraphStyle(ZVXMLUnarchiver& unarchiver)
     }
     if (const tinyxml2::XMLElement* tabs = unarchiver.xmlElementForKey(zvxmlgraphics::TabStopsKey)) {
         std::vector<platform::TextTab> stops;
-        for (const Value& tab : unarchiver.decodeObject(tabs).toList()) {
+        const Value tabList = unarchiver.decodeObject(tabs);   // held: toList() refers into it
+        for (const Value& tab : tabList.toList()) {
             if (const platform::TextTab* stop = platform::TextTab::fromValue(tab))
                 stops.push_back(*stop);
         }

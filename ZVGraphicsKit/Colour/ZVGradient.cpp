@@ -84,7 +84,8 @@ std::shared_ptr<ZVGradient> ZVGradient::gradientWithDictionary(const ValueMap& d
     g->_type = dictionary.value(ZVGradientTypeKey).toInt();
     g->_angle = dictionary.value(ZVGradientAngleKey).toFloat();
     g->_offset = platform::NSPointFromString(dictionary.value(ZVGradientOffsetKey).toString());
-    for (const Value& entry : dictionary.value(ZVGradientColorStopsKey).toList()) {
+    const Value stops = dictionary.value(ZVGradientColorStopsKey);   // held: toList() refers into it
+    for (const Value& entry : stops.toList()) {
         if (!entry.isMap()) {
             ZV_WARN(QStringLiteral("gradient colour stop is not a dictionary: %1").arg(entry.description()));
             continue;
@@ -358,7 +359,8 @@ bool ZVGradient::initWithCoder(platform::Coder& coder)
     _angle = coder.decodeFloatForKey(u"angle");
     const auto self = std::static_pointer_cast<ZVGradient>(weak_from_this().lock());
     _colorStops.clear();
-    for (const Value& entry : coder.decodeObjectForKey(u"colorStops").toList()) {
+    const Value stops = coder.decodeObjectForKey(u"colorStops");   // held: toList() refers into it
+    for (const Value& entry : stops.toList()) {
         // Stops that could not be decoded are left out.
         if (auto stop = entry.objectAs<ZVColorStop>()) {
             stop->setGradient(self);

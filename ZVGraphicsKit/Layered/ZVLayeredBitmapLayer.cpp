@@ -192,7 +192,8 @@ bool ZVLayeredBitmapLayer::initWithCoder(platform::Coder& coder)
     _size = decodeZVSizeForKey(coder, u"size");
     _extent = decodeZVRectForKey(coder, u"extent");
     _sublayers.clear();
-    for (const platform::Value& member : coder.decodeObjectForKey(u"sublayers").toList()) {
+    const platform::Value sublayers = coder.decodeObjectForKey(u"sublayers");   // held: toList() refers into it
+    for (const platform::Value& member : sublayers.toList()) {
         if (auto layer = member.objectAs<ZVLayeredBitmapLayer>())
             _sublayers.push_back(std::move(layer));
     }

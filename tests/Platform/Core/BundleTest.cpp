@@ -37,6 +37,39 @@ TEST(Bundle, ResourcesAndInformationList)
     EXPECT_TRUE(bundle.objectForInfoDictionaryKey(CFBundleVersionKey).isNil());
 }
 
+TEST(Bundle, StringTables)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("en.lproj")));
+    ASSERT_TRUE(PropertyListSerialization::writePropertyList(
+        Value(ValueMap{{QStringLiteral("Default"), Value("Standard")}, {QStringLiteral("Count"), Value(3)}}),
+        dir.filePath(QStringLiteral("en.lproj/Localizable.strings")), PropertyListFormat::XML));
+    ASSERT_TRUE(PropertyListSerialization::writePropertyList(Value(ValueMap{{QStringLiteral("Default"), Value("Other")}}),
+                                                             dir.filePath(QStringLiteral("en.lproj/Menus.strings")),
+                                                             PropertyListFormat::XML));
+    qputenv("TF_RESOURCES_DIR", dir.path().toUtf8());
+    const Bundle& bundle = Bundle::mainBundle();
+    const struct {
+        const char* key;
+        const char* value;
+        const char* table;
+        const char* text;
+    } cases[] = {
+        {"Default", "", "", "Standard"},
+        {"Default", "Fallback", "", "Standard"},
+        {"Default", "", "Menus", "Other"},
+        {"Missing", "", "", "Missing"},
+        {"Missing", "Fallback", "", "Fallback"},
+        {"Count", "", "", "Count"},             // not a string entry
+        {"Default", "", "NoSuchTable", "Default"},
+        {"Default", "", "../Localizable", "Default"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bundle.localizedString(QString::fromUtf8(c.key), QString::fromUtf8(c.value), QString::fromUtf8(c.table)),
+                  QString::fromUtf8(c.text))
+            << c.key << " " << c.table;
+}
+
 // Companion programs: executables in $TF_AUXILIARY_DIR, else beside the running program.
 TEST(Bundle, AuxiliaryExecutables)
 {

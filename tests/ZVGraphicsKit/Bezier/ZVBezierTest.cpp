@@ -484,5 +484,10 @@ TEST(ZVBezier, DegenerateCoordinatesStayBounded)
     const Point p = huge.pointAtArcLength(float(length / 2), nullptr, &t);
     EXPECT_NEAR(t, 0.5, 0.01);
     EXPECT_NEAR(p.x, 5e11, 1e10);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int slowdown = 10;   // sanitized builds run this arithmetic about ten times slower
+#else
+    constexpr int slowdown = 1;
+#endif
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5 * slowdown));
 }

@@ -1,0 +1,31 @@
+#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
+
+#include <ZVDodudKit/Model/Elements/Element.h>
+#include <ZVDodudKit/Model/Elements/ElementClass.h>
+#include <ZVDodudKit/Model/Elements/GroupElement.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Pictures/ImageHandle.h>
+#include <ZVDodudKit/Model/Styles/StyleDef.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
+
+#include <Platform/Core/ClassRegistry.h>
+
+#include <mutex>
+
+void ZVDodudModelInitialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ZVGraphicsKitInitialize();
+
+        ZVDodudModel::registerElementClass<Element>();
+        ZVDodudModel::registerElementClass<GroupElement>();
+        ZVDodudModel::registerElementClass<Page>();
+        ZVDodudModel::registerElementClass<Panel>();
+        platform::registerClass<ImageHandle>();
+        platform::registerClass<StyleDef>();
+        platform::registerClass<Stylesheet>();
+    });
+}
