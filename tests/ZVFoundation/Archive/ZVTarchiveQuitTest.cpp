@@ -5,6 +5,8 @@
 
 #include "ArchiveTestSupport.h"
 
+#include <tests/support/Files.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 
 using namespace archivetest;
+using namespace tftest;
 
 namespace {
 
@@ -20,14 +23,14 @@ TEST(TarchiveQuit, WorkInFlightEndsWithTheApplication)
 {
     QTemporaryDir dir;
     const QString toPack = dir.filePath(QStringLiteral("package"));
-    writeFile(toPack, QStringLiteral("Info.plist"), "<plist/>");
-    writeFile(toPack, QStringLiteral("Images/a.png"), randomBytes(300000, 3));
-    writeFile(toPack, QStringLiteral("Thumbnails/Page_1.tif"), "t");
+    writeFile(toPack + QStringLiteral("/Info.plist"), "<plist/>");
+    writeFile(toPack + QStringLiteral("/Images/a.png"), randomBytes(300000, 3));
+    writeFile(toPack + QStringLiteral("/Thumbnails/Page_1.tif"), "t");
 
     // Something worth extracting: many entries, so the work is usually still running.
     const QString toExtractFrom = dir.filePath(QStringLiteral("source"));
     for (int i = 0; i < 400; ++i)
-        writeFile(toExtractFrom, QStringLiteral("Pages/page-%1.bin").arg(i), randomBytes(20000, quint32(i)));
+        writeFile(toExtractFrom + QStringLiteral("/Pages/page-%1.bin").arg(i), randomBytes(20000, quint32(i)));
     const QString archiveToExtract = dir.filePath(QStringLiteral("big.tfa"));
     ASSERT_TRUE(ZVTarchive::archivePath(toExtractFrom, archiveToExtract, nullptr, nullptr));
 
