@@ -10,14 +10,46 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 using namespace archivetest;
 using namespace tftest;
 
 namespace {
+
+// Runs the probe with its standard output going to `output`; answers its wait status.
+int runProbe(const QStringList& arguments, const QString& output)
+{
+    const QByteArray program(TARCHIVE_QUIT_PROBE_PATH);
+    std::vector<QByteArray> bytes = {program};
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const QByteArray outputPath = QFile::encodeName(output);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(outputPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+            _exit(127);
+        execv(program.constData(), argv.data());
+        _exit(127);
+    }
+    int status = -1;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return status;
+}
 
 TEST(TarchiveQuit, WorkInFlightEndsWithTheApplication)
 {
@@ -38,13 +70,14 @@ TEST(TarchiveQuit, WorkInFlightEndsWithTheApplication)
     const QString filled = dir.filePath(QStringLiteral("filled"));
     QDir().mkpath(filled);
 
-    QProcess probe;
-    probe.start(QStringLiteral(TARCHIVE_QUIT_PROBE_PATH), {toPack, written, archiveToExtract, filled});
-    ASSERT_TRUE(probe.waitForFinished(120000));
-    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
-    EXPECT_EQ(out, QStringLiteral("quitting\nquit done\n"));
+    // A plain fork and exec: QProcess starts children in the parent's memory until they
+    // exec (vfork), which the thread sanitizer cannot follow; it then reports races in
+    // the tests that run after this one.
+    const QString output = dir.filePath(QStringLiteral("probe-output.txt"));
+    const int status = runProbe({toPack, written, archiveToExtract, filled}, output);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(output), QByteArray("quitting\nquit done\n"));
 
     // The package was written whole, every folder in it.
     const QString check = dir.filePath(QStringLiteral("check"));
