@@ -51,6 +51,7 @@ constexpr double kSeamWidth = 0.001;
 // this is only reached by segments far longer than any outline.
 constexpr int kMaxPieces = 10000;
 
+// The travel of mapped points is kept in single precision, as the warp defines it.
 float distanceF(Point a, Point b) { return float(ZVDistanceBetweenPoints(a, b)); }
 
 float offsetX(float x, float offset, float refLength)
