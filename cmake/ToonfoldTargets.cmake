@@ -94,7 +94,8 @@ endfunction()
 # One GoogleTest program; each test case becomes a CTest test named <label>:<Suite>.<Case>
 # and labelled after the folder (tf_test_label). Every program links the shared helpers
 # (tests/support). GUI tests get a QGuiApplication on the offscreen platform, WIDGETS
-# tests a QApplication, the others a QCoreApplication; the test main sets the platform,
+# tests a QApplication (on two offscreen screens, of device pixel ratios 1 and 2), the
+# others a QCoreApplication; the test main sets the platform,
 # the private font configuration and the resources folder, and runs the initialisers of
 # the kits in LIBS (tfInitializeKits, generated here) as the application does at start-up.
 function(tf_add_test)

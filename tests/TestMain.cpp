@@ -20,8 +20,14 @@ void tfInitializeKits();
 // loop, use timers and (for GUI tests) fonts and pictures on the offscreen platform.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+#if defined(TF_TEST_WIDGETS)
+    // Widgets are tested on two screens, "Display1" (the primary one) at one device
+    // pixel per point and "Display2" at two, so views can be drawn at both ratios.
+    const QByteArray platform = QByteArray("offscreen:configfile=") + TF_TEST_SCREENS_FILE;
+#else
+    const QByteArray platform("offscreen");
+#endif
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? platform : qgetenv("QT_QPA_PLATFORM"));
     // Fonts come from the private configuration only, so results do not depend on the
     // machine's fonts; resources from the source tree unless a caller names others.
     qputenv("FONTCONFIG_FILE", TF_TEST_FONTCONFIG_FILE);

@@ -321,7 +321,9 @@ bool PropertyListSerialization::writePropertyList(const Value& plist, const QStr
     if (data.isNull())
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // The buffer is flushed and checked before the commit: Qt's commit does not see a
+    // failed flush (a full disk) and would swap a short file in.
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush() || !file.commit()) {
         setError(error, Error(PropertyListErrorDomain, FileWriteUnknownError,
                               {{NSFilePathErrorKey, path}, {NSLocalizedFailureReasonErrorKey, file.errorString()}}));
         return false;

@@ -8,9 +8,71 @@
 
 namespace platform {
 
+namespace {
+
+// The managers of this thread whose group of the current event is open.
+thread_local std::vector<UndoManager*> tEventGroupOwners;
+
+}  // namespace
+
 UndoManager::UndoManager() = default;
 
-UndoManager::~UndoManager() = default;
+UndoManager::~UndoManager()
+{
+    std::erase(tEventGroupOwners, this);
+}
+
+void UndoManager::setEventGroupOpen(bool open)
+{
+    if (open == m_eventGroupOpen)
+        return;
+    m_eventGroupOpen = open;
+    if (open)
+        tEventGroupOwners.push_back(this);
+    else
+        std::erase(tEventGroupOwners, this);
+}
+
+void UndoManager::closeEventGroups()
+{
+    const std::vector<UndoManager*> owners = tEventGroupOwners;   // closing changes the list
+    for (UndoManager* manager : owners)
+        manager->endEventGroup();
+}
+
+void UndoManager::abandonUndoGrouping()
+{
+    if (m_open.empty())
+        return;
+    // Where the group lands when it ends: a step of the enclosing group, or of the stack.
+    std::vector<std::unique_ptr<Group>>& stack = m_undoing ? m_redoStack : m_undoStack;
+    const bool nested = m_open.size() > 1;
+    Group* enclosing = nested ? m_open[m_open.size() - 2].get() : nullptr;
+    const std::size_t countBefore = nested ? enclosing->entries.size() : stack.size();
+    // A full stack drops its oldest step as the new one comes: the last step tells.
+    const Group* lastStepBefore = stack.empty() ? nullptr : stack.back().get();
+    endUndoGrouping();
+    std::unique_ptr<Group> step;
+    if (nested) {
+        if (enclosing->entries.size() > countBefore) {
+            step = std::move(enclosing->entries.back().group);
+            enclosing->entries.pop_back();
+        }
+    } else if (!stack.empty() && (stack.size() > countBefore || stack.back().get() != lastStepBefore)) {
+        step = std::move(stack.back());
+        stack.pop_back();
+    }
+    if (!step)
+        return;   // the group recorded nothing
+    disableUndoRegistration();
+    try {
+        perform(*step);
+    } catch (...) {
+        enableUndoRegistration();
+        throw;
+    }
+    enableUndoRegistration();
+}
 
 const ClassInfo& UndoManager::staticClassInfo()
 {
@@ -46,7 +108,7 @@ void UndoManager::endUndoGrouping()
             m_open.back()->entries.push_back(std::move(entry));
         }
     } else {
-        m_eventGroupOpen = false;
+        setEventGroupOpen(false);
         // An empty group is no step: nothing to undo.
         if (!group->entries.empty())
             pushStep(m_undoing ? m_redoStack : m_undoStack, std::move(group));
@@ -69,7 +131,7 @@ void UndoManager::registerUndo(const std::shared_ptr<Object>& target, Action act
         if (!m_groupsByEvent)
             throw std::logic_error("an undo action was registered with no open group and grouping by event off");
         beginUndoGrouping();
-        m_eventGroupOpen = true;
+        setEventGroupOpen(true);
         watchEventLoop();
     }
     // A new change makes what was undone unreachable.

@@ -42,6 +42,15 @@ public:
     virtual void beginUndoGrouping();
     virtual void endUndoGrouping();
     int groupingLevel() const { return int(m_open.size()); }
+    // Ends the innermost open group and at once undoes what it recorded, keeping nothing
+    // of it: no undo step, no redo step (a gesture that was cancelled). Registration is
+    // off while its actions run. Subclasses see the group end through endUndoGrouping.
+    void abandonUndoGrouping();
+    // Ends the group of the current event in every undo manager of the calling thread
+    // that has one open (and no group of its own inside it). Views call it after each
+    // input event, so every input event is one step even when several arrive before
+    // the event loop next waits.
+    static void closeEventGroups();
     bool groupsByEvent() const { return m_groupsByEvent; }
     void setGroupsByEvent(bool flag) { m_groupsByEvent = flag; }
 
@@ -102,6 +111,7 @@ private:
     void perform(Group& group);
     void pushStep(std::vector<std::unique_ptr<Group>>& stack, std::unique_ptr<Group> group);
     void endEventGroup();
+    void setEventGroupOpen(bool open);
     void watchEventLoop();
     void replay(std::vector<std::unique_ptr<Group>>& from, bool& flag, const QString& will, const QString& did);
     static bool removeTarget(Group& group, ObjectIdentity target);

@@ -9,6 +9,8 @@
 #include <QTimeZone>
 
 #include <clocale>
+#include <csignal>
+#include <sys/resource.h>
 #include <limits>
 
 namespace {
@@ -162,6 +164,38 @@ TEST_F(PropertyListTest, DeepNestingIsRefusedNotACrash)
     for (int i = 0; i < 2000; ++i)
         deep = Value(ValueList{deep});
     EXPECT_TRUE(PropertyListSerialization::dataWithPropertyList(deep, PropertyListFormat::Binary).isNull());
+}
+
+// A write that runs out of room (here the process's file-size limit, which fails writes
+// as a full disk does) must leave the previous file as it was: the data is flushed and
+// checked before the new file is swapped in.
+TEST_F(PropertyListTest, AWriteThatRunsOutOfRoomLeavesThePreviousFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("formats.plist"));
+    ASSERT_TRUE(platform::PropertyListSerialization::writePropertyList(platform::Value(QStringLiteral("old")), path,
+                                                                      platform::PropertyListFormat::XML));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    platform::Error error;
+    const bool written = platform::PropertyListSerialization::writePropertyList(
+        platform::Value(QString(500, QLatin1Char('x'))), path, platform::PropertyListFormat::XML, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.filePath(), path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+// A mouse-tracking loop as a state machine: the view feeds it the press, the moves and
+// the release of one gesture, and it drives its client through them. Never a nested
+// event loop: every step is an ordinary event, so tests drive a whole gesture with
+// synthetic events.
+//
+// The gesture is one undo group of the given manager, from the press to the release; a
+// cancelled gesture is undone and leaves nothing to undo. With periodic events the
+// session repeats the last location as a periodic event 200 ms after the press and then
+// every 50 ms until the release, as the platform's periodic events do.
+//
+// Main thread only.
+
+#include <Platform/UI/Events/DragSessionClient.h>
+#include <Platform/UI/Events/Event.h>
+#include <Platform/UI/Events/UndoGestureGroup.h>
+
+#include <QTimer>
+
+#include <memory>
+
+namespace platform {
+
+class UndoManager;
+
+class DragSession {
+public:
+    enum class State { Idle, Tracking, Ended, Cancelled };
+
+    static constexpr int kPeriodicDelayMilliseconds = 200;
+    static constexpr int kPeriodicIntervalMilliseconds = 50;
+
+    // The client and the manager must outlive the session's tracking.
+    DragSession(DragSessionClient& client, UndoManager* undoManager, bool periodicEvents = false);
+    ~DragSession();   // a session still tracking is cancelled
+    DragSession(const DragSession&) = delete;
+    DragSession& operator=(const DragSession&) = delete;
+
+    // The steps; each is ignored in a state where it has no meaning (a move before the
+    // press, a second release, anything after the end).
+    void mouseDown(const Event& press);
+    void mouseDragged(const Event& event);
+    void mouseUp(const Event& release);
+    void cancel();
+    // The timer's step, also callable by tests: the last location again, as a periodic
+    // event.
+    void periodicEvent();
+
+    State state() const { return m_state; }
+    bool isTracking() const { return m_state == State::Tracking; }
+    const Event& lastEvent() const { return m_last; }
+    bool sendsPeriodicEvents() const { return m_periodic; }
+
+private:
+    DragSessionClient& m_client;
+    UndoManager* m_undoManager;
+    bool m_periodic;
+    State m_state = State::Idle;
+    Event m_last;
+    UndoGestureGroup m_group;
+    QTimer m_timer;
+};
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#include <Platform/UI/Workspace/Workspace.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace platform {
+
+namespace {
+
+// The kernel's flag for the device a partition or disk lives on.
+bool isRemovableDevice(const QByteArray& device)
+{
+    if (!device.startsWith("/dev/"))
+        return false;
+    const QString name = QFileInfo(QString::fromLocal8Bit(device)).fileName();
+    const QString block = QStringLiteral("/sys/class/block/") + name;
+    for (const QString& flag : {block + QStringLiteral("/removable"), block + QStringLiteral("/../removable")}) {
+        QFile file(flag);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll().trimmed() == "1";
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Workspace::getFileSystemInfoForPath(const QString& path, bool* removable, bool* writable, bool* unmountable,
+                                         QString* description, QString* type)
+{
+    // A path that does not exist yet is asked about through its nearest existing folder.
+    QFileInfo info(path);
+    while (!info.exists() && !info.isRoot() && !info.filePath().isEmpty())
+        info = QFileInfo(info.absolutePath());
+    const QStorageInfo storage(info.absoluteFilePath());
+    if (!storage.isValid() || !storage.isReady())
+        return false;
+    const QByteArray device = storage.device();
+    if (removable)
+        *removable = isRemovableDevice(device);
+    if (writable)
+        *writable = !storage.isReadOnly();
+    if (unmountable)
+        *unmountable = !storage.isRoot() && device.startsWith("/dev/");
+    if (description)
+        *description = QString::fromLocal8Bit(device);
+    if (type)
+        *type = QString::fromLatin1(storage.fileSystemType());
+    return true;
+}
+
+}  // namespace platform
