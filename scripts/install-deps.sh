@@ -31,6 +31,8 @@ packages=(
   # peer tools used by tests
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
   libtiff-tools pngcheck ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales openssl
+  # benchmarks: peer tools (vips beside the GPU blur)
+  libvips-tools
 )
 
 missing=()

@@ -1,4 +1,4 @@
-#include "ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
 
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -75,23 +75,6 @@ QStringList ModelTest::warningTypes(const QList<ZVXMLUnarchiver::Warning>& warni
     for (const auto& w : warnings)
         types << w.value(QStringLiteral("type")).toString();
     return types;
-}
-
-LogCapture::LogCapture(unsigned level) : m_level(zvLoggingLevel())
-{
-    zvSetLoggingLevel(level);
-    platform::setSystemLogSink([this](const QString& line) { lines << line; });
-}
-
-LogCapture::~LogCapture()
-{
-    platform::setSystemLogSink({});
-    zvSetLoggingLevel(m_level);
-}
-
-int LogCapture::count(const QString& text) const
-{
-    return int(std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(text); }));
 }
 
 NotificationRecorder::NotificationRecorder(const QStringList& names)

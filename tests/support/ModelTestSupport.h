@@ -1,8 +1,7 @@
 #pragma once
 
 // What the model's tests share: the model initialised once per test, documents written
-// to bytes and read back with the comic's prefix, printing of values and geometry in
-// failure messages, and a picture store that knows the pictures it is told of.
+// to bytes and read back with the comic's prefix, and a picture store that knows the pictures it is told of.
 
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
@@ -25,29 +24,7 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-namespace platform {
-inline void PrintTo(const Value& v, std::ostream* os)
-{
-    *os << v.description().toStdString();
-}
-inline void PrintTo(const Point& p, std::ostream* os)
-{
-    *os << '(' << p.x << ", " << p.y << ')';
-}
-inline void PrintTo(const Size& s, std::ostream* os)
-{
-    *os << '(' << s.width << " x " << s.height << ')';
-}
-inline void PrintTo(const Rect& r, std::ostream* os)
-{
-    *os << '(' << r.origin.x << ", " << r.origin.y << ", " << r.size.width << " x " << r.size.height << ')';
-}
-}  // namespace platform
+#include <tests/support/Printers.h>
 
 namespace modeltest {
 
@@ -67,21 +44,6 @@ protected:
     // A document of the comic's prefix whose root element is `body`.
     static QByteArray document(const QByteArray& body);
     static QStringList warningTypes(const QList<ZVXMLUnarchiver::Warning>& warnings);
-};
-
-// Collects the log lines written while it lives, at the given threshold.
-class LogCapture {
-public:
-    explicit LogCapture(unsigned level);
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    // How many lines hold the text.
-    int count(const QString& text) const;
-    QStringList lines;
-
-private:
-    unsigned m_level;
 };
 
 // Records the notifications of the given names (from any object) while it lives.
