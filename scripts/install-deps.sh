@@ -25,6 +25,8 @@ packages=(
   libplist-dev libtinyxml2-dev libarchive-dev zlib1g-dev libminizip-dev libssl-dev libgs-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets and the second compiler: clang with libFuzzer and the sanitizer runtimes
+  clang-14 libclang-rt-14-dev
   # lib2geom: oracle for the cubic intersection tests and benchmark (its CMake package
   # names Boost, gsl and double-conversion without depending on their -dev packages)
   lib2geom-dev libboost-dev libgsl-dev libdouble-conversion-dev
