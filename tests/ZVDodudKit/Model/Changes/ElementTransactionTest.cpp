@@ -1,4 +1,6 @@
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
+#include <tests/support/LogCapture.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
@@ -65,7 +67,8 @@ protected:
 
 TEST_F(ElementTransactionTest, NestedTransactionsEndInReverseOrder)
 {
-    modeltest::LogCapture log(ZVLogLevelDebug);
+    tftest::ZVLoggingLevelScope level(ZVLogLevelDebug);
+    tftest::LogCapture log;
     element->beginTransaction(QStringLiteral("A"));
     EXPECT_TRUE(element->isInTransaction());
     element->beginTransaction(QStringLiteral("B"));

@@ -5,7 +5,7 @@
 // elements with a full style of plain colours, line elements with end points, and a
 // comic whose picture store holds pictures made by the test.
 
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Drawing/PlainDrawingContext.h>

@@ -1,4 +1,6 @@
 #include "DrawingTestSupport.h"
+#include <tests/support/LogCapture.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -71,7 +73,8 @@ TEST_F(StrokeDrawingTest, StrokeTypesAreSolidOrDashedFromTheOutlinesStart)
     }
 
     // A type without a dash is logged and drawn solid.
-    modeltest::LogCapture log(ZVLogLevelError);
+    tftest::ZVLoggingLevelScope level(ZVLogLevelError);
+    tftest::LogCapture log;
     auto fresh = std::make_shared<Element>(Size(80, 80), style);
     fresh->moveToPoint(Point(60, 60));
     fresh->setIntValue(150, StyleStrokeType);
@@ -101,7 +104,8 @@ TEST_F(StrokeDrawingTest, BrushStrokesFollowTheOutlineAndMissingBrushesDrawNothi
     EXPECT_TRUE(pixelNear(darkest, Blue, 8)) << "in the stroke colour";
 
     // Brush 50 is not shipped: every request says so, and no stroke is drawn.
-    modeltest::LogCapture log(ZVLogLevelError);
+    tftest::ZVLoggingLevelScope level(ZVLogLevelError);
+    tftest::LogCapture log;
     element->setIntValue(250, StyleStrokeType);
     EXPECT_EQ(draw(*element).paintedPixels(0, 0, 120, 120), 0);
     EXPECT_EQ(draw(*element).paintedPixels(0, 0, 120, 120), 0);
