@@ -30,4 +30,15 @@ Point NSPointFromString(const QString& text)
     return Point(coordinates[0], coordinates[1]);
 }
 
+QString NSStringFromSize(Size size)
+{
+    return NSStringFromPoint(Point(size.width, size.height));
+}
+
+Size NSSizeFromString(const QString& text)
+{
+    const Point p = NSPointFromString(text);
+    return Size(p.x, p.y);
+}
+
 }  // namespace platform

@@ -5,7 +5,10 @@
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Pictures/ImageFile.h>
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
+#include <ZVDodudKit/Model/Pictures/ImageManager.h>
+#include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
@@ -24,8 +27,11 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<GroupElement>();
         ZVDodudModel::registerElementClass<Page>();
         ZVDodudModel::registerElementClass<Panel>();
+        platform::registerClass<ImageFile>();
         platform::registerClass<ImageHandle>();
+        platform::registerClass<ImageManager>();
         platform::registerClass<StyleDef>();
         platform::registerClass<Stylesheet>();
+        platform::registerClass<ViewSettings>();
     });
 }

@@ -76,6 +76,11 @@ public:
     void insertObjectInElementsAtIndex(std::shared_ptr<Element> element, std::size_t index);
     void removeObjectFromElementsAtIndex(std::size_t index);
 
+    // Whether pictures are copied into the document when they are imported (pictures
+    // from temporary places always are).
+    bool importImages() const { return _importImages; }
+    void setImportImages(bool importImages) { _importImages = importImages; }
+
     // The picture store that resolves the comic's picture references.
     const std::shared_ptr<ImageManager>& imageManager() const { return _imageManager; }
     void setImageManager(std::shared_ptr<ImageManager> manager);
@@ -126,6 +131,7 @@ private:
     bool _dirty = false;
     std::vector<std::shared_ptr<Element>> _elements;
     std::shared_ptr<ImageManager> _imageManager;
+    bool _importImages = true;
     std::vector<std::shared_ptr<Page>> _pages;
     std::shared_ptr<Stylesheet> _stylesheet;
     std::weak_ptr<ZVCoalescingUndoManager> _undoManager;

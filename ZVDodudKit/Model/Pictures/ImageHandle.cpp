@@ -1,5 +1,6 @@
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
 
+#include <ZVDodudKit/Model/Pictures/ImageFile.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 
 #include <Platform/Core/Coder.h>
@@ -62,12 +63,40 @@ std::size_t ImageHandle::hash() const
 
 QString ImageHandle::description() const
 {
-    return QStringLiteral("<%1: 0x%2 imageID: %3 users: %4>")
-        .arg(className(), QString::number(identity(), 16), _imageID, QString::number(_users));
+    const std::shared_ptr<ImageManager> store = manager();
+    const std::shared_ptr<ImageFile> file = store ? store->imageFileForID(_imageID) : nullptr;
+    return QStringLiteral("<%1: 0x%2 imageID: %3 manager: %4 users: %5\n\timageFile: %6\n>")
+        .arg(className(), QString::number(identity(), 16), _imageID,
+             store ? store->Object::description() : QStringLiteral("(null)"), QString::number(_users),
+             file ? file->description() : QStringLiteral("(null)"));
 }
 
 QString ImageHandle::path() const
 {
     const std::shared_ptr<ImageManager> store = manager();
     return store ? store->pathForID(_imageID) : QString();
+}
+
+QString ImageHandle::originalPath() const
+{
+    const std::shared_ptr<ImageManager> store = manager();
+    return store ? store->originalPathForID(_imageID) : QString();
+}
+
+QString ImageHandle::name() const
+{
+    const std::shared_ptr<ImageManager> store = manager();
+    return store ? store->nameForID(_imageID) : QString();
+}
+
+QString ImageHandle::imagePath() const
+{
+    const std::shared_ptr<ImageManager> store = manager();
+    return store ? store->imagePathForID(_imageID) : QString();
+}
+
+std::shared_ptr<ZVImage> ImageHandle::image() const
+{
+    const std::shared_ptr<ImageManager> store = manager();
+    return store ? store->imageForID(_imageID) : nullptr;
 }

@@ -5,8 +5,8 @@
 // decoded handle has no store until its holder is reconnected to a comic, which then
 // hands out the store's own handle for the identifier.
 //
-// So far this is the part that styles and elements need (identity, equality, use count,
-// coding, the file path); the other retrievals come with the picture store.
+// Holders count themselves with use and unuse; the store forgets pictures that no
+// holder counts when a document is opened.
 
 #include <Platform/Core/ClassInfo.h>
 #include <Platform/Core/Object.h>
@@ -17,6 +17,7 @@
 #include <memory>
 
 class ImageManager;
+class ZVImage;
 
 class ImageHandle : public platform::Object {
 public:
@@ -50,8 +51,15 @@ public:
     bool isBundledImage() const { return _isBundledImage; }
     void setIsBundledImage(bool flag) { _isBundledImage = flag; }
 
-    // Where the picture's file is now, as the store knows it; null without a store.
+    // The store's answers for the identifier; null without a store.
+    // Where the picture's file is now.
     QString path() const;
+    QString originalPath() const;
+    QString name() const;
+    // The file to read (the working file for a picture of the package).
+    QString imagePath() const;
+    // The picture, loaded at the first request, or the substitute picture.
+    std::shared_ptr<ZVImage> image() const;
 
 private:
     QString _imageID;

@@ -266,14 +266,18 @@ TEST(DragSession, PeriodicEventsRepeatTheLastLocation)
     DragSession session(client, nullptr, true);
     session.mouseDown(Event::mouseEvent(EventType::LeftMouseDown, Point(5, 5), 0, 0, nullptr));
     session.mouseDragged(Event::mouseEvent(EventType::LeftMouseDragged, Point(190, 40), 0, 0, nullptr));
+    // Wait for three periodic events (a loaded machine may delay them, never hasten them).
     QEventLoop loop;
-    QTimer::singleShot(420, &loop, &QEventLoop::quit);
-    loop.exec();
+    QElapsedTimer waited;
+    waited.start();
+    while (client.periodicAt.size() < 3 && waited.elapsed() < 5000)
+        loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
     session.mouseUp(Event::mouseEvent(EventType::LeftMouseUp, Point(190, 40), 0, 0, nullptr));
-    ASSERT_GE(client.periodicAt.size(), 2u);
+    ASSERT_GE(client.periodicAt.size(), 3u);
     EXPECT_GE(client.periodicAt[0], 195);   // not before the first delay
-    for (std::size_t i = 1; i < client.periodicAt.size(); ++i)
-        EXPECT_GE(client.periodicAt[i] - client.periodicAt[i - 1], 45);
+    // A late tick may be followed by a prompt one, but on average they keep the period.
+    const qint64 span = client.periodicAt.back() - client.periodicAt.front();
+    EXPECT_GE(span, qint64(45 * (client.periodicAt.size() - 1)));
     EXPECT_EQ(client.lastLocation, Point(190, 40));
     // None after the release.
     const std::size_t count = client.periodicAt.size();

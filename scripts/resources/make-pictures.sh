@@ -1,0 +1,7 @@
+#!/bin/sh
+# Renders the application's own small pictures from their SVG sources.
+# Needs rsvg-convert (librsvg2-bin).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+resources="$here/../../Resources"
+rsvg-convert -w 128 -h 128 -o "$resources/question-mark.png" "$here/question-mark.svg"
