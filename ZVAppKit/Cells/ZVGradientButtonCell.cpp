@@ -88,7 +88,8 @@ Rect ZVGradientButtonCell::drawTitle(const platform::AttributedString& title, co
 {
     platform::AttributedString copy(title);
     if (isEnabled() && copy.length() > 0) {
-        const Color* own = Color::fromValue(copy.attribute(platform::NSForegroundColorAttributeName, 0));
+        const platform::Value colour = copy.attribute(platform::NSForegroundColorAttributeName, 0);
+        const Color* own = Color::fromValue(colour);
         const double alpha = own ? own->alphaComponent() : 1.0;
         const double threshold = bezelStyle() == platform::RecessedBezelStyle ? 0.5 : 1.0;
         const Color drawn = alpha < threshold ? Color::colorWithCalibratedWhite(0, alpha) : Color::whiteColor();
