@@ -21,6 +21,17 @@ using namespace tftest;
 
 namespace {
 
+// The platform buttons inside a widget (they have no meta-object of their own, so a
+// Qt cast cannot tell them apart).
+std::vector<platform::Button*> buttonsOf(QWidget* widget)
+{
+    std::vector<platform::Button*> buttons;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (auto* button = dynamic_cast<platform::Button*>(child))
+            buttons.push_back(button);
+    return buttons;
+}
+
 void click(QWidget* widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
@@ -61,13 +72,13 @@ TEST_F(ModalSheetTest, TheClassOperationRunsAndFreesItsOwnKind)
         // The only visible question sheet: find its second button by its tag.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
-                for (auto* b : w->findChildren<platform::Button*>())
+                for (auto* b : buttonsOf(w))
                     if (b->tag() == 2)
                         click(b);
     });
     EXPECT_EQ(ZVModalSheet::runModalSheetWithNibName<QuestionSheet>(kQuestionSheet, &document), 2);
     for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_TRUE(w->findChildren<platform::Button*>().empty()) << "the sheet was freed";
+        EXPECT_TRUE(buttonsOf(w).empty()) << "the sheet was freed";
 }
 
 TEST_F(ModalSheetTest, BeginAnswersThroughTheHandler)
