@@ -14,7 +14,8 @@
 
 namespace scriptsamples {
 
-inline QString sampleScript(int stanzas, std::uint32_t seed)
+// About one stanza in `pagePercent` hundred is a page heading.
+inline QString sampleScript(int stanzas, std::uint32_t seed, int pagePercent = 6)
 {
     std::mt19937 random(seed);
     auto pick = [&](const QStringList& list) { return list[int(random() % std::uint32_t(list.size()))]; };
@@ -35,12 +36,13 @@ inline QString sampleScript(int stanzas, std::uint32_t seed)
     int panel = 1;
     for (int n = 0; n < stanzas; ++n) {
         const int kind = int(random() % 100);
+        const bool pageHeading = int(random() % 1000) < pagePercent * 10;
         QString newline = chance(3) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-        if (kind < 6) {
+        if (pageHeading) {
             script += chance(50) ? QStringLiteral("PAGE %1").arg(page) : QStringLiteral("Page %1: %2").arg(page).arg(sentence(4));
             ++page;
             panel = 1;
-        } else if (kind < 22) {
+        } else if (kind < 16) {
             script += chance(70) ? QStringLiteral("PANEL %1: %2").arg(panel).arg(sentence(8))
                                  : QStringLiteral("Panel %1. %2").arg(panel).arg(sentence(6));
             for (int more = int(random() % 3); more > 0; --more)
