@@ -10,6 +10,8 @@
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
+#include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
+#include <ZVDodudKit/Model/Script/HVScriptFragment.h>
 #include <ZVDodudKit/Model/Script/Script.h>
 #include <ZVDodudKit/Model/Script/ScriptBalloonTypeMetaData.h>
 #include <ZVDodudKit/Model/Script/ScriptElementTypeMetaData.h>
@@ -43,5 +45,7 @@ void ZVDodudModelInitialize()
         platform::registerClass<ScriptElementTypeMetaData>();
         platform::registerClass<ScriptBalloonTypeMetaData>();
         platform::registerClass<BalloonMetaDataTag>();
+        platform::registerClass<HVScriptFragment>();
+        platform::registerClass<HVScriptAppKitFragment>();
     });
 }
