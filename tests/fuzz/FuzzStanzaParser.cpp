@@ -1,0 +1,104 @@
+// The stanza parser on any text. The input is a script (UTF-8), then, after a zero byte,
+// edits of four bytes each (where, how much to remove, what to insert). Every parse
+// gives well-formed stanzas in text order that the halving lookup finds, and after each
+// edit the re-parse from the edit equals a parse of the whole new text.
+
+#include "ScriptFuzzSupport.h"
+
+#include <ZVDodudKit/Model/Script/HVScriptMetaDataParser.h>
+#include <ZVDodudKit/Model/Script/HVScriptStanza.h>
+#include <ZVDodudKit/Model/Script/ScriptMetaData.h>
+
+#include <Platform/Core/SystemLog.h>
+
+#include <memory>
+
+namespace {
+
+const char* const Pieces[] = {"\n",     "\n\n", "\r\n",   ":",     " ",       "(",     ")",        ".",         "2.5", "PAGE 7",
+                              "PANEL", "CAP: ", "SFX",   "JOHN", "JOHN: ",  "(CONT)", "WHISPER ", "\xEF\xBC\x9A", "x", "\t",
+                              "\xE2\x80\xA8", "Dr.", "3",  "END.",  "Page. ", "lower", "\xC2\xA0", "\xE2\x80\xA9", "\v", "\f"};
+
+std::shared_ptr<ScriptMetaData> metaData()
+{
+    static const auto tables = std::make_shared<ScriptMetaData>();
+    return tables;
+}
+
+std::shared_ptr<HVScriptMetaDataParser> fullParse(const QString& text)
+{
+    auto parser = std::make_shared<HVScriptMetaDataParser>();
+    parser->setMetaData(metaData());
+    parser->setText(text);
+    parser->parse();
+    return parser;
+}
+
+void checkWellFormed(const HVScriptMetaDataParser& parser)
+{
+    const std::uint64_t length = std::uint64_t(parser.text().size());
+    const auto& stanzas = parser.stanzas();
+    for (std::size_t i = 0; i < stanzas.size(); ++i) {
+        const HVScriptStanza& s = *stanzas[i];
+        scriptfuzz::require(s.valid(), "every stanza is well formed", s.description());
+        scriptfuzz::require(!s.type.isNull(), "every stanza has a type", s.description());
+        const platform::Range range = s.stanzaRange();
+        scriptfuzz::require(range.location != platform::Range::NotFound && range.max() <= length, "a stanza lies in the text",
+                            s.description());
+        if (i + 1 < stanzas.size())
+            scriptfuzz::require(s.stanzaEndIndex <= stanzas[i + 1]->stanzaStartIndex, "stanzas are in text order and apart",
+                                s.description() + u'\n' + stanzas[i + 1]->description());
+        if (range.length > 0)
+            scriptfuzz::require(parser.stanzaAtLocation(range.location) == stanzas[i], "the halving lookup finds every stanza",
+                                s.description());
+    }
+    const auto& offsets = parser.pageOffsets();
+    scriptfuzz::require(!offsets.empty() && offsets.front() == 0, "the first page starts the text");
+    for (std::size_t i = 1; i < offsets.size(); ++i)
+        scriptfuzz::require(offsets[i - 1] < offsets[i] && offsets[i] <= length, "pages are in text order");
+}
+
+bool sameParse(const HVScriptMetaDataParser& a, const HVScriptMetaDataParser& b)
+{
+    if (a.stanzas().size() != b.stanzas().size() || a.pageOffsets() != b.pageOffsets())
+        return false;
+    for (std::size_t i = 0; i < a.stanzas().size(); ++i) {
+        if (!a.stanzas()[i]->isEqualToStanza(*b.stanzas()[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    scriptfuzz::initialize(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray input = scriptfuzz::bytes(data, size);
+    const qsizetype split = input.indexOf('\0');
+    QString text = QString::fromUtf8(split < 0 ? input : input.left(split));
+    const QByteArray edits = split < 0 ? QByteArray() : input.mid(split + 1);
+
+    auto incremental = fullParse(text);
+    checkWellFormed(*incremental);
+    for (qsizetype e = 0; e + 4 <= edits.size() && e < 4 * 16; e += 4) {
+        const auto b = [&](qsizetype i) { return std::uint8_t(edits[e + i]); };
+        const qsizetype at = qsizetype((b(0) << 8) | b(1)) % (text.size() + 1);
+        const qsizetype removed = std::min<qsizetype>(b(2) % 24, text.size() - at);
+        const QString inserted = (b(3) & 0x80) ? QString() : QString::fromUtf8(Pieces[b(3) % std::size(Pieces)]);
+        // The editor marks the edit dirty on the text the parser still has, then parses.
+        incremental->dirtyFromLocation(std::uint64_t(at));
+        text.replace(at, removed, inserted);
+        incremental->setText(text);
+        incremental->parseFromLocation(std::uint64_t(at));
+        const auto full = fullParse(text);
+        checkWellFormed(*incremental);
+        scriptfuzz::require(sameParse(*incremental, *full), "a re-parse after an edit equals a parse of the whole text", text.left(2000));
+    }
+    return 0;
+}
