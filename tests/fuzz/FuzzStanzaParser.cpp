@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const Pieces[] = {"\n",     "\n\n", "\r\n",   ":",     " ",       "(",     ")",        ".",         "2.5", "PAGE 7",
+const char* const Snippets[] = {"\n",     "\n\n", "\r\n",   ":",     " ",       "(",     ")",        ".",         "2.5", "PAGE 7",
                               "PANEL", "CAP: ", "SFX",   "JOHN", "JOHN: ",  "(CONT)", "WHISPER ", "\xEF\xBC\x9A", "x", "\t",
                               "\xE2\x80\xA8", "Dr.", "3",  "END.",  "Page. ", "lower", "\xC2\xA0", "\xE2\x80\xA9", "\v", "\f"};
 
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto b = [&](qsizetype i) { return std::uint8_t(edits[e + i]); };
         const qsizetype at = qsizetype((b(0) << 8) | b(1)) % (text.size() + 1);
         const qsizetype removed = std::min<qsizetype>(b(2) % 24, text.size() - at);
-        const QString inserted = (b(3) & 0x80) ? QString() : QString::fromUtf8(Pieces[b(3) % std::size(Pieces)]);
+        const QString inserted = (b(3) & 0x80) ? QString() : QString::fromUtf8(Snippets[b(3) % std::size(Snippets)]);
         // The editor marks the edit dirty on the text the parser still has, then parses.
         incremental->dirtyFromLocation(std::uint64_t(at));
         text.replace(at, removed, inserted);

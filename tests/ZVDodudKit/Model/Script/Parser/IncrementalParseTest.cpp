@@ -17,8 +17,8 @@ namespace {
 
 class IncrementalParseTest : public modeltest::ModelTest {};
 
-// Pieces that make and break stanzas: keywords, speakers, punctuation, line breaks.
-const QStringList Pieces = {"\n",       "\n\n",    "\r\n",  ":",     " ",        "(",     ")",        ".",      "2.5",
+// Snippets that make and break stanzas: keywords, speakers, punctuation, line breaks.
+const QStringList Snippets = {"\n",       "\n\n",    "\r\n",  ":",     " ",        "(",     ")",        ".",      "2.5",
                             "PAGE 7",   "PAGE",    "Panel", "CAP: ", "SFX",      "JOHN",  "JOHN: ",   "MARY (CONT): ",
                             "WHISPER ", "x",       "Hello", "\uFF1A", "\u2028",  "\t",    "Dr.",      "3",
                             "THE END.", "lower",   "(O.S.)", "\n\nPAGE 2\n", "CONT.", "Page. ", "\u2029"};
@@ -43,7 +43,7 @@ Edit randomEdit(std::mt19937& random, const QString& text, qsizetype size)
     }
     if (kind != 1) {
         for (int n = int(random() % 3) + 1; n > 0; --n)
-            edit.inserted += Pieces[int(random() % std::uint32_t(Pieces.size()))];
+            edit.inserted += Snippets[int(random() % std::uint32_t(Snippets.size()))];
     }
     if (text.size() < size)
         edit.inserted += scriptsamples::sampleScript(int(random() % 4) + 1, std::uint32_t(random()));
