@@ -203,6 +203,7 @@ void HVScriptMetaDataParser::setStanzas(StanzaList stanzas)
     _cooks.clear();
     _asideCooks.clear();
     _asideStanzas.clear();
+    _asidePageOffsets.clear();
     _hasParsed = false;
 }
 
@@ -523,15 +524,14 @@ void HVScriptMetaDataParser::setAside(std::size_t first)
     const std::uint64_t start = _cooks[first].start;
     const auto firstStanza = std::lower_bound(_stanzas.begin(), _stanzas.end(), start,
                                               [](const auto& s, std::uint64_t at) { return s->stanzaStartIndex < at; });
+    const auto firstOffset = std::lower_bound(_pageOffsets.begin(), _pageOffsets.end(), start);
     // What was set aside before lies after what is set aside now.
     _asideCooks.insert(_asideCooks.begin(), _cooks.begin() + std::ptrdiff_t(first), _cooks.end());
     _asideStanzas.insert(_asideStanzas.begin(), std::make_move_iterator(firstStanza), std::make_move_iterator(_stanzas.end()));
+    _asidePageOffsets.insert(_asidePageOffsets.begin(), firstOffset, _pageOffsets.end());
     _cooks.resize(first);
     _stanzas.erase(firstStanza, _stanzas.end());
-    while (!_pageOffsets.empty() && _pageOffsets.back() >= start)
-        _pageOffsets.pop_back();
-    if (start == 0)
-        _pageOffsets.clear();
+    _pageOffsets.erase(firstOffset, _pageOffsets.end());
     _index = start;
 }
 
@@ -546,29 +546,45 @@ void HVScriptMetaDataParser::dirtyFromLocation(std::uint64_t location)
         _index = 0;
         return;
     }
-    // The first stanza that read into the paragraph, and everything after it.
-    const auto first = std::find_if(_cooks.begin(), _cooks.end(), [&](const Cook& c) { return c.extent > paragraph; });
+    // The first stanza that read into the paragraph, and everything after it. Each
+    // stanza reads at least as far as the one before it.
+    const auto first = std::upper_bound(_cooks.begin(), _cooks.end(), paragraph,
+                                        [](std::uint64_t at, const Cook& c) { return at < c.extent; });
     setAside(std::size_t(first - _cooks.begin()));
 }
 
 void HVScriptMetaDataParser::takeOver(std::size_t cook, std::int64_t delta)
 {
     const std::uint64_t start = _asideCooks[cook].start;
-    for (auto it = _asideCooks.begin() + std::ptrdiff_t(cook); it != _asideCooks.end(); ++it)
-        _cooks.push_back({std::uint64_t(std::int64_t(it->start) + delta),
-                          it->extent == EndOfText ? EndOfText : std::uint64_t(std::int64_t(it->extent) + delta)});
-    auto firstStanza = std::lower_bound(_asideStanzas.begin(), _asideStanzas.end(), start,
-                                        [](const auto& s, std::uint64_t at) { return s->stanzaStartIndex < at; });
-    for (auto it = firstStanza; it != _asideStanzas.end(); ++it) {
-        HVScriptStanza& s = **it;
-        if (delta != 0) {
-            s.stanzaStartIndex = std::uint64_t(std::int64_t(s.stanzaStartIndex) + delta);
-            s.stanzaEndIndex = std::uint64_t(std::int64_t(s.stanzaEndIndex) + delta);
-            if (s.textStartIndex != NotFound)
-                s.textStartIndex = std::uint64_t(std::int64_t(s.textStartIndex) + delta);
-        }
-        keep(*it);
+    const std::size_t firstCook = _cooks.size();
+    _cooks.insert(_cooks.end(), _asideCooks.begin() + std::ptrdiff_t(cook), _asideCooks.end());
+    const auto firstStanza = std::lower_bound(_asideStanzas.begin(), _asideStanzas.end(), start,
+                                              [](const auto& s, std::uint64_t at) { return s->stanzaStartIndex < at; });
+    const std::size_t stanzaFrom = _stanzas.size();
+    _stanzas.insert(_stanzas.end(), std::make_move_iterator(firstStanza), std::make_move_iterator(_asideStanzas.end()));
+    // The offset 0 set aside is the start of the text, which the parse has added anew.
+    const std::size_t offsetFrom = _pageOffsets.size();
+    for (auto it = std::lower_bound(_asidePageOffsets.begin(), _asidePageOffsets.end(), start); it != _asidePageOffsets.end(); ++it) {
+        if (*it != 0)
+            _pageOffsets.push_back(*it);
     }
+    if (delta == 0)
+        return;
+    const std::uint64_t shift = std::uint64_t(delta);   // modulo 2^64: adds a negative delta too
+    for (std::size_t i = firstCook; i < _cooks.size(); ++i) {
+        _cooks[i].start += shift;
+        if (_cooks[i].extent != EndOfText)
+            _cooks[i].extent += shift;
+    }
+    for (std::size_t i = stanzaFrom; i < _stanzas.size(); ++i) {
+        HVScriptStanza& s = *_stanzas[i];
+        s.stanzaStartIndex += shift;
+        s.stanzaEndIndex += shift;
+        if (s.textStartIndex != NotFound)
+            s.textStartIndex += shift;
+    }
+    for (std::size_t i = offsetFrom; i < _pageOffsets.size(); ++i)
+        _pageOffsets[i] += shift;
 }
 
 const HVScriptMetaDataParser::StanzaList& HVScriptMetaDataParser::parseFromLocation(std::uint64_t location)
@@ -580,6 +596,7 @@ const HVScriptMetaDataParser::StanzaList& HVScriptMetaDataParser::parseFromLocat
         _cooks.clear();
         _asideCooks.clear();
         _asideStanzas.clear();
+        _asidePageOffsets.clear();
         _keywords = std::move(keywords);
     }
     dirtyFromLocation(location);
@@ -611,6 +628,7 @@ const HVScriptMetaDataParser::StanzaList& HVScriptMetaDataParser::parseFromLocat
     }
     _asideCooks.clear();
     _asideStanzas.clear();
+    _asidePageOffsets.clear();
     _parsedText = _text;
     _parsedEndIndex = _endIndex;
     _hasParsed = true;

@@ -128,6 +128,7 @@ private:
     // What dirtyFromLocation took off, in the coordinates of _parsedText.
     std::vector<Cook> _asideCooks;
     StanzaList _asideStanzas;
+    std::vector<std::uint64_t> _asidePageOffsets;
     QString _parsedText;        // the text of the last parse
     Keywords _keywords;         // used by the parse running or last run
     bool _hasParsed = false;
