@@ -58,15 +58,26 @@ void checkWellFormed(const HVScriptMetaDataParser& parser)
         scriptfuzz::require(offsets[i - 1] < offsets[i] && offsets[i] <= length, "pages are in text order");
 }
 
-bool sameParse(const HVScriptMetaDataParser& a, const HVScriptMetaDataParser& b)
+QString offsetsText(const std::vector<std::uint64_t>& offsets)
 {
-    if (a.stanzas().size() != b.stanzas().size() || a.pageOffsets() != b.pageOffsets())
-        return false;
-    for (std::size_t i = 0; i < a.stanzas().size(); ++i) {
+    QStringList list;
+    for (std::uint64_t o : offsets)
+        list << QString::number(o);
+    return list.join(u' ');
+}
+
+// The first difference of two parses, or a null string.
+QString difference(const HVScriptMetaDataParser& a, const HVScriptMetaDataParser& b)
+{
+    for (std::size_t i = 0; i < std::min(a.stanzas().size(), b.stanzas().size()); ++i) {
         if (!a.stanzas()[i]->isEqualToStanza(*b.stanzas()[i]))
-            return false;
+            return QStringLiteral("stanza %1:\n%2\n%3").arg(i).arg(a.stanzas()[i]->description(), b.stanzas()[i]->description());
     }
-    return true;
+    if (a.stanzas().size() != b.stanzas().size())
+        return QStringLiteral("%1 stanzas, not %2").arg(a.stanzas().size()).arg(b.stanzas().size());
+    if (a.pageOffsets() != b.pageOffsets())
+        return QStringLiteral("page offsets %1, not %2").arg(offsetsText(a.pageOffsets()), offsetsText(b.pageOffsets()));
+    return QString();
 }
 
 }  // namespace
@@ -98,7 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         incremental->parseFromLocation(std::uint64_t(at));
         const auto full = fullParse(text);
         checkWellFormed(*incremental);
-        scriptfuzz::require(sameParse(*incremental, *full), "a re-parse after an edit equals a parse of the whole text", text.left(2000));
+        const QString different = difference(*incremental, *full);
+        scriptfuzz::require(different.isNull(), "a re-parse after an edit equals a parse of the whole text",
+                            different + QStringLiteral("\nin:\n") + text.left(2000));
     }
     return 0;
 }

@@ -560,31 +560,39 @@ void HVScriptMetaDataParser::takeOver(std::size_t cook, std::int64_t delta)
     _cooks.insert(_cooks.end(), _asideCooks.begin() + std::ptrdiff_t(cook), _asideCooks.end());
     const auto firstStanza = std::lower_bound(_asideStanzas.begin(), _asideStanzas.end(), start,
                                               [](const auto& s, std::uint64_t at) { return s->stanzaStartIndex < at; });
+    const bool headingAtStart =
+        firstStanza != _asideStanzas.end() && (*firstStanza)->isPage() && (*firstStanza)->metaDataRange().location == 0;
     const std::size_t stanzaFrom = _stanzas.size();
     _stanzas.insert(_stanzas.end(), std::make_move_iterator(firstStanza), std::make_move_iterator(_asideStanzas.end()));
-    // The offset 0 set aside is the start of the text, which the parse has added anew.
+    // Page offsets: those set aside, but not the start of the text (the parse has added
+    // it anew); a page heading at the very start had none and gets one when it moves.
     const std::size_t offsetFrom = _pageOffsets.size();
+    if (headingAtStart)
+        _pageOffsets.push_back(0);
     for (auto it = std::lower_bound(_asidePageOffsets.begin(), _asidePageOffsets.end(), start); it != _asidePageOffsets.end(); ++it) {
         if (*it != 0)
             _pageOffsets.push_back(*it);
     }
-    if (delta == 0)
-        return;
-    const std::uint64_t shift = std::uint64_t(delta);   // modulo 2^64: adds a negative delta too
-    for (std::size_t i = firstCook; i < _cooks.size(); ++i) {
-        _cooks[i].start += shift;
-        if (_cooks[i].extent != EndOfText)
-            _cooks[i].extent += shift;
+    if (delta != 0) {
+        const std::uint64_t shift = std::uint64_t(delta);   // modulo 2^64: adds a negative delta too
+        for (std::size_t i = firstCook; i < _cooks.size(); ++i) {
+            _cooks[i].start += shift;
+            if (_cooks[i].extent != EndOfText)
+                _cooks[i].extent += shift;
+        }
+        for (std::size_t i = stanzaFrom; i < _stanzas.size(); ++i) {
+            HVScriptStanza& s = *_stanzas[i];
+            s.stanzaStartIndex += shift;
+            s.stanzaEndIndex += shift;
+            if (s.textStartIndex != NotFound)
+                s.textStartIndex += shift;
+        }
+        for (std::size_t i = offsetFrom; i < _pageOffsets.size(); ++i)
+            _pageOffsets[i] += shift;
     }
-    for (std::size_t i = stanzaFrom; i < _stanzas.size(); ++i) {
-        HVScriptStanza& s = *_stanzas[i];
-        s.stanzaStartIndex += shift;
-        s.stanzaEndIndex += shift;
-        if (s.textStartIndex != NotFound)
-            s.textStartIndex += shift;
-    }
-    for (std::size_t i = offsetFrom; i < _pageOffsets.size(); ++i)
-        _pageOffsets[i] += shift;
+    // A heading that moved to the very start has no offset of its own.
+    if (offsetFrom < _pageOffsets.size() && _pageOffsets[offsetFrom] == 0)
+        _pageOffsets.erase(_pageOffsets.begin() + std::ptrdiff_t(offsetFrom));
 }
 
 const HVScriptMetaDataParser::StanzaList& HVScriptMetaDataParser::parseFromLocation(std::uint64_t location)

@@ -115,3 +115,29 @@ TEST_F(IncrementalParseTest, DirtyTakesOffFromTheEditedParagraph)
     EXPECT_TRUE(parser->pageOffsets().empty());
     EXPECT_EQ(parser->index(), 0u);
 }
+
+// The edits the random ones found: a heading that moves off or onto the very start of
+// the text gains or loses its page offset.
+TEST_F(IncrementalParseTest, HeadingsMovingAtTheStart)
+{
+    const struct {
+        const char* before;
+        qsizetype at;
+        qsizetype removed;
+        const char* inserted;
+    } cases[] = {
+        {"PAGE 1\n\nPAGE 2: night\nHello\n\nPANEL", 0, 0, "\n"},
+        {"\nPAGE 1\n\nPAGE 2: night\n", 0, 1, ""},
+        {"x\nPAGE 1\n\nPAGE 2\n", 0, 2, ""},
+        {"PAGE 1\n\nPAGE 2\n", 0, 0, "JOHN: hi\n\n"},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromUtf8(c.before);
+        auto parser = parserFor(text);
+        parser->dirtyFromLocation(std::uint64_t(c.at));
+        text.replace(c.at, c.removed, QString::fromUtf8(c.inserted));
+        parser->setText(text);
+        parser->parseFromLocation(std::uint64_t(c.at));
+        EXPECT_TRUE(sameParse(*parser, *parserFor(text))) << c.before;
+    }
+}
