@@ -29,7 +29,7 @@ KITS = {
     "ZVFoundation": (["Platform/Core"], False),
     "ZVGraphicsKit": (["ZVFoundation", "Platform/Core", "Platform/Graphics", "Platform/Text"], False),
     "ZVGraphicsKit/ZVGPUKit": (GRAPHICS + ["Platform/GL"], False),
-    "ZVGraphicsKit/ZVInstantAlphaProcessor": (GRAPHICS, False),
+    "ZVGraphicsKit/ZVInstantAlphaProcessor": (GRAPHICS + ["Platform/GL", "ZVGraphicsKit/ZVGPUKit"], False),
     "Platform/UI": (BELOW_APPKIT, True),
     "ZVAppKit": (UI, True),
     "ZVDodudKit/Model": (BELOW_APPKIT, False),

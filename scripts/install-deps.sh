@@ -25,12 +25,16 @@ packages=(
   libplist-dev libtinyxml2-dev libarchive-dev zlib1g-dev libminizip-dev libssl-dev libgs-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets and the second compiler: clang with libFuzzer and the sanitizer runtimes
+  clang-14 libclang-rt-14-dev
   # lib2geom: oracle for the cubic intersection tests and benchmark (its CMake package
   # names Boost, gsl and double-conversion without depending on their -dev packages)
   lib2geom-dev libboost-dev libgsl-dev libdouble-conversion-dev
   # peer tools used by tests
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
   libtiff-tools pngcheck ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales openssl
+  # benchmarks: peer tools (vips beside the GPU blur)
+  libvips-tools
 )
 
 missing=()

@@ -156,7 +156,8 @@ template <class T>
 std::shared_ptr<T> copyOf(const T& object)
 {
     std::shared_ptr<Object> copy = object.copy();
-    if (!copy || typeid(*copy) != typeid(object))
+    const Object* made = copy.get();
+    if (!made || typeid(*made) != typeid(object))
         throw std::logic_error("copy() did not make an object of the receiver's class");
     return std::static_pointer_cast<T>(std::move(copy));
 }

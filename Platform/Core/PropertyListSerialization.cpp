@@ -6,12 +6,17 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale.h>
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 namespace platform {
 
@@ -140,6 +145,38 @@ QString takeString(char* text)
     return s;
 }
 
+std::uint64_t bigEndian(const unsigned char* bytes, int size)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | bytes[i];
+    return v;
+}
+
+// The seconds since the platform's epoch that a date node holds. libplist 2.2 hands a
+// date out only as whole seconds cut toward zero and the fraction without its sign (so a
+// date before 2001 with a fraction read one second late on every round trip, and 17 ms
+// came back as 16.999); its binary writer stores the node's own double, so the value is
+// taken from there.
+std::optional<double> dateSeconds(plist_t node)
+{
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    // "bplist00", the date object (marker 0x33, a big-endian double), offsets, trailer.
+    std::optional<double> seconds;
+    if (bytes && length >= 17 && static_cast<unsigned char>(bytes[8]) == 0x33) {
+        const std::uint64_t bits = bigEndian(reinterpret_cast<const unsigned char*>(bytes) + 9, 8);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        // Beyond what a date can hold (QDateTime's range is far wider than this).
+        if (std::isfinite(value) && std::abs(value) < 1e14)
+            seconds = value;
+    }
+    plist_to_bin_free(bytes);
+    return seconds;
+}
+
 // Whether an integer node whose value has the top bit set was written negative.
 bool isNegative(plist_t node)
 {
@@ -183,11 +220,14 @@ bool fromNode(plist_t node, int depth, Value* out)
         *out = Value(d);
         return true;
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        *out = Value(takeString(text));
+    case PLIST_STRING: {
+        // By the stored length: the library's string accessor aborts the process when
+        // that differs from the text's NUL-terminated length.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (!text || length > uint64_t(std::numeric_limits<qsizetype>::max()) || std::memchr(text, 0, length))
+            return false;
+        *out = Value(QString::fromUtf8(text, qsizetype(length)));
         return true;
     }
     case PLIST_DATA: {
@@ -199,9 +239,10 @@ bool fromNode(plist_t node, int depth, Value* out)
         return true;
     }
     case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        *out = Value(QDateTime::fromMSecsSinceEpoch((qint64(sec) + kEpochOffset) * 1000 + usec / 1000, QTimeZone::utc()));
+        const std::optional<double> seconds = dateSeconds(node);
+        if (!seconds)
+            return false;
+        *out = Value(QDateTime::fromMSecsSinceEpoch(kEpochOffset * 1000 + std::llround(*seconds * 1000), QTimeZone::utc()));
         return true;
     }
     case PLIST_ARRAY: {
@@ -218,6 +259,8 @@ bool fromNode(plist_t node, int depth, Value* out)
         return true;
     }
     case PLIST_DICT: {
+        // The keys hold no NUL (holdsNoNUL checked the data before parsing), so the
+        // library's key accessor is safe here.
         ValueMap map;
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
@@ -248,6 +291,86 @@ bool fromNode(plist_t node, int depth, Value* out)
     }
 }
 
+// Whether no string or key of the data holds a NUL character. libplist keeps such a
+// string with its stored length, and its accessors then abort the process (they assert
+// that the length is the NUL-terminated one); the format readers cannot tell them
+// apart otherwise, so such a list is refused as a whole.
+//
+// XML may not contain U+0000 at all (the library's parser refuses it as a character
+// reference). A binary list is walked through its offset table: every ASCII, UTF-16
+// or UTF-8 string object (markers 0x5n, 0x6n, 0x7n; keys are string objects too) is
+// read up to its stored length. What does not fit the data is left for the parser,
+// which refuses it. Objects may overlap (a hostile offset table points anywhere), so
+// each stretch of bytes is looked at once per kind of unit, never once per object.
+bool holdsNoNUL(const QByteArray& data, bool binary)
+{
+    if (!binary)
+        return !data.contains('\0');
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const std::uint64_t size = std::uint64_t(data.size());
+    constexpr std::uint64_t headerSize = 8, trailerSize = 32;
+    if (size < headerSize + trailerSize)
+        return true;
+    const unsigned char* trailer = bytes + size - trailerSize;
+    const int offsetSize = trailer[6];
+    const std::uint64_t objectCount = bigEndian(trailer + 8, 8);
+    const std::uint64_t tableOffset = bigEndian(trailer + 24, 8);
+    const std::uint64_t tableEnd = size - trailerSize;
+    if (offsetSize < 1 || offsetSize > 8 || tableOffset >= tableEnd)
+        return true;
+
+    // The text of each string object: [begin, end) and its unit (0: bytes; 1 and 2:
+    // UTF-16 units at even and at odd positions).
+    struct Text {
+        int unit;
+        std::uint64_t begin, end;
+        bool operator<(const Text& other) const { return std::tie(unit, begin) < std::tie(other.unit, other.begin); }
+    };
+    std::vector<Text> texts;
+    const std::uint64_t count = std::min(objectCount, (tableEnd - tableOffset) / std::uint64_t(offsetSize));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t offset = bigEndian(bytes + tableOffset + i * offsetSize, offsetSize);
+        if (offset >= tableEnd)
+            continue;
+        const unsigned kind = bytes[offset] >> 4;
+        if (kind < 0x5 || kind > 0x7)
+            continue;
+        std::uint64_t length = bytes[offset] & 0x0f;
+        std::uint64_t begin = offset + 1;
+        if (length == 0x0f) {
+            // The length follows as an integer object: marker 0x1n, then 2^n bytes.
+            if (begin >= tableEnd || (bytes[begin] >> 4) != 0x1 || (bytes[begin] & 0x0f) > 3)
+                continue;
+            const int lengthSize = 1 << (bytes[begin] & 0x0f);
+            if (begin + 1 + std::uint64_t(lengthSize) > tableEnd)
+                continue;
+            length = bigEndian(bytes + begin + 1, lengthSize);
+            begin += 1 + std::uint64_t(lengthSize);
+        }
+        const std::uint64_t unitSize = kind == 0x6 ? 2 : 1;
+        const std::uint64_t units = std::min(length, (tableEnd - std::min(begin, tableEnd)) / unitSize);
+        if (units > 0)
+            texts.push_back({unitSize == 1 ? 0 : 1 + int(begin % 2), begin, begin + units * unitSize});
+    }
+    std::sort(texts.begin(), texts.end());
+    std::uint64_t looked[3] = {0, 0, 0};   // per unit: everything before has no NUL
+    for (const Text& t : texts) {
+        const std::uint64_t from = std::max(t.begin, looked[t.unit]);
+        if (t.unit == 0) {
+            if (from < t.end && std::memchr(bytes + from, 0, t.end - from))
+                return false;
+        } else {
+            // Both ends have the parity of the unit, so `from` is the start of a unit.
+            for (std::uint64_t p = from; p < t.end; p += 2) {
+                if (bytes[p] == 0 && bytes[p + 1] == 0)
+                    return false;
+            }
+        }
+        looked[t.unit] = std::max(looked[t.unit], t.end);
+    }
+    return true;
+}
+
 }  // namespace
 
 Value PropertyListSerialization::propertyListWithData(const QByteArray& data, PropertyListFormat* format, Error* error)
@@ -257,6 +380,11 @@ Value PropertyListSerialization::propertyListWithData(const QByteArray& data, Pr
         return Value();
     }
     const bool binary = plist_is_binary(data.constData(), uint32_t(data.size()));
+    if (!holdsNoNUL(data, binary)) {
+        setError(error, invalid(QStringLiteral("The data is not a property list: a string or key holds a NUL character."),
+                                PropertyListReadCorruptError));
+        return Value();
+    }
     plist_t root = nullptr;
     {
         CNumericLocale cLocale;

@@ -255,7 +255,7 @@ QString Value::toString() const
     return n->isSigned() ? numbertext::intString(n->i) : QString::fromLatin1(numbertext::formatUInt(n->u));
 }
 
-const QByteArray& Value::toData() const
+const QByteArray& Value::toData() const&
 {
     const QByteArray* d = std::get_if<QByteArray>(&m_data);
     return d ? *d : kEmptyData;
@@ -291,31 +291,31 @@ Range Value::toRange() const
     return r ? *r : Range();
 }
 
-const ValueList& Value::toList() const
+const ValueList& Value::toList() const&
 {
     const ValueList* l = std::get_if<ValueList>(&m_data);
     return l ? *l : kEmptyList;
 }
 
-const ValueMap& Value::toMap() const
+const ValueMap& Value::toMap() const&
 {
     const ValueMap* m = std::get_if<ValueMap>(&m_data);
     return m ? *m : kEmptyMap;
 }
 
-const std::shared_ptr<Object>& Value::toObject() const
+const std::shared_ptr<Object>& Value::toObject() const&
 {
     const auto* o = std::get_if<std::shared_ptr<Object>>(&m_data);
     return o ? *o : kNoObject;
 }
 
-const std::shared_ptr<const CustomValue>& Value::toCustom() const
+const std::shared_ptr<const CustomValue>& Value::toCustom() const&
 {
     const auto* c = std::get_if<std::shared_ptr<const CustomValue>>(&m_data);
     return c ? *c : kNoCustom;
 }
 
-const CustomValue* Value::custom() const
+const CustomValue* Value::custom() const&
 {
     return toCustom().get();
 }

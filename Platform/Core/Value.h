@@ -110,12 +110,17 @@ public:
     Value(const ValueMap& map) : m_data(map) {}
     Value(ValueMap&& map) noexcept : m_data(std::move(map)) {}
     Value(std::shared_ptr<Object> object);   // a null pointer gives nil
+    // Object is only declared here: the exact types go to the constructors above and
+    // below and are never asked whether they derive from the other root (the standard
+    // requires a complete type for that question).
     template <class T>
-        requires std::is_base_of_v<Object, T>
+        requires(!std::is_same_v<std::remove_cv_t<T>, Object> && !std::is_same_v<std::remove_cv_t<T>, CustomValue>)
+                && std::is_base_of_v<Object, T>
     Value(std::shared_ptr<T> object) : Value(std::shared_ptr<Object>(std::move(object))) {}
     Value(std::shared_ptr<const CustomValue> custom);   // a null pointer gives nil
     template <class T>
-        requires std::is_base_of_v<CustomValue, T>
+        requires(!std::is_same_v<std::remove_cv_t<T>, Object> && !std::is_same_v<std::remove_cv_t<T>, CustomValue>)
+                && std::is_base_of_v<CustomValue, T>
     Value(std::shared_ptr<T> custom) : Value(std::shared_ptr<const CustomValue>(std::move(custom))) {}
 
     // A raw pointer would silently become a bool.
@@ -153,23 +158,35 @@ public:
     // with 16 significant digits); a null QString for every other kind.
     QString toString() const;
 
-    // The stored value when the kind matches, else an empty or zero one. The references
-    // stay valid while this Value lives and is not assigned.
-    const QByteArray& toData() const;
+    // The stored value when the kind matches, else an empty or zero one. On a Value that
+    // lives on, the references and pointers stay valid while it lives and is not
+    // assigned. On a temporary they would dangle before the next statement (a range-for
+    // over `coder.decodeObjectForKey(key).toList()` walks a destroyed list), so there
+    // the accessors hand out copies, which are cheap (shared), and the custom value as a
+    // shared pointer that keeps it alive.
+    const QByteArray& toData() const&;
+    QByteArray toData() const&& { return toData(); }
     QDateTime toDate() const;
     Point toPoint() const;
     Size toSize() const;
     Rect toRect() const;
     Range toRange() const;
-    const ValueList& toList() const;
-    const ValueMap& toMap() const;
-    const std::shared_ptr<Object>& toObject() const;
+    const ValueList& toList() const&;
+    ValueList toList() const&& { return toList(); }
+    const ValueMap& toMap() const&;
+    ValueMap toMap() const&& { return toMap(); }
+    const std::shared_ptr<Object>& toObject() const&;
+    std::shared_ptr<Object> toObject() const&& { return toObject(); }
     template <class T>
     std::shared_ptr<T> objectAs() const { return std::dynamic_pointer_cast<T>(toObject()); }
-    const CustomValue* custom() const;
-    const std::shared_ptr<const CustomValue>& toCustom() const;
+    const CustomValue* custom() const&;
+    std::shared_ptr<const CustomValue> custom() const&& { return toCustom(); }
+    const std::shared_ptr<const CustomValue>& toCustom() const&;
+    std::shared_ptr<const CustomValue> toCustom() const&& { return toCustom(); }
     template <class T>
-    const T* customAs() const { return dynamic_cast<const T*>(custom()); }
+    const T* customAs() const& { return dynamic_cast<const T*>(custom()); }
+    template <class T>
+    std::shared_ptr<const T> customAs() const&& { return std::dynamic_pointer_cast<const T>(toCustom()); }
 
     // Equality: numbers by numeric value whatever their types (a NaN equals a NaN, so
     // values can be keys), rectangles as the geometry compares them, objects by

@@ -95,6 +95,8 @@ public:
 
     Value toValue() const;
     static const Color* fromValue(const Value& value) { return value.customAs<Color>(); }
+    // From a temporary: shared, so that it outlives the value (see Value::customAs).
+    static std::shared_ptr<const Color> fromValue(const Value&& value) { return std::move(value).customAs<Color>(); }
 
     // Same space name, same number of components and exactly equal components (a NaN
     // never matches); colours of two custom spaces are equal only when their profiles are.

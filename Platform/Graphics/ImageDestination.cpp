@@ -150,7 +150,7 @@ bool ImageDestination::finalize(Error* error)
     QString failure;
     if (m_file) {
         const bool written = m_write(m_image, m_properties, *m_file, &failure);
-        if (written && m_file->commit())
+        if (written && m_file->flush() && m_file->commit())   // commit alone misses a failed flush
             return true;
         if (written)
             failure = m_file->errorString();

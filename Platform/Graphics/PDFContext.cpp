@@ -161,7 +161,7 @@ bool PDFContext::close(Error* error)
     if (m_file) {
         const QString path = m_file->fileName();
         const QString reason = m_file->errorString();
-        if (!ok || !m_file->commit()) {
+        if (!ok || !m_file->flush() || !m_file->commit()) {   // commit alone misses a failed flush
             m_file->cancelWriting();
             m_writeFailed = true;
             setError(error, Error(GraphicsErrorDomain, GraphicsErrorCannotWrite,

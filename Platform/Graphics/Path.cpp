@@ -1,6 +1,9 @@
 #include <Platform/Graphics/Path.h>
 #include <Platform/Graphics/PathStroker.h>
 
+#include <Platform/Core/CubicExtrema.h>
+#include <Platform/Core/PointMath.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,37 +13,6 @@ namespace {
 
 // Magic number for a quarter circle of four cubic curves.
 constexpr double kKappa = 0.5522847498307936;
-
-Point cubicAt(Point p0, Point p1, Point p2, Point p3, double t)
-{
-    const double u = 1 - t;
-    const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-    return {w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y};
-}
-
-// Parameters in (0, 1) where one coordinate of a cubic has a zero derivative.
-void cubicExtrema(double p0, double p1, double p2, double p3, std::vector<double>& out)
-{
-    // Derivative / 3: a t² + b t + c
-    const double a = -p0 + 3 * p1 - 3 * p2 + p3;
-    const double b = 2 * (p0 - 2 * p1 + p2);
-    const double c = p1 - p0;
-    auto keep = [&](double t) {
-        if (t > 0 && t < 1)
-            out.push_back(t);
-    };
-    if (std::fabs(a) < 1e-12) {
-        if (std::fabs(b) > 1e-12)
-            keep(-c / b);
-        return;
-    }
-    const double disc = b * b - 4 * a * c;
-    if (disc < 0)
-        return;
-    const double root = std::sqrt(disc);
-    keep((-b + root) / (2 * a));
-    keep((-b - root) / (2 * a));
-}
 
 }  // namespace
 
@@ -158,7 +130,6 @@ Rect Path::boundingBox() const
         maxY = std::max(maxY, p.y);
     };
     Point current;
-    std::vector<double> ts;
     for (const Element& e : m_elements) {
         switch (e.type) {
         case ElementType::MoveTo:
@@ -168,12 +139,11 @@ Rect Path::boundingBox() const
             break;
         case ElementType::CurveTo: {
             const Point p0 = current, p1 = e.points[0], p2 = e.points[1], p3 = e.points[2];
-            add(p3);
-            ts.clear();
-            cubicExtrema(p0.x, p1.x, p2.x, p3.x, ts);
-            cubicExtrema(p0.y, p1.y, p2.y, p3.y, ts);
-            for (double t : ts)
-                add(cubicAt(p0, p1, p2, p3, t));
+            Point low, high;
+            pointmath::cubicRange(p0.x, p1.x, p2.x, p3.x, &low.x, &high.x);
+            pointmath::cubicRange(p0.y, p1.y, p2.y, p3.y, &low.y, &high.y);
+            add(low);
+            add(high);
             current = p3;
             break;
         }
@@ -246,11 +216,11 @@ void Path::flattenCubic(Point p0, Point p1, Point p2, Point p3, double tolerance
     // |B''| is at most 6 times the largest second difference of the control points.
     const double ddx = std::max(std::fabs(p0.x - 2 * p1.x + p2.x), std::fabs(p1.x - 2 * p2.x + p3.x));
     const double ddy = std::max(std::fabs(p0.y - 2 * p1.y + p2.y), std::fabs(p1.y - 2 * p2.y + p3.y));
-    const double dd = 6 * std::hypot(ddx, ddy);
+    const double dd = 6 * pointmath::length(Point(ddx, ddy));
     const double steps = std::ceil(std::sqrt(dd / (8 * tolerance)));
     const int n = std::isfinite(steps) ? std::clamp(static_cast<int>(steps), 1, 1000) : 1;
     for (int i = 1; i < n; ++i)
-        out.push_back(cubicAt(p0, p1, p2, p3, double(i) / n));
+        out.push_back(pointmath::cubicPoint(p0, p1, p2, p3, double(i) / n));
     out.push_back(p3);
 }
 

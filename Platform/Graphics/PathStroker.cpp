@@ -1,24 +1,17 @@
 #include <Platform/Graphics/PathStroker.h>
 
+#include <Platform/Core/PointMath.h>
+
 #include <cmath>
 
 namespace platform {
 
+using namespace pointmath;
+
 namespace {
 
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point mul(Point a, double k) { return {a.x * k, a.y * k}; }
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-double length(Point a) { return std::hypot(a.x, a.y); }
-Point unit(Point a)
-{
-    const double l = length(a);
-    return l > 0 ? mul(a, 1 / l) : Point(1, 0);
-}
-Point leftNormal(Point d) { return {-d.y, d.x}; }
-bool samePoint(Point a, Point b) { return a.x == b.x && a.y == b.y; }
+// A zero direction (a segment without length) strokes as if it ran along x.
+Point direction(Point from, Point to) { return unit(to - from, Point(1, 0)); }
 
 }  // namespace
 
@@ -68,7 +61,7 @@ std::vector<PathStroker::Polyline> PathStroker::polylines(const Path& path) cons
     auto finish = [&](bool closed) {
         if (current.vertices.size() >= 2) {
             current.closed = closed;
-            if (closed && samePoint(current.vertices.front().p, current.vertices.back().p))
+            if (closed && current.vertices.front().p == current.vertices.back().p)
                 current.vertices.pop_back();
             if (current.vertices.size() >= 2)
                 lines.push_back(current);
@@ -83,7 +76,7 @@ std::vector<PathStroker::Polyline> PathStroker::polylines(const Path& path) cons
         hadSegment = true;
         if (!current.vertices.empty()) {
             const Point from = current.vertices.back().p;
-            if (samePoint(from, p))
+            if (from == p)
                 return;
         }
         current.vertices.push_back({p, corner});
@@ -160,7 +153,7 @@ std::vector<PathStroker::Polyline> PathStroker::dashed(const Polyline& line) con
     };
     // Zero-length dashes right at the start.
     while (on && remaining == 0) {
-        addDotPiece(points.front().p, unit(sub(points[1].p, points[0].p)));
+        addDotPiece(points.front().p, direction(points[0].p, points[1].p));
         on = false;
         index = (index + 1) % m_dash.size();
         remaining = m_dash[index];
@@ -177,10 +170,10 @@ std::vector<PathStroker::Polyline> PathStroker::dashed(const Polyline& line) con
     for (std::size_t i = 1; i < points.size(); ++i) {
         Point from = points[i - 1].p;
         const Point to = points[i].p;
-        const Point dir = unit(sub(to, from));
-        double segment = length(sub(to, from));
+        const Point dir = direction(from, to);
+        double segment = distance(to, from);
         while (segment > remaining) {
-            from = add(from, mul(dir, remaining));
+            from = from + dir * remaining;
             segment -= remaining;
             if (on) {
                 piece.vertices.push_back({from, true});
@@ -225,18 +218,18 @@ void PathStroker::strokePolyline(const Polyline& line, Path& out) const
     const double h = m_halfWidth;
     for (std::size_t i = 0; i < segments; ++i) {
         const Point a = v[i].p, b = v[(i + 1) % n].p;
-        const Point nrm = mul(leftNormal(unit(sub(b, a))), h);
-        addPolygon({add(a, nrm), sub(a, nrm), sub(b, nrm), add(b, nrm)}, out);
+        const Point nrm = perpendicular(direction(a, b)) * h;
+        addPolygon({a + nrm, a - nrm, b - nrm, b + nrm}, out);
     }
     const std::size_t firstJoin = line.closed ? 0 : 1;
     const std::size_t lastJoin = line.closed ? n : n - 1;
     for (std::size_t i = firstJoin; i < lastJoin; ++i) {
         const Point prev = v[(i + n - 1) % n].p, at = v[i].p, next = v[(i + 1) % n].p;
-        addJoin(at, unit(sub(at, prev)), unit(sub(next, at)), v[i].corner, out);
+        addJoin(at, direction(prev, at), direction(at, next), v[i].corner, out);
     }
     if (!line.closed) {
-        addCap(v.front().p, unit(sub(v[0].p, v[1].p)), out);
-        addCap(v.back().p, unit(sub(v[n - 1].p, v[n - 2].p)), out);
+        addCap(v.front().p, direction(v[1].p, v[0].p), out);
+        addCap(v.back().p, direction(v[n - 2].p, v[n - 1].p), out);
     }
 }
 
@@ -249,8 +242,8 @@ void PathStroker::addJoin(Point at, Point inDir, Point outDir, bool corner, Path
     const double h = m_halfWidth;
     // The outer side of the bend: right of the path for a left turn, left for a right one.
     const double side = turn > 0 ? -1 : 1;
-    const Point o1 = add(at, mul(leftNormal(inDir), side * h));
-    const Point o2 = add(at, mul(leftNormal(outDir), side * h));
+    const Point o1 = at + perpendicular(inDir) * (side * h);
+    const Point o2 = at + perpendicular(outDir) * (side * h);
 
     LineJoin join = m_style.join;
     double limit = m_style.miterLimit;
@@ -269,8 +262,8 @@ void PathStroker::addJoin(Point at, Point inDir, Point outDir, bool corner, Path
         // segments, which is 1 / cos(turn / 2).
         const double halfCos = std::sqrt(std::max(0.0, (1 + cosTurn) / 2));
         if (halfCos > 0 && 1 / halfCos <= limit) {
-            const Point bisector = unit(add(leftNormal(inDir), leftNormal(outDir)));
-            const Point tip = add(at, mul(bisector, side * h / halfCos));
+            const Point bisector = unit(perpendicular(inDir) + perpendicular(outDir), Point(1, 0));
+            const Point tip = at + bisector * (side * h / halfCos);
             addPolygon({at, o1, tip, o2}, out);
             return;
         }
@@ -299,10 +292,10 @@ void PathStroker::addDot(Point at, Point dir, Path& out) const
 void PathStroker::addSquare(Point at, Point dir, double back, Path& out) const
 {
     // From `back` behind the point to half the width ahead of it, the width across.
-    const Point nrm = mul(leftNormal(dir), m_halfWidth);
-    const Point from = sub(at, mul(dir, back));
-    const Point to = add(at, mul(dir, m_halfWidth));
-    addPolygon({add(from, nrm), sub(from, nrm), sub(to, nrm), add(to, nrm)}, out);
+    const Point nrm = perpendicular(dir) * m_halfWidth;
+    const Point from = at - dir * back;
+    const Point to = at + dir * m_halfWidth;
+    addPolygon({from + nrm, from - nrm, to - nrm, to + nrm}, out);
 }
 
 void PathStroker::addCircle(Point at, Path& out) const

@@ -88,6 +88,8 @@ public:
     Value toValue() const;
     // The string held by a value, or null.
     static const AttributedString* fromValue(const Value& value) { return value.customAs<AttributedString>(); }
+    // From a temporary: shared, so that it outlives the value (see Value::customAs).
+    static std::shared_ptr<const AttributedString> fromValue(const Value&& value) { return std::move(value).customAs<AttributedString>(); }
 
     QString typeName() const override { return QStringLiteral("NSMutableAttributedString"); }
     bool isEqual(const CustomValue& other) const override;

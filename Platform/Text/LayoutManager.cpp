@@ -12,6 +12,7 @@
 
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -90,9 +91,11 @@ struct Insets {
     double available = 0;
 };
 
-double alignmentFactor(const ParagraphLayout& paragraph, bool lastLine)
+// Where a line sits in the width left to it: 0 at the left, 1 at the right. Natural
+// alignment, and the last line of a justified paragraph, follow the direction of writing.
+double alignmentFactor(TextAlignment alignment, bool rightToLeft, bool lastLine)
 {
-    switch (paragraph.style().alignment) {
+    switch (alignment) {
     case NSLeftTextAlignment:
         return 0;
     case NSRightTextAlignment:
@@ -100,22 +103,27 @@ double alignmentFactor(const ParagraphLayout& paragraph, bool lastLine)
     case NSCenterTextAlignment:
         return 0.5;
     case NSJustifiedTextAlignment:
-        return lastLine && paragraph.isRightToLeft() ? 1 : 0;
+        return lastLine && rightToLeft ? 1 : 0;
     case NSNaturalTextAlignment:
         break;
     }
-    return paragraph.isRightToLeft() ? 1 : 0;
+    return rightToLeft ? 1 : 0;
+}
+
+// The head indent is on the leading side, the tail indent on the trailing one.
+Insets insetsFor(const ParagraphStyle& style, bool rightToLeft, bool firstLine, double innerWidth)
+{
+    const double head = std::max(0.0, firstLine ? style.firstLineHeadIndent : style.headIndent);
+    const double tail = style.tailIndent > 0 ? std::max(0.0, innerWidth - style.tailIndent) : -style.tailIndent;
+    Insets insets;
+    insets.left = rightToLeft ? tail : head;
+    insets.available = std::clamp(innerWidth - head - tail, 0.0, kMaximumQtWidth);
+    return insets;
 }
 
 Insets insetsFor(const ParagraphLayout& paragraph, bool firstLine, double innerWidth)
 {
-    const ParagraphStyle& style = paragraph.style();
-    const double head = std::max(0.0, firstLine ? style.firstLineHeadIndent : style.headIndent);
-    const double tail = style.tailIndent > 0 ? std::max(0.0, innerWidth - style.tailIndent) : -style.tailIndent;
-    Insets insets;
-    insets.left = paragraph.isRightToLeft() ? tail : head;
-    insets.available = std::clamp(innerWidth - head - tail, 0.0, kMaximumQtWidth);
-    return insets;
+    return insetsFor(paragraph.style(), paragraph.isRightToLeft(), firstLine, innerWidth);
 }
 
 double styledLineHeight(const QTextLine& line, const ParagraphStyle& style)
@@ -210,6 +218,23 @@ struct LayoutManager::State {
                 break;
             visit(lines[i], *paragraphs[lines[i].paragraph]);
         }
+    }
+
+    // The paragraphs of the text, made again when an edit left them stale.
+    void makeParagraphs(const TextStorage* text)
+    {
+        if (paragraphsValid)
+            return;
+        paragraphs.clear();
+        reset();
+        if (text) {
+            for (std::uint64_t position = 0; position < text->length();) {
+                const Range paragraph = text->paragraphRangeForRange(Range(position, 0));
+                paragraphs.push_back(std::make_unique<ParagraphLayout>(*text, paragraph));
+                position = paragraph.max();
+            }
+        }
+        paragraphsValid = true;
     }
 
     std::uint64_t firstUnlaid(std::uint64_t length) const
@@ -556,190 +581,236 @@ void LayoutManager::discardLayoutFrom(std::size_t paragraph)
 
 // ---- Layout
 
+// One layout pass: paragraphs are laid out whole, line by line, into the containers in
+// order, until `done` holds or the text or the containers run out. The pass holds the
+// typesetter and the containers for its whole length, whatever the callbacks it makes
+// (to containers, the typesetter) change on the manager.
+struct LayoutManager::Pass {
+    explicit Pass(LayoutManager& manager)
+        : s(*manager.d), text(manager.m_textStorage), typesetter(manager.m_typesetter), containers(manager.m_containers)
+    {
+        typesetter->beginLayout(&manager, containers.empty() ? nullptr : containers.front().get());
+    }
+    ~Pass() { typesetter->endLayout(); }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+    void run(const std::function<bool()>& done);
+
+private:
+    // What a container answered for a line, and the line broken to it.
+    struct Fit {
+        Rect fragment;
+        Rect used;
+        Insets insets;
+        double qtWidth = 0;
+        double lineHeight = 0;
+    };
+
+    // False when a line of the paragraph found no container.
+    bool layoutParagraph(ParagraphLayout& paragraph);
+    // Places one line in the current container or the ones after it; false when none takes it.
+    bool placeLine(ParagraphLayout& paragraph, QTextLine& line, bool firstLine);
+    // Proposes the line to one container until its answer and the line broken to that
+    // answer agree; false when the container has no room for it.
+    bool placeLineInContainer(ParagraphLayout& paragraph, QTextLine& line, bool firstLine, TextContainer& container);
+    void addLine(ParagraphLayout& paragraph, QTextLine& line, const Fit& fit, double padding);
+    // The empty line after a final paragraph separator (or of an empty text).
+    void layoutExtraLineFragment();
+    bool nextContainer();
+    void finish(bool overflow);
+
+    State& s;
+    TextStorage* const text;
+    const std::shared_ptr<Typesetter> typesetter;
+    const std::vector<std::shared_ptr<TextContainer>> containers;
+};
+
+void LayoutManager::Pass::run(const std::function<bool()>& done)
+{
+    while (!s.finished && !done()) {
+        if (!text || containers.empty()) {
+            s.finished = true;
+            s.overflowed = text && text->length() > 0;
+            return;
+        }
+        if (s.nextParagraph >= s.paragraphs.size()) {
+            layoutExtraLineFragment();
+            finish(false);
+            return;
+        }
+        if (s.container >= containers.size() || !layoutParagraph(*s.paragraphs[s.nextParagraph])) {
+            finish(true);
+            return;
+        }
+        ++s.nextParagraph;
+    }
+}
+
+bool LayoutManager::Pass::layoutParagraph(ParagraphLayout& paragraph)
+{
+    s.paragraphStarts.push_back({s.container, s.y});
+    QTextLayout& layout = paragraph.textLayout();
+    paragraph.beginLineLayout();
+    bool placedAll = true, firstLine = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        if (!placeLine(paragraph, line, firstLine)) {
+            placedAll = false;
+            break;
+        }
+        firstLine = false;
+    }
+    paragraph.endLineLayout();
+    return placedAll;
+}
+
+bool LayoutManager::Pass::placeLine(ParagraphLayout& paragraph, QTextLine& line, bool firstLine)
+{
+    typesetter->setCurrentWritingDirection(paragraph.writingDirection());
+    while (s.container < containers.size()) {
+        if (placeLineInContainer(paragraph, line, firstLine, *containers[s.container]))
+            return true;
+        if (!nextContainer())
+            return false;
+    }
+    return false;
+}
+
+bool LayoutManager::Pass::placeLineInContainer(ParagraphLayout& paragraph, QTextLine& line, bool firstLine,
+                                               TextContainer& container)
+{
+    const ParagraphStyle& style = paragraph.style();
+    const std::uint64_t glyphIndex = paragraph.range().location + std::uint64_t(line.textStart());
+    const auto isLastLine = [&] { return line.textStart() + line.textLength() >= paragraph.textLength(); };
+    typesetter->setCurrentTextContainer(&container);
+    const Size size = container.containerSize();
+    const double padding = container.lineFragmentPadding();
+    // The first proposal is as tall as the line before, or as the line broken to the
+    // container's whole width.
+    double height = s.lastLineHeight;
+    if (height < 0) {
+        const Insets full = insetsFor(paragraph, firstLine, std::min(size.width, kMaximumQtWidth) - 2 * padding);
+        breakLine(paragraph, line, full.available);
+        height = styledLineHeight(line, style);
+    }
+    for (int attempt = 0;; ++attempt) {
+        const bool lastLine = isLastLine();
+        const double before = firstLine ? style.paragraphSpacingBefore : 0;
+        const double after = lastLine ? style.paragraphSpacing : 0;
+        Fit fit;
+        Rect remaining;
+        typesetter->getLineFragmentRect(&fit.fragment, &fit.used, &remaining, glyphIndex,
+                                        Rect(0, s.y, size.width, height), style.lineSpacing, before, after);
+        if (fit.fragment.isEmpty())
+            return false;
+        fit.insets = insetsFor(paragraph, firstLine, fit.fragment.size.width - 2 * padding);
+        fit.qtWidth = breakLine(paragraph, line, fit.insets.available);
+        fit.lineHeight = styledLineHeight(line, style);
+        const bool settled = std::abs(fit.lineHeight - height) < kEpsilon && isLastLine() == lastLine;
+        if (!settled && attempt < 3) {
+            height = fit.lineHeight;   // propose again with the height of the line as broken
+            continue;
+        }
+        addLine(paragraph, line, fit, padding);
+        return true;
+    }
+}
+
+void LayoutManager::Pass::addLine(ParagraphLayout& paragraph, QTextLine& line, const Fit& fit, double padding)
+{
+    const bool isLast = line.textStart() + line.textLength() >= paragraph.textLength();
+    Line placed;
+    const std::uint64_t separator = isLast ? paragraph.range().length - std::uint64_t(paragraph.textLength()) : 0;
+    placed.glyphs = Range(paragraph.range().location + std::uint64_t(line.textStart()),
+                          std::uint64_t(line.textLength()) + separator);
+    placed.paragraph = s.nextParagraph;
+    placed.qtLine = line.lineNumber();
+    placed.container = s.container;
+    placed.fragment = fit.fragment;
+    placed.kernExtra = paragraph.kernedLength(line.textStart(), line.textLength());
+    // Qt aligns within the width it was given; the kerning is ours to add.
+    const double correction = (fit.insets.available - fit.qtWidth - placed.kernExtra)
+                              * alignmentFactor(paragraph.style().alignment, paragraph.isRightToLeft(), isLast);
+    const double baseline = line.ascent() + (fit.lineHeight - line.height());
+    line.setPosition(QPointF(0, 0));
+    placed.origin = Point(fit.fragment.origin.x + padding + fit.insets.left + correction,
+                          fit.used.origin.y + baseline - line.ascent());
+    const QRectF natural = line.naturalTextRect();
+    placed.used = Rect(placed.origin.x + natural.x() - padding, fit.used.origin.y,
+                       natural.width() + placed.kernExtra + 2 * padding, fit.used.size.height);
+    s.lines.push_back(std::move(placed));
+    s.lastLineHeight = fit.lineHeight;
+    s.y = std::max(fit.fragment.maxY(), s.y);
+}
+
+void LayoutManager::Pass::layoutExtraLineFragment()
+{
+    const std::uint64_t length = text->length();
+    if (length > 0 && !AttributedString::isParagraphSeparator(text->string().back()))
+        return;
+    if (s.container >= containers.size())
+        return;
+    TextContainer& container = *containers[s.container];
+    const Font font = length > 0 ? Font::fromValue(text->attribute(NSFontAttributeName, length - 1)) : Font();
+    const double height = ParagraphLayout::emptyLineHeight(font);
+    const ParagraphStyle* found =
+        length > 0 ? ParagraphStyle::fromValue(text->attribute(NSParagraphStyleAttributeName, length - 1)) : nullptr;
+    const ParagraphStyle& style = found ? *found : ParagraphStyle::defaultParagraphStyle();
+    // The empty line has no characters of its own: a natural direction is that of the
+    // paragraph it follows, so the insertion point after right-to-left text is on the right.
+    bool rightToLeft = !s.paragraphs.empty() && s.paragraphs.back()->isRightToLeft();
+    if (style.baseWritingDirection != NSWritingDirectionNatural)
+        rightToLeft = style.baseWritingDirection == NSWritingDirectionRightToLeft;
+    typesetter->setCurrentWritingDirection(rightToLeft ? NSWritingDirectionRightToLeft : NSWritingDirectionLeftToRight);
+    typesetter->setCurrentTextContainer(&container);
+    Rect fragment, used, remaining;
+    typesetter->getLineFragmentRect(&fragment, &used, &remaining, length,
+                                    Rect(0, s.y, container.containerSize().width, height), style.lineSpacing, 0, 0);
+    if (fragment.isEmpty())
+        return;
+    // Placed as an empty line of a paragraph is: indents and alignment by the same rules.
+    const double padding = container.lineFragmentPadding();
+    const Insets insets = insetsFor(style, rightToLeft, true, fragment.size.width - 2 * padding);
+    const double x = fragment.origin.x + insets.left + insets.available * alignmentFactor(style.alignment, rightToLeft, true);
+    s.extraRect = fragment;
+    s.extraUsed = Rect(x, used.origin.y, 2 * padding, used.size.height);
+    s.extraContainer = s.container;
+    s.y = std::max(fragment.maxY(), s.y);
+}
+
+bool LayoutManager::Pass::nextContainer()
+{
+    s.completions.push_back({s.container, false});
+    ++s.container;
+    s.y = 0;
+    return s.container < containers.size();
+}
+
+void LayoutManager::Pass::finish(bool overflow)
+{
+    s.finished = true;
+    s.overflowed = overflow;
+    if (overflow)
+        s.completions.push_back({kNone, false});
+    else if (s.container < containers.size())
+        s.completions.push_back({s.container, true});
+}
+
 void LayoutManager::layoutUntil(const std::function<bool()>& done)
 {
     State& s = *d;
     if (s.inLayout)
         return;
-    if (!s.paragraphsValid) {
-        s.paragraphs.clear();
-        s.reset();
-        if (m_textStorage) {
-            const AttributedString& text = *m_textStorage;
-            for (std::uint64_t position = 0; position < text.length();) {
-                const Range paragraph = text.paragraphRangeForRange(Range(position, 0));
-                s.paragraphs.push_back(std::make_unique<ParagraphLayout>(text, paragraph));
-                position = paragraph.max();
-            }
-        }
-        s.paragraphsValid = true;
-    }
+    s.makeParagraphs(m_textStorage);
     if (s.finished || done())
         return;
-    s.inLayout = true;
-    // Alive for the whole pass, whatever the callbacks below do.
-    const std::shared_ptr<Typesetter> typesetter = m_typesetter;
-    const auto containers = m_containers;
-    typesetter->beginLayout(this, containers.empty() ? nullptr : containers.front().get());
-
-    auto finish = [&](bool overflow) {
-        s.finished = true;
-        s.overflowed = overflow;
-        if (overflow)
-            s.completions.push_back({kNone, false});
-        else if (s.container < containers.size())
-            s.completions.push_back({s.container, true});
-    };
-    // Moves on to the next container; false when there is none.
-    auto nextContainer = [&]() {
-        s.completions.push_back({s.container, false});
-        ++s.container;
-        s.y = 0;
-        return s.container < containers.size();
-    };
-
-    // Places one line; false when no container takes it.
-    auto placeLine = [&](ParagraphLayout& paragraph, QTextLine& line, bool firstLine) {
-        const ParagraphStyle& style = paragraph.style();
-        const std::uint64_t glyphIndex = paragraph.range().location + std::uint64_t(line.textStart());
-        typesetter->setCurrentWritingDirection(paragraph.writingDirection());
-        while (s.container < containers.size()) {
-            TextContainer& container = *containers[s.container];
-            typesetter->setCurrentTextContainer(&container);
-            const Size size = container.containerSize();
-            const double padding = container.lineFragmentPadding();
-            double height = s.lastLineHeight;
-            if (height < 0) {
-                const Insets full = insetsFor(paragraph, firstLine, std::min(size.width, kMaximumQtWidth) - 2 * padding);
-                breakLine(paragraph, line, full.available);
-                height = styledLineHeight(line, style);
-            }
-            bool refused = false;
-            for (int attempt = 0;; ++attempt) {
-                const bool lastLine = line.textStart() + line.textLength() >= paragraph.textLength();
-                const double before = firstLine ? style.paragraphSpacingBefore : 0;
-                const double after = lastLine ? style.paragraphSpacing : 0;
-                Rect fragment, used, remaining;
-                typesetter->getLineFragmentRect(&fragment, &used, &remaining, glyphIndex,
-                                                Rect(0, s.y, size.width, height), style.lineSpacing, before, after);
-                if (fragment.isEmpty()) {
-                    refused = true;
-                    break;
-                }
-                const Insets insets = insetsFor(paragraph, firstLine, fragment.size.width - 2 * padding);
-                const double qtWidth = breakLine(paragraph, line, insets.available);
-                const double lineHeight = styledLineHeight(line, style);
-                const bool isLast = line.textStart() + line.textLength() >= paragraph.textLength();
-                if (!((std::abs(lineHeight - height) < kEpsilon && isLast == lastLine) || attempt == 3)) {
-                    height = lineHeight;   // propose again with the height of the line as broken
-                    continue;
-                }
-                Line placed;
-                const std::uint64_t separator = isLast ? paragraph.range().length - std::uint64_t(paragraph.textLength()) : 0;
-                placed.glyphs = Range(glyphIndex, std::uint64_t(line.textLength()) + separator);
-                placed.paragraph = s.nextParagraph;
-                placed.qtLine = line.lineNumber();
-                placed.container = s.container;
-                placed.fragment = fragment;
-                placed.kernExtra = paragraph.kernedLength(line.textStart(), line.textLength());
-                // Qt aligns within the width it was given; the kerning is ours to add.
-                const double correction = (insets.available - qtWidth - placed.kernExtra) * alignmentFactor(paragraph, isLast);
-                const double baseline = line.ascent() + (lineHeight - line.height());
-                line.setPosition(QPointF(0, 0));
-                placed.origin = Point(fragment.origin.x + padding + insets.left + correction,
-                                      used.origin.y + baseline - line.ascent());
-                const QRectF natural = line.naturalTextRect();
-                placed.used = Rect(placed.origin.x + natural.x() - padding, used.origin.y,
-                                   natural.width() + placed.kernExtra + 2 * padding, used.size.height);
-                s.lines.push_back(std::move(placed));
-                s.lastLineHeight = lineHeight;
-                s.y = std::max(fragment.maxY(), s.y);
-                return true;
-            }
-            if (refused && !nextContainer())
-                return false;
-        }
-        return false;
-    };
-
-    auto layoutExtraLineFragment = [&]() {
-        const AttributedString& text = *m_textStorage;
-        const std::uint64_t length = text.length();
-        if (length > 0 && !AttributedString::isParagraphSeparator(text.string().back()))
-            return;
-        if (s.container >= containers.size())
-            return;
-        TextContainer& container = *containers[s.container];
-        typesetter->setCurrentTextContainer(&container);
-        const Font font = length > 0 ? Font::fromValue(text.attribute(NSFontAttributeName, length - 1)) : Font();
-        const double height = ParagraphLayout::emptyLineHeight(font);
-        const ParagraphStyle* style =
-            length > 0 ? ParagraphStyle::fromValue(text.attribute(NSParagraphStyleAttributeName, length - 1)) : nullptr;
-        const ParagraphStyle& paragraphStyle = style ? *style : ParagraphStyle::defaultParagraphStyle();
-        Rect fragment, used, remaining;
-        typesetter->getLineFragmentRect(&fragment, &used, &remaining, length,
-                                        Rect(0, s.y, container.containerSize().width, height),
-                                        paragraphStyle.lineSpacing, 0, 0);
-        if (fragment.isEmpty())
-            return;
-        const double padding = container.lineFragmentPadding();
-        const double inner = fragment.size.width - 2 * padding;
-        double head = std::max(0.0, paragraphStyle.firstLineHeadIndent);
-        double factor = 0;
-        switch (paragraphStyle.alignment) {
-        case NSRightTextAlignment:
-            factor = 1;
-            break;
-        case NSCenterTextAlignment:
-            factor = 0.5;
-            break;
-        default:
-            break;
-        }
-        s.extraRect = fragment;
-        s.extraUsed = Rect(fragment.origin.x + head + std::max(0.0, inner - head) * factor, used.origin.y,
-                           2 * padding, used.size.height);
-        s.extraContainer = s.container;
-        s.y = std::max(fragment.maxY(), s.y);
-    };
-
-    while (!s.finished && !done()) {
-        if (!m_textStorage || containers.empty()) {
-            s.finished = true;
-            s.overflowed = m_textStorage && m_textStorage->length() > 0;
-            break;
-        }
-        if (s.nextParagraph >= s.paragraphs.size()) {
-            layoutExtraLineFragment();
-            finish(false);
-            break;
-        }
-        if (s.container >= containers.size()) {
-            finish(true);
-            break;
-        }
-        ParagraphLayout& paragraph = *s.paragraphs[s.nextParagraph];
-        s.paragraphStarts.push_back({s.container, s.y});
-        QTextLayout& layout = paragraph.textLayout();
-        paragraph.beginLineLayout();
-        bool firstLine = true, placedAll = true;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLeadingIncluded(true);
-            if (!placeLine(paragraph, line, firstLine)) {
-                placedAll = false;
-                break;
-            }
-            firstLine = false;
-        }
-        paragraph.endLineLayout();
-        if (!placedAll) {
-            finish(true);
-            break;
-        }
-        ++s.nextParagraph;
+    {
+        // Changes asked for while the pass runs wait for its end (see discardLayoutFrom).
+        s.inLayout = true;
+        const auto leaveLayout = qScopeGuard([&s] { s.inLayout = false; });
+        Pass(*this).run(done);
     }
-    typesetter->endLayout();
-    s.inLayout = false;
     if (s.pendingDiscard != kNone) {
         const std::size_t paragraph = s.pendingDiscard;
         s.pendingDiscard = kNone;

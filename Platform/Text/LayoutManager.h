@@ -179,6 +179,7 @@ public:
 
 private:
     struct State;
+    struct Pass;
 
     void discardLayoutFrom(std::size_t paragraph);
     // The line of a glyph after laying the text out up to it; none when not laid out.

@@ -72,6 +72,8 @@ public:
     Value toValue() const;
     // The style held by a value, or null.
     static const ParagraphStyle* fromValue(const Value& value) { return value.customAs<ParagraphStyle>(); }
+    // From a temporary: shared, so that it outlives the value (see Value::customAs).
+    static std::shared_ptr<const ParagraphStyle> fromValue(const Value&& value) { return std::move(value).customAs<ParagraphStyle>(); }
 
     QString typeName() const override { return QStringLiteral("NSParagraphStyle"); }
     bool isEqual(const CustomValue& other) const override;

@@ -24,6 +24,8 @@ public:
     Value toValue() const;
     // The shadow held by a value, or null.
     static const ShadowValue* fromValue(const Value& value) { return value.customAs<ShadowValue>(); }
+    // From a temporary: shared, so that it outlives the value (see Value::customAs).
+    static std::shared_ptr<const ShadowValue> fromValue(const Value&& value) { return std::move(value).customAs<ShadowValue>(); }
 
     QString typeName() const override { return QStringLiteral("NSShadow"); }
     bool isEqual(const CustomValue& other) const override;

@@ -25,6 +25,8 @@ public:
 
     Value toValue() const;
     static const TextTab* fromValue(const Value& value) { return value.customAs<TextTab>(); }
+    // From a temporary: shared, so that it outlives the value (see Value::customAs).
+    static std::shared_ptr<const TextTab> fromValue(const Value&& value) { return std::move(value).customAs<TextTab>(); }
 
     QString typeName() const override { return QStringLiteral("NSTextTab"); }
     bool isEqual(const CustomValue& other) const override;

@@ -1,9 +1,8 @@
 #include <ZVFoundation/Archive/ZVTarchive.h>
 
+#include <ZVFoundation/Archive/detail/TarchiveWorkers.h>
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
-
-#include <Platform/Core/MainThread.h>
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +27,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -848,11 +846,12 @@ platform::Error extractionError(const Outcome& outcome, const QString& path)
                         outcome.message, QStringLiteral("The archive could not be extracted: %1"));
 }
 
-// Hands one message to the archiver's delegate of the moment, on the main thread.
+// Hands one message to the archiver's delegate of the moment, on the main thread. Once
+// the application quits nothing is delivered: a question keeps its default answer.
 void tellDelegate(const std::shared_ptr<ZVTarchive>& archiver, std::function<void(ZVTarchiveDelegate*)> message,
                   bool wait)
 {
-    platform::performOnMainThread([archiver, message = std::move(message)] {
+    ZVFoundation::TarchiveWorkers::shared().deliver([archiver, message = std::move(message)] {
         if (ZVTarchiveDelegate* delegate = archiver->delegate())
             message(delegate);
     }, wait);
@@ -948,14 +947,23 @@ bool ZVTarchive::unarchivePath(const QString& path, const QString& toPath, ZVTar
 
 // ---- Background interface ---------------------------------------------------------
 
+// Background work runs on threads of the archive's own (TarchiveWorkers), joined at the
+// latest when the application object goes. Packing in flight then finishes, so the file
+// is whole; extraction in flight is cancelled and removes what it added. Neither tells
+// the delegate anything once the application quits.
 void ZVTarchive::archiveInBackground(bool inBackground, const QString& fromPath, const QString& toPath)
 {
     std::shared_ptr<ZVTarchive> self = shared_from_this();
     setShouldContinue(true);
-    if (inBackground)
-        std::thread([self, fromPath, toPath] { self->_archivePath(fromPath, toPath); }).detach();
-    else
+    if (!inBackground) {
         _archivePath(fromPath, toPath);
+        return;
+    }
+    if (!ZVFoundation::TarchiveWorkers::shared().start([self, fromPath, toPath] { self->_archivePath(fromPath, toPath); },
+                                                       {})) {
+        setShouldContinue(false);
+        ZV_ERROR(QStringLiteral("Archive of '%1' not started: the application is quitting").arg(fromPath));
+    }
 }
 
 void ZVTarchive::unarchiveInBackground(bool inBackground, const QString& fromPath, const QString& toPath,
@@ -963,11 +971,16 @@ void ZVTarchive::unarchiveInBackground(bool inBackground, const QString& fromPat
 {
     std::shared_ptr<ZVTarchive> self = shared_from_this();
     setShouldContinue(true);
-    if (inBackground)
-        std::thread([self, fromPath, toPath, forProgress] { self->_unarchivePath(fromPath, toPath, forProgress); })
-            .detach();
-    else
+    if (!inBackground) {
         _unarchivePath(fromPath, toPath, forProgress);
+        return;
+    }
+    if (!ZVFoundation::TarchiveWorkers::shared().start(
+            [self, fromPath, toPath, forProgress] { self->_unarchivePath(fromPath, toPath, forProgress); },
+            [self] { self->setShouldContinue(false); })) {
+        setShouldContinue(false);
+        ZV_ERROR(QStringLiteral("Extraction of '%1' not started: the application is quitting").arg(fromPath));
+    }
 }
 
 void ZVTarchive::_archivePath(const QString& fromPath, const QString& toPath)

@@ -55,8 +55,11 @@ public:
     ZVTarchive(const ZVTarchive&) = delete;
     ZVTarchive& operator=(const ZVTarchive&) = delete;
 
-    // With `inBackground` the work runs on a new detached thread, else on the calling
-    // thread; either way the delegate hears of it on the main thread.
+    // With `inBackground` the work runs on a thread of its own, else on the calling
+    // thread; either way the delegate hears of it on the main thread. The threads are
+    // joined by the time the application object is gone: packing in flight then
+    // finishes, extraction in flight is cancelled (removing what it added), and the
+    // delegate hears nothing more. After that no background work starts.
     void archiveInBackground(bool inBackground, const QString& fromPath, const QString& toPath);
     // With `forProgress` the entries are counted first, and the delegate hears the
     // fraction done after each one.

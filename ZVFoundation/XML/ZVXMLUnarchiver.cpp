@@ -480,9 +480,88 @@ void ZVXMLUnarchiver::setAllowedClasses(const QStringList& classNames)
     m_classCache.clear();
 }
 
-QString ZVXMLUnarchiver::classFromXmlElement(const tinyxml2::XMLElement* element)
+QString ZVXMLUnarchiver::classFromXmlElement(Element element)
 {
-    return element ? resolveClass(element).name : QString();
+    return element ? resolveClass(element.m_element).name : QString();
+}
+
+// --- Elements, for value decoders
+
+QByteArrayView ZVXMLUnarchiver::Element::name() const
+{
+    return m_element ? QByteArrayView(m_element->Name()) : QByteArrayView();
+}
+
+bool ZVXMLUnarchiver::Element::hasName(const char* name) const
+{
+    return m_element && std::strcmp(m_element->Name(), name) == 0;
+}
+
+ZVXMLUnarchiver::Element ZVXMLUnarchiver::Element::firstChild(const char* name) const
+{
+    return Element(m_element ? m_element->FirstChildElement(name) : nullptr);
+}
+
+ZVXMLUnarchiver::Element ZVXMLUnarchiver::Element::nextSibling(const char* name) const
+{
+    return Element(m_element ? m_element->NextSiblingElement(name) : nullptr);
+}
+
+void ZVXMLUnarchiver::Element::forEachFollowingNode(
+    const std::function<void(QByteArrayView text, Element element)>& visit) const
+{
+    if (!m_element)
+        return;
+    for (const tinyxml2::XMLNode* node = m_element->NextSibling(); node; node = node->NextSibling()) {
+        if (const tinyxml2::XMLText* text = node->ToText())
+            visit(QByteArrayView(text->Value()), Element());
+        else if (const tinyxml2::XMLElement* element = node->ToElement())
+            visit(QByteArrayView(), Element(element));
+    }
+}
+
+QByteArrayView ZVXMLUnarchiver::Element::attributeText(const char* name) const
+{
+    return ::attributeText(m_element, name);
+}
+
+bool ZVXMLUnarchiver::Element::hasAttribute(const char* name) const
+{
+    return m_element && m_element->Attribute(name);
+}
+
+QString ZVXMLUnarchiver::Element::stringAttribute(const char* name) const
+{
+    const QByteArrayView text = attributeText(name);
+    return text.isNull() ? QString() : QString::fromUtf8(text);
+}
+
+QString ZVXMLUnarchiver::Element::unescapedStringAttribute(const char* name) const
+{
+    return percentUnescapedString(m_element ? m_element->Attribute(name) : nullptr);
+}
+
+double ZVXMLUnarchiver::Element::realAttribute(const char* name) const
+{
+    return ::realAttribute(m_element, name);
+}
+
+std::int64_t ZVXMLUnarchiver::Element::integerAttribute(const char* name) const
+{
+    return ::integerAttribute(m_element, name);
+}
+
+std::optional<double> ZVXMLUnarchiver::Element::optionalRealAttribute(const char* name) const
+{
+    qsizetype consumed = 0;
+    const double value = numbertext::scanDouble(attributeText(name), &consumed);
+    return consumed > 0 ? std::optional<double>(value) : std::nullopt;
+}
+
+bool ZVXMLUnarchiver::Element::attributeIs(const char* name, const char* value) const
+{
+    const char* text = m_element ? m_element->Attribute(name) : nullptr;
+    return text && std::strcmp(text, value) == 0;
 }
 
 // --- Keyed coding
@@ -541,16 +620,16 @@ bool ZVXMLUnarchiver::containsValueForKey(QStringView key)
     return keyElement(key) != nullptr;
 }
 
-const tinyxml2::XMLElement* ZVXMLUnarchiver::xmlElementForKey(QStringView key)
+ZVXMLUnarchiver::Element ZVXMLUnarchiver::xmlElementForKey(QStringView key)
 {
     const tinyxml2::XMLElement* keyChild = keyElement(key);
-    return keyChild ? keyChild->FirstChildElement() : nullptr;
+    return Element(keyChild ? keyChild->FirstChildElement() : nullptr);
 }
 
 Value ZVXMLUnarchiver::decodeObjectForKey(QStringView key)
 {
     const tinyxml2::XMLElement* value = valueElement(key);
-    return value ? decodeObject(value) : Value();
+    return value ? decodeObject(Element(value)) : Value();
 }
 
 bool ZVXMLUnarchiver::decodeBoolForKey(QStringView key)
@@ -617,11 +696,11 @@ platform::Rect ZVXMLUnarchiver::decodeRectForKey(QStringView key)
 
 // --- Objects
 
-Value ZVXMLUnarchiver::decodeObject(const tinyxml2::XMLElement* element)
+Value ZVXMLUnarchiver::decodeObject(Element element)
 {
     const tinyxml2::XMLElement* previous = m_element;
     const KeyCursor previousCursor = m_keyCursor;
-    m_element = element;
+    m_element = element.m_element;
     m_keyCursor = KeyCursor();
     Value result = decodeObject();
     m_element = previous;
@@ -862,7 +941,7 @@ Value ZVXMLUnarchiver::decodeNSArray()
     platform::ValueList list;
     const tinyxml2::XMLElement* array = m_element;
     for (const tinyxml2::XMLElement* e = array->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        Value member = decodeObject(e);
+        Value member = decodeObject(Element(e));
         if (!member.isNil())
             list.append(std::move(member));
     }
@@ -897,7 +976,7 @@ Value ZVXMLUnarchiver::decodeNSDictionary()
         const tinyxml2::XMLElement* valueElement = entry->FirstChildElement();
         if (!valueElement)
             continue;
-        Value value = decodeObject(valueElement);
+        Value value = decodeObject(Element(valueElement));
         if (!value.isNil())
             map.insert(key, std::move(value));
     }

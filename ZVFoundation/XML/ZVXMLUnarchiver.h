@@ -15,6 +15,7 @@
 #include <Platform/Core/Value.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -27,6 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
+// The parser's types appear only in the private parts; the kits' decoders work through
+// Element and never include the parser.
 namespace tinyxml2 {
 class XMLDocument;
 class XMLElement;
@@ -89,9 +92,52 @@ public:
 
     // --- For value decoders
 
-    tinyxml2::XMLDocument* document() const { return m_document.get(); }
+    // An element of the document being read: its name, its attributes read the way the
+    // format writes them, and the elements around it. A null element (the default, or
+    // what a search that finds nothing answers) has no name, no attributes and no
+    // neighbours, so a decoder may ask it anything.
+    class Element {
+    public:
+        Element() = default;
+        explicit operator bool() const { return m_element != nullptr; }
+        friend bool operator==(const Element&, const Element&) = default;
+
+        // The name as written, prefix included; empty for a null element.
+        QByteArrayView name() const;
+        bool hasName(const char* name) const;
+        // The first child element and the next element after this one, of that name or
+        // of any name; a null element when there is none.
+        Element firstChild(const char* name = nullptr) const;
+        Element nextSibling(const char* name = nullptr) const;
+        // The nodes after this one among its parent's children, in order: each text (a
+        // CDATA section or character data) as `text` with a null `element`, each element
+        // as `element` with a null `text`. Comments and the like are skipped.
+        void forEachFollowingNode(const std::function<void(QByteArrayView text, Element element)>& visit) const;
+
+        // The attribute's text as written (entities resolved); null when it is missing.
+        QByteArrayView attributeText(const char* name) const;
+        bool hasAttribute(const char* name) const;
+        // The text read as UTF-8; a null string when missing.
+        QString stringAttribute(const char* name) const;
+        // The same with every "%XX" escape undone (percentUnescapedString).
+        QString unescapedStringAttribute(const char* name) const;
+        // The number the text begins with, read without the locale; 0 when it begins
+        // with none or is missing.
+        double realAttribute(const char* name) const;
+        std::int64_t integerAttribute(const char* name) const;
+        // The number when the attribute is there and begins with one.
+        std::optional<double> optionalRealAttribute(const char* name) const;
+        // True when the attribute is there with exactly that text.
+        bool attributeIs(const char* name, const char* value) const;
+
+    private:
+        friend class ZVXMLUnarchiver;
+        explicit Element(const tinyxml2::XMLElement* element) : m_element(element) {}
+        const tinyxml2::XMLElement* m_element = nullptr;
+    };
+
     // The element that keyed reads and value decoders work on.
-    const tinyxml2::XMLElement* element() const { return m_element; }
+    Element element() const { return Element(m_element); }
     // Logs the warning and records it unless an equal one is recorded already.
     void addWarningType(const QString& type, const QString& description);
     const QList<Warning>& warnings() const { return m_unarchivingWarnings; }
@@ -104,13 +150,13 @@ public:
     QString graphicsKitClassWithName(const QString& name) const;
     QString appKitClassWithName(const QString& name) const;
     // The name of the class the element stands for, or a null string.
-    QString classFromXmlElement(const tinyxml2::XMLElement* element);
+    QString classFromXmlElement(Element element);
 
     // --- Keyed coding
 
     bool containsValueForKey(QStringView key) override;
-    // The first child element of the key element, or null.
-    const tinyxml2::XMLElement* xmlElementForKey(QStringView key);
+    // The first child element of the key element, or a null element.
+    Element xmlElementForKey(QStringView key);
     platform::Value decodeObjectForKey(QStringView key) override;
     bool decodeBoolForKey(QStringView key) override;
     int decodeIntForKey(QStringView key) override;
@@ -128,7 +174,7 @@ public:
     // Decodes the current element.
     platform::Value decodeObject();
     // Makes `element` current, decodes it and makes the previous element current again.
-    platform::Value decodeObject(const tinyxml2::XMLElement* element);
+    platform::Value decodeObject(Element element);
     // Starts a new identity map and decodes the root element.
     platform::Value decodeRootObject();
     // Sets the prefix, decodes the root object and appends the distinct warnings.

@@ -5,12 +5,16 @@
 #include <ZVGraphicsKit/Bezier/ZVCubicBezierIntersection.h>
 #include <ZVGraphicsKit/Bezier/ZVPolynomialRootFinder.h>
 
+#include <Platform/Core/CubicExtrema.h>
+#include <Platform/Core/PointMath.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 
 using namespace ZVGraphicsKit;
+using namespace platform::pointmath;
 
 using platform::Point;
 using platform::Rect;
@@ -28,13 +32,11 @@ constexpr int kMaxArcLengthDepth = 20;
 // cost more memory than it saves; longer segments use the adaptive table.
 constexpr std::size_t kMaxSampledTableSize = std::size_t(1) << 20;
 
-Point add(Point a, Point b) { return Point(a.x + b.x, a.y + b.y); }
-Point sub(Point a, Point b) { return Point(a.x - b.x, a.y - b.y); }
-Point mul(Point a, double f) { return Point(a.x * f, a.y * f); }
-Point lerp(Point a, Point b, double t) { return Point(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t); }
+// Control points at one and two thirds of a chord, as the system places them.
 Point thirds(Point a, Point b) { return Point(a.x * 2.0 / 3.0 + b.x / 3.0, a.y * 2.0 / 3.0 + b.y / 3.0); }
-bool isZero(Point a) { return a.x == 0 && a.y == 0; }
 
+// Lengths in single precision, in which the segment's lengths, arc-length tables and
+// distance tests are defined.
 float distanceF(Point a, Point b)
 {
     const float dx = float(a.x - b.x), dy = float(a.y - b.y);
@@ -47,36 +49,10 @@ float squaredDistanceF(Point a, Point b)
     return dx * dx + dy * dy;
 }
 
-// Closest point of the closed segment ab to p; a when a and b coincide.
-Point closestOnSegment(Point p, Point a, Point b)
-{
-    const Point d = sub(b, a);
-    const double len2 = d.x * d.x + d.y * d.y;
-    if (len2 == 0)
-        return a;
-    const double u = std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / len2, 0.0, 1.0);
-    return lerp(a, b, u);
-}
-
 bool triangleContains(Point a, Point b, Point c, Point p)
 {
-    const auto side = [](Point u, Point v, Point w) { return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x); };
-    const double s1 = side(a, b, p), s2 = side(b, c, p), s3 = side(c, a, p);
+    const double s1 = cross(b - a, p - a), s2 = cross(c - b, p - b), s3 = cross(a - c, p - c);
     return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
-}
-
-double distanceToSegment(Point p, Point a, Point b)
-{
-    const Point c = closestOnSegment(p, a, b);
-    return std::hypot(p.x - c.x, p.y - c.y);
-}
-
-Point bernstein(const Point* p, double t)
-{
-    const double u = 1 - t;
-    const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-    return Point(b0 * p[0].x + b1 * p[1].x + b2 * p[2].x + b3 * p[3].x,
-                 b0 * p[0].y + b1 * p[1].y + b2 * p[2].y + b3 * p[3].y);
 }
 
 // Monomial coefficients of one axis: v(t) = a t^3 + b t^2 + c t + d.
@@ -180,7 +156,7 @@ void ZVBezier::straightnessTest()
 {
     for (int i = 1; i <= 2; ++i) {
         const Point q = _point[i];
-        const Point c = closestOnSegment(q, _point[0], _point[3]);
+        const Point c = closestPointOnSegment(q, _point[0], _point[3]);
         const double dx = q.x - c.x, dy = q.y - c.y;
         if (!(dx * dx + dy * dy < kStraightTolerance))
             return;
@@ -242,14 +218,14 @@ QString ZVBezier::description() const
         .arg(object, pointText(_point[0]), pointText(_point[1]), pointText(_point[2]), pointText(_point[3]));
 }
 
-Point ZVBezier::pointForParameter(float t) const { return bernstein(_point.data(), t); }
+Point ZVBezier::pointForParameter(float t) const { return cubicPoint(_point[0], _point[1], _point[2], _point[3], t); }
 
 Point ZVBezier::tangentForParameter(float t) const
 {
     const double tt = std::clamp(t, 0.0f, 1.0f);
     const double u = 1 - tt;
-    const Point d0 = sub(_point[1], _point[0]), d1 = sub(_point[2], _point[1]), d2 = sub(_point[3], _point[2]);
-    return add(add(mul(d0, u * u), mul(d1, 2 * u * tt)), mul(d2, tt * tt));
+    const Point d0 = _point[1] - _point[0], d1 = _point[2] - _point[1], d2 = _point[3] - _point[2];
+    return d0 * (u * u) + d1 * (2 * u * tt) + d2 * (tt * tt);
 }
 
 Point ZVBezier::normalForParameter(float t) const
@@ -270,36 +246,7 @@ Rect ZVBezier::bounds()
     const Rect& c = _cachedBounds;
     if (c.origin.x != 0 || c.origin.y != 0 || c.size.width != 0 || c.size.height != 0)
         return c;
-    double lo[2], hi[2];
-    for (int axis = 0; axis < 2; ++axis) {
-        const auto coord = [axis](Point p) { return axis == 0 ? p.x : p.y; };
-        const Monomial m(coord(_point[0]), coord(_point[1]), coord(_point[2]), coord(_point[3]));
-        lo[axis] = std::min(coord(_point[0]), coord(_point[3]));
-        hi[axis] = std::max(coord(_point[0]), coord(_point[3]));
-        double roots[2];
-        int count = 0;
-        const double qa = 3 * m.a, qb = 2 * m.b, qc = m.c;
-        if (qa != 0) {
-            const double disc = qb * qb - 4 * qa * qc;
-            if (disc == 0) {
-                roots[count++] = -qb / (2 * qa);
-            } else if (disc > 0) {
-                const double sq = std::sqrt(disc);
-                roots[count++] = (-qb - sq) / (2 * qa);
-                roots[count++] = (-qb + sq) / (2 * qa);
-            }
-        } else if (qb != 0) {
-            roots[count++] = -qc / qb;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (roots[i] >= 0 && roots[i] <= 1) {
-                const double v = m.value(roots[i]);
-                lo[axis] = std::min(lo[axis], v);
-                hi[axis] = std::max(hi[axis], v);
-            }
-        }
-    }
-    _cachedBounds = Rect(lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]);
+    _cachedBounds = cubicBounds(_point[0], _point[1], _point[2], _point[3]);
     return _cachedBounds;
 }
 
@@ -326,11 +273,10 @@ int ZVBezier::hitTestControlPoint(Point p, float tolerance) const
 Point ZVBezier::closestPointOnBezier(Point p, float* parameter, float* distance) const
 {
     const Point* q = _point.data();
-    const Point c = mul(sub(q[1], q[0]), 3);
-    const Point b = sub(mul(sub(q[2], q[1]), 3), c);
-    const Point a = sub(sub(sub(q[3], q[0]), c), b);
-    const Point d = sub(q[0], p);
-    const auto dot = [](Point u, Point v) { return u.x * v.x + u.y * v.y; };
+    const Point c = (q[1] - q[0]) * 3;
+    const Point b = (q[2] - q[1]) * 3 - c;
+    const Point a = q[3] - q[0] - c - b;
+    const Point d = q[0] - p;
     // Zeros of the derivative of |B(t) - p|^2, highest power first.
     const double coefficients[6] = {
         6 * dot(a, a),
@@ -355,7 +301,7 @@ Point ZVBezier::closestPointOnBezier(Point p, float* parameter, float* distance)
     for (int i = 0; i < count; ++i) {
         if (!(zi[i] < 1e-7) || !(zr[i] >= 0 && zr[i] <= 1))
             continue;
-        const Point candidate = bernstein(q, zr[i]);
+        const Point candidate = cubicPoint(q[0], q[1], q[2], q[3], zr[i]);
         const float squared = squaredDistanceF(candidate, p);
         if (squared < bestSquared) {
             bestSquared = squared;
@@ -375,7 +321,7 @@ bool ZVBezier::pointIsCloserThan(Point p, float distance) const
     const float limit = distance * distance;
     const Point* q = _point.data();
     if (_straight)
-        return limit > squaredDistanceF(p, closestOnSegment(p, q[0], q[3]));
+        return limit > squaredDistanceF(p, closestPointOnSegment(p, q[0], q[3]));
     if (limit > 0) {
         // The curve lies inside the convex hull of its four points, so a point outside
         // the hull and farther than the limit from it cannot be closer to the curve.
@@ -393,7 +339,7 @@ bool ZVBezier::pointIsCloserThan(Point p, float distance) const
             float nearest = std::numeric_limits<float>::max();
             for (int i = 0; i < 4; ++i)
                 for (int j = i + 1; j < 4; ++j)
-                    nearest = std::min(nearest, squaredDistanceF(p, closestOnSegment(p, q[i], q[j])));
+                    nearest = std::min(nearest, squaredDistanceF(p, closestPointOnSegment(p, q[i], q[j])));
             if (nearest > limit)
                 return false;
         }
@@ -502,7 +448,7 @@ void ZVBezier::bendParam(double t, Point p)
 {
     t = std::clamp(t, double(0.1f), double(0.9f));
     const double u = 1 - t;
-    const Point current = bernstein(_point.data(), t);
+    const Point current = cubicPoint(_point[0], _point[1], _point[2], _point[3], t);
     const double w = 3 * t * u * (u * u + t * t);
     const float dx = float(p.x - current.x) / float(w);
     const float dy = float(p.y - current.y) / float(w);
@@ -632,7 +578,7 @@ void ZVBezier::buildSampledTable()
     float running = 0;
     for (long k = 0; k <= samples; ++k) {
         const float t = float(double(k) / double(samples));
-        const Point sample = bernstein(_point.data(), t);
+        const Point sample = cubicPoint(_point[0], _point[1], _point[2], _point[3], t);
         running += distanceF(previous, sample);
         previous = sample;
         // A running sum of chords may pass the length a little: such samples share
@@ -686,7 +632,7 @@ Point ZVBezier::pointAtSampledLength(float s, float* parameter) const
     const float t = float(_cachedT[lo] + (_cachedT[hi] - _cachedT[lo]) * f);
     if (parameter)
         *parameter = t;
-    return bernstein(_point.data(), t);
+    return cubicPoint(_point[0], _point[1], _point[2], _point[3], t);
 }
 
 Point ZVBezier::pointAtAdaptiveLength(float s, float* parameter) const
@@ -697,10 +643,10 @@ Point ZVBezier::pointAtAdaptiveLength(float s, float* parameter) const
     const float posI = float(_cachedPos[i]), posJ = float(_cachedPos[j]);
     if (parameter)
         *parameter = tj;
-    const Point start = bernstein(_point.data(), tj);
+    const Point start = cubicPoint(_point[0], _point[1], _point[2], _point[3], tj);
     if (posI == posJ)
         return start;
-    return lerp(start, bernstein(_point.data(), ti), (s - posJ) / (posI - posJ));
+    return lerp(start, cubicPoint(_point[0], _point[1], _point[2], _point[3], ti), (s - posJ) / (posI - posJ));
 }
 
 Point ZVBezier::pointAtArcLength(float s, Point* normal, float* parameter)

@@ -2,6 +2,8 @@
 
 #include <ZVGraphicsKit/Bezier/detail/ZVGaussJordanSolver.h>
 
+#include <Platform/Core/PointMath.h>
+
 #include <cmath>
 
 using platform::Point;
@@ -61,9 +63,9 @@ Point ZVProjectiveTransform::mapSourcePoint(Point p) const
     if (w != 0)
         return Point((_vc[0] * p.x + _vc[1] * p.y + _vc[2]) / w, (_vc[3] * p.x + _vc[4] * p.y + _vc[5]) / w);
     int nearest = 0;
-    double best = std::hypot(p.x - _sourcePoints[0].x, p.y - _sourcePoints[0].y);
+    double best = platform::pointmath::distance(p, _sourcePoints[0]);
     for (int i = 1; i < 4; ++i) {
-        const double d = std::hypot(p.x - _sourcePoints[i].x, p.y - _sourcePoints[i].y);
+        const double d = platform::pointmath::distance(p, _sourcePoints[i]);
         if (d < best) {
             best = d;
             nearest = i;

@@ -2,9 +2,9 @@
 
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
 #include <ZVGraphicsKit/Boolean/detail/ZVEdge.h>
-#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
 #include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
+#include <Platform/Core/PointMath.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 using namespace ZVGraphicsKit;
 
 using platform::Point;
-using namespace ZVPointMath;
+using namespace platform::pointmath;
 
 // The operation works on a graph. Each operand is cut into rings of segments; every
 // place where outlines meet (crossings of the two operands or of one operand with
@@ -76,14 +76,6 @@ struct Operand {
     // Whether a winding number counts as inside by the operand's winding rule.
     bool contains(int winding) const { return evenOdd ? (winding & 1) != 0 : winding != 0; }
 };
-
-double distanceToSegment(Point p, Point a, Point b)
-{
-    const Point d = b - a;
-    const double len2 = lengthSquared(d);
-    const double u = len2 > 0 ? std::clamp(dot(p - a, d) / len2, 0.0, 1.0) : 0.0;
-    return distance(p, a + d * u);
-}
 
 // Rings of one path. Segments shorter than the tolerance are left out (the next one
 // starts where the last one kept ended), every ring is closed exactly, curves whose

@@ -2,8 +2,10 @@
 
 #include <ZVGraphicsKit/Boolean/detail/SubpathWalkingState.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
-#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
 #include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
+
+#include <Platform/Core/CubicExtrema.h>
+#include <Platform/Core/PointMath.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,7 +17,7 @@ using namespace ZVGraphicsKit;
 
 using platform::Point;
 using platform::Rect;
-using namespace ZVPointMath;
+using namespace platform::pointmath;
 
 namespace {
 
@@ -403,7 +405,7 @@ Point getPointForPosition(const ZVBezierPath& path, float position, float offset
     const auto info = getPointInfoForPosition(path, position);
     if (!info)
         return ZVPointInvalid;
-    const double len = std::hypot(info->tangentX, info->tangentY);
+    const double len = length(Point(info->tangentX, info->tangentY));
     if (len < 1e-15)
         return info->point;
     Point normal(info->tangentY / len, -info->tangentX / len);
@@ -558,31 +560,14 @@ bool tightBoundsOfCurveTo(Rect* rect, const Point curve[4], double margin)
         return p.x >= minX - margin && p.x <= maxX + margin && p.y >= minY - margin && p.y <= maxY + margin;
     };
     if (!inside(curve[1]) || !inside(curve[2])) {
-        const ZVParameterizedCurve c = parameterizeCurve(curve[0], curve[1], curve[2], curve[3]);
         for (int axis = 0; axis < 2; ++axis) {
-            // Roots of the derivative 3d t² + 2c t + b.
-            const double qa = 3 * (axis ? c.d.y : c.d.x), qb = 2 * (axis ? c.c.y : c.c.x), qc = axis ? c.b.y : c.b.x;
-            double roots[2];
-            int n = 0;
-            if (qa == 0) {
-                if (qb != 0)
-                    roots[n++] = -qc / qb;
-            } else {
-                const double disc = qb * qb - 4 * qa * qc;
-                if (disc >= 0) {
-                    const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
-                    roots[n++] = q / qa;
-                    if (q != 0)
-                        roots[n++] = qc / q;
-                }
-            }
-            for (int i = 0; i < n; ++i) {
-                if (!(roots[i] > 0 && roots[i] < 1))
-                    continue;
-                const Point p = c.pointAt(roots[i]);
-                const double v = axis ? p.y : p.x;
-                double& lo = axis ? minY : minX;
-                double& hi = axis ? maxY : maxX;
+            const auto value = [&](int i) { return axis ? curve[i].y : curve[i].x; };
+            double parameters[2];
+            const int count = cubicExtrema(value(0), value(1), value(2), value(3), parameters);
+            double& lo = axis ? minY : minX;
+            double& hi = axis ? maxY : maxX;
+            for (int i = 0; i < count; ++i) {
+                const double v = cubicValue(value(0), value(1), value(2), value(3), parameters[i]);
                 lo = std::min(lo, v - margin);
                 hi = std::max(hi, v + margin);
             }

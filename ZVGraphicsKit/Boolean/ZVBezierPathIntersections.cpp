@@ -1,8 +1,9 @@
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
 
 #include <ZVGraphicsKit/Boolean/detail/SubpathWalkingState.h>
-#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
 #include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
+
+#include <Platform/Core/PointMath.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@
 using namespace ZVGraphicsKit;
 
 using platform::Point;
-using namespace ZVPointMath;
+using namespace platform::pointmath;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 #include <ZVGraphicsKit/Colour/NSColor+ZVAdditions.h>
 
+#include <Platform/Core/PointMath.h>
 #include <Platform/Graphics/GraphicsContext.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
@@ -14,6 +15,7 @@
 #include <utility>
 
 using namespace ZVGraphicsKit;
+using namespace platform::pointmath;
 
 using platform::Point;
 using platform::Rect;
@@ -23,12 +25,6 @@ namespace {
 
 // Joints sharper than 5 degrees get an edge line.
 constexpr double kCornerAngle = 0.08726646259971647;
-
-Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-bool isZero(Point v) { return v.x == 0 && v.y == 0; }
 
 Point3D point3D(Point p, float z) { return {float(p.x), float(p.y), z}; }
 
@@ -342,7 +338,7 @@ void ZV3DPathRenderer::_buildFaces()
             continue;
         }
         if (type == ZVClosePathBezierPathElement) {
-            const Point w = sub(start, cur);
+            const Point w = start - cur;
             _addLineFrom(cur, transform, prevTangent, w, face, prevFace);
             _addLineFrom(start, transform, w, firstTangent, firstFace, face);
             _addStraightFace(cur, start, transform, face);
@@ -355,7 +351,7 @@ void ZV3DPathRenderer::_buildFaces()
         const Point end = type == ZVLineToBezierPathElement ? p[0] : p[2];
         if (type == ZVLineToBezierPathElement) {
             bezier.setToStraightLineFrom(cur, end);
-            startTangent = endTangent = sub(end, cur);
+            startTangent = endTangent = end - cur;
         } else {
             bezier.setPointFrom(cur, p[0], p[1], end);
             startTangent = bezier.tangentForParameter(0);
@@ -382,7 +378,7 @@ void ZV3DPathRenderer::_addLineFrom(Point point, const ZVAffineTransform& transf
     // Recorded whether or not edges show: showing them does not rebuild the faces.
     if (!prevTangent || !tangent || !isCorner(*prevTangent, *tangent))
         return;
-    const Point back = transform.transformPoint(add(point, extrusion()));
+    const Point back = transform.transformPoint(point + extrusion());
     for (const auto& f : {prevFace, face})
         if (f)
             f->addLine(std::make_shared<ZVLine>(point, back));
@@ -407,7 +403,7 @@ std::shared_ptr<ZV3DFace> ZV3DPathRenderer::_addBezier(ZVBezier& bezier, const Z
     if (split && std::isfinite(length)) {
         // Cut where the wall turns between facing the viewer and facing away, so that
         // each piece passes or fails the culling as a whole.
-        auto offsetAt = [&](Point p) { return sub(transform.transformPoint(add(p, e)), p); };
+        auto offsetAt = [&](Point p) { return transform.transformPoint(p + e) - p; };
         double reference = silhouette(bezier.tangentForParameter(0), offsetAt(bezier.from()));
         for (int i = 1; i < length; ++i) {
             float t = 0;
@@ -420,7 +416,7 @@ std::shared_ptr<ZV3DFace> ZV3DPathRenderer::_addBezier(ZVBezier& bezier, const Z
             if (value == 0 || (value < 0) == (reference < 0) || !(t > 0 && t < 1))
                 continue;
             auto next = std::make_shared<ZV3DFace>();
-            const Point q = transform.transformPoint(add(p, e));
+            const Point q = transform.transformPoint(p + e);
             face->addLine(std::make_shared<ZVLine>(p, q));
             next->addLine(std::make_shared<ZVLine>(p, q));
             auto halves = bezier.splitAtParameter(t);
@@ -433,11 +429,11 @@ std::shared_ptr<ZV3DFace> ZV3DPathRenderer::_addBezier(ZVBezier& bezier, const Z
     auto path = ZVBezierPath::bezierPath();
     path->moveToPoint(from);
     path->curveToPoint(to, bezier.tanFrom(), bezier.tanTo());
-    const Point backTo = transform.transformPoint(add(to, e));
-    const Point backFrom = transform.transformPoint(add(from, e));
+    const Point backTo = transform.transformPoint(to + e);
+    const Point backFrom = transform.transformPoint(from + e);
     path->lineToPoint(backTo);
-    path->curveToPoint(backFrom, transform.transformPoint(add(bezier.tanTo(), e)),
-                       transform.transformPoint(add(bezier.tanFrom(), e)));
+    path->curveToPoint(backFrom, transform.transformPoint(bezier.tanTo() + e),
+                       transform.transformPoint(bezier.tanFrom() + e));
     path->closePath();
     const float z = _depth * 100;
     _addFace(face, path, {point3D(from, 0), point3D(to, 0), point3D(backTo, z), point3D(backFrom, z)});
@@ -448,8 +444,8 @@ void ZV3DPathRenderer::_addStraightFace(Point from, Point to, const ZVAffineTran
                                         const std::shared_ptr<ZV3DFace>& face)
 {
     const Point e = extrusion();
-    const Point backTo = transform.transformPoint(add(to, e));
-    const Point backFrom = transform.transformPoint(add(from, e));
+    const Point backTo = transform.transformPoint(to + e);
+    const Point backFrom = transform.transformPoint(from + e);
     auto path = ZVBezierPath::bezierPath();
     path->moveToPoint(from);
     path->lineToPoint(to);

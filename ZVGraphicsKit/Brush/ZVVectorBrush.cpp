@@ -482,6 +482,37 @@ void ZVVectorBrush::strokePath(const ZVBezierPath& target) const
     strokePath(target, _width, _startOffset);
 }
 
+std::vector<std::shared_ptr<ZVBezierPath>> ZVVectorBrush::warpedPaths(const ZVBezierPath& target, float width,
+                                                                     float startOffset) const
+{
+    std::vector<std::shared_ptr<ZVBezierPath>> warped;
+    if (_paths.empty())
+        return warped;
+    const std::vector<ZVBeziersSubpath> guides = beziersSubpaths(target);
+    if (guides.empty())
+        return warped;
+    const float length = float(_bounds.width()), thickness = float(_bounds.height());
+    warped.reserve(_paths.size());
+    for (const auto& path : _paths)
+        warped.push_back(bezierPathWarpedOnSubPaths(*path, guides, length, thickness, width, startOffset));
+    return warped;
+}
+
+void ZVVectorBrush::fillWarpedPaths(const std::vector<std::shared_ptr<ZVBezierPath>>& warped, const Color& color) const
+{
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    if (!context)
+        return;
+    context->saveGState();
+    for (std::size_t i = 0; i < warped.size() && i < _paths.size(); ++i) {
+        if (!warped[i])
+            continue;
+        context->setFillColor(ZVColorToCGColor(paintColor(&color, i)));
+        warped[i]->fill();
+    }
+    context->restoreGState();
+}
+
 Color ZVVectorBrush::paintColor(const Color* color, std::size_t index) const
 {
     return color ? color->colorWithAlphaComponent(_colors[index].alphaComponent()) : _colors[index];

@@ -68,6 +68,13 @@ public:
     // element drawing uses.
     void fillPath(const ZVBezierPath& target, const platform::Color& color, float width, float startOffset) const;
     void fillPath(const ZVBezierPath& target, const platform::Color& color) const;
+    // The shapes bent along the target, one per shape in order (empty paths where the
+    // target has no length), for callers that keep a stroke and paint it again while
+    // neither the target nor the width changes.
+    std::vector<std::shared_ptr<ZVBezierPath>> warpedPaths(const ZVBezierPath& target, float width, float startOffset) const;
+    // Fills what warpedPaths answered (for this brush) in the colour with each shape's alpha.
+    void fillWarpedPaths(const std::vector<std::shared_ptr<ZVBezierPath>>& warped, const platform::Color& color) const;
+
     // Each shape filled in its own colour; neighbours of one colour are filled together.
     void fillPath(const ZVBezierPath& target, float width, float startOffset) const;
     void fillPath(const ZVBezierPath& target) const;

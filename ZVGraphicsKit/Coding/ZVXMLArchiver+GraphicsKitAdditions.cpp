@@ -161,7 +161,7 @@ void realAddColorProfiles(const platform::ValueList& profiles, const QString& pa
             continue;   // a space without profile data has no side file
         const QString file = folder.filePath(zvxmlgraphics::colorProfileFileName(i));
         QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.flush() || !out.commit())
             ZV_ERROR(QStringLiteral("cannot write the colour profile %1: %2").arg(file, out.errorString()));
     }
 }

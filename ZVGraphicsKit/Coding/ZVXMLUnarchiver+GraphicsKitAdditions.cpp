@@ -23,9 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <tinyxml2.h>
-
-#include <cstring>
 #include <optional>
 
 using platform::Value;
@@ -35,37 +32,7 @@ namespace GraphicsKitAdditions {
 
 namespace {
 
-QByteArrayView attributeText(const tinyxml2::XMLElement* element, const char* name)
-{
-    const char* text = element->Attribute(name);
-    return text ? QByteArrayView(text, qsizetype(std::strlen(text))) : QByteArrayView();
-}
-
-// A missing attribute reads as 0.
-double realAttribute(const tinyxml2::XMLElement* element, const char* name)
-{
-    return numbertext::scanDouble(attributeText(element, name), nullptr);
-}
-
-// The number when the attribute is present and begins with one.
-std::optional<double> optionalRealAttribute(const tinyxml2::XMLElement* element, const char* name)
-{
-    qsizetype consumed = 0;
-    const double v = numbertext::scanDouble(attributeText(element, name), &consumed);
-    return consumed > 0 ? std::optional<double>(v) : std::nullopt;
-}
-
-bool attributeIs(const tinyxml2::XMLElement* element, const char* name, const char* value)
-{
-    const char* text = element->Attribute(name);
-    return text && std::strcmp(text, value) == 0;
-}
-
-char firstLetter(const tinyxml2::XMLElement* element, const char* name)
-{
-    const char* text = element->Attribute(name);
-    return text ? text[0] : 0;
-}
+using Element = ZVXMLUnarchiver::Element;
 
 QString localized(const char* text)
 {
@@ -75,16 +42,16 @@ QString localized(const char* text)
 // A run's text: every text node (CDATA sections; a writer splits one at "]]>") and
 // every "zv:chars" element after the attribute element, in order. Null when there is
 // none.
-QString runText(const tinyxml2::XMLElement* attributes)
+QString runText(Element attributes)
 {
     QString text;
     bool found = false;
-    for (const tinyxml2::XMLNode* node = attributes->NextSibling(); node; node = node->NextSibling()) {
-        if (const tinyxml2::XMLText* part = node->ToText()) {
-            text += QString::fromUtf8(part->Value());
+    attributes.forEachFollowingNode([&](QByteArrayView part, Element element) {
+        if (!element) {
+            text += QString::fromUtf8(part);
             found = true;
-        } else if (const tinyxml2::XMLElement* e = node->ToElement(); e && std::strcmp(e->Name(), zvxmlgraphics::CharactersElement) == 0) {
-            QByteArrayView codes = attributeText(e, "zva:codes");
+        } else if (element.hasName(zvxmlgraphics::CharactersElement)) {
+            QByteArrayView codes = element.attributeText("zva:codes");
             for (qsizetype consumed = 0;; codes = codes.sliced(consumed)) {
                 const std::uint64_t unit = numbertext::scanUInt(codes, &consumed);
                 if (consumed == 0)
@@ -94,7 +61,7 @@ QString runText(const tinyxml2::XMLElement* attributes)
             }
             found = true;
         }
-    }
+    });
     return found ? text : QString();
 }
 
@@ -118,24 +85,24 @@ QString realGraphicsKitClassWithName(const QString& elementName)
 
 Value decodeCustomColor(ZVXMLUnarchiver& unarchiver)
 {
-    const tinyxml2::XMLElement* custom = unarchiver.element()->FirstChildElement(zvxmlgraphics::CustomSpaceColorElement);
+    const Element custom = unarchiver.element().firstChild(zvxmlgraphics::CustomSpaceColorElement);
     if (!custom)
         return Value();
-    const std::int64_t count = numbertext::scanInt(attributeText(custom, "zva:component-count"));
+    const std::int64_t count = custom.integerAttribute("zva:component-count");
     // A colour has at most a handful of components; a larger count is damage.
     if (count <= 0 || count > 64)
         return Value();
     std::vector<double> components(std::size_t(count), 0.0);
     std::size_t n = 0;
-    for (const tinyxml2::XMLElement* e = custom->FirstChildElement(zvxmlgraphics::ComponentsElement); e && n < components.size();
-         e = e->NextSiblingElement(zvxmlgraphics::ComponentsElement))
-        components[n++] = realAttribute(e, "zva:component");
-    const tinyxml2::XMLElement* profile = custom->FirstChildElement(zvxmlgraphics::ProfileDataElement);
+    for (Element e = custom.firstChild(zvxmlgraphics::ComponentsElement); e && n < components.size();
+         e = e.nextSibling(zvxmlgraphics::ComponentsElement))
+        components[n++] = e.realAttribute("zva:component");
+    const Element profile = custom.firstChild(zvxmlgraphics::ProfileDataElement);
     if (!profile)
         return Value();
     // The name only ever selects an entry of the map of side files read when the
     // document was opened; it never names a file.
-    const QString name = QString::fromUtf8(profile->Attribute("zv:path"));
+    const QString name = profile.stringAttribute("zv:path");
     const std::shared_ptr<const platform::ColorProfile> space =
         ZVColorSpaceValue::colorSpaceOf(unarchiver.archivedColorProfiles().value(name));
     if (!space) {
@@ -155,23 +122,23 @@ Value decodeCustomColor(ZVXMLUnarchiver& unarchiver)
 
 Value decodeZVColor(ZVXMLUnarchiver& unarchiver)
 {
-    const tinyxml2::XMLElement* e = unarchiver.element();
-    const char* name = e ? e->Name() : "unknown";
-    if (e && std::strcmp(name, zvxmlgraphics::CalibratedRGBColorElement) == 0)
-        return platform::Color::colorWithCalibratedRed(realAttribute(e, "zva:r"), realAttribute(e, "zva:g"), realAttribute(e, "zva:b"),
-                                                       realAttribute(e, "zva:a"))
+    const Element e = unarchiver.element();
+    if (e.hasName(zvxmlgraphics::CalibratedRGBColorElement))
+        return platform::Color::colorWithCalibratedRed(e.realAttribute("zva:r"), e.realAttribute("zva:g"), e.realAttribute("zva:b"),
+                                                       e.realAttribute("zva:a"))
             .toValue();
-    if (e && std::strcmp(name, zvxmlgraphics::CalibratedWhiteColorElement) == 0)
-        return platform::Color::colorWithCalibratedWhite(realAttribute(e, "zva:w"), realAttribute(e, "zva:a")).toValue();
-    if (e && std::strcmp(name, zvxmlgraphics::DeviceCMYKColorElement) == 0) {
+    if (e.hasName(zvxmlgraphics::CalibratedWhiteColorElement))
+        return platform::Color::colorWithCalibratedWhite(e.realAttribute("zva:w"), e.realAttribute("zva:a")).toValue();
+    if (e.hasName(zvxmlgraphics::DeviceCMYKColorElement)) {
         if (Value custom = decodeCustomColor(unarchiver); !custom.isNil())
             return custom;
-        return platform::Color::colorWithDeviceCyan(realAttribute(e, "zva:c"), realAttribute(e, "zva:m"), realAttribute(e, "zva:y"),
-                                                    realAttribute(e, "zva:k"), realAttribute(e, "zva:a"))
+        return platform::Color::colorWithDeviceCyan(e.realAttribute("zva:c"), e.realAttribute("zva:m"), e.realAttribute("zva:y"),
+                                                    e.realAttribute("zva:k"), e.realAttribute("zva:a"))
             .toValue();
     }
+    const QString name = e ? QString::fromUtf8(e.name()) : QStringLiteral("unknown");
     ZV_WARN(QStringLiteral("unable to decode a color - defaulting to white"));
-    unarchiver.addWarningType(localized("Invalid Color"), localized("Unknown color type: %s").replace(QLatin1String("%s"), QString::fromUtf8(name)));
+    unarchiver.addWarningType(localized("Invalid Color"), localized("Unknown color type: %s").replace(QLatin1String("%s"), name));
     return platform::Color::whiteColor().toValue();
 }
 
@@ -213,20 +180,20 @@ Value decodeNSColor(ZVXMLUnarchiver& unarchiver)
 
 Value decodeZVBezierPath(ZVXMLUnarchiver& unarchiver)
 {
-    const char* text = unarchiver.element()->Attribute("zva:path");
-    if (!text)
+    const QString text = unarchiver.element().stringAttribute("zva:path");
+    if (text.isNull())
         return Value();   // a path element without its path is damaged
-    return Value(ZVBezierPathFromString(QString::fromUtf8(text)));
+    return Value(ZVBezierPathFromString(text));
 }
 
 Value decodeNSFont(ZVXMLUnarchiver& unarchiver)
 {
-    const tinyxml2::XMLElement* e = unarchiver.element();
-    const QString family = ZVXMLUnarchiver::percentUnescapedString(e->Attribute("zva:family"));
-    const QString name = ZVXMLUnarchiver::percentUnescapedString(e->Attribute("zva:name"));
-    const double size = float(realAttribute(e, "zva:size"));
-    const bool italic = attributeIs(e, "zva:style", "italic");
-    const bool bold = attributeIs(e, "zva:weight", "bold");
+    const Element e = unarchiver.element();
+    const QString family = e.unescapedStringAttribute("zva:family");
+    const QString name = e.unescapedStringAttribute("zva:name");
+    const double size = float(e.realAttribute("zva:size"));
+    const bool italic = e.attributeIs("zva:style", "italic");
+    const bool bold = e.attributeIs("zva:weight", "bold");
 
     platform::Font font = zvFontWithName(name, size);
     if (font)
@@ -252,11 +219,11 @@ Value decodeNSFont(ZVXMLUnarchiver& unarchiver)
 
 Value decodeNSShadow(ZVXMLUnarchiver& unarchiver)
 {
-    const tinyxml2::XMLElement* e = unarchiver.element();
+    const Element e = unarchiver.element();
     platform::ShadowValue shadow;
-    shadow.shadowOffset = platform::Size(realAttribute(e, "zva:x-offset"), realAttribute(e, "zva:y-offset"));
-    shadow.shadowBlurRadius = realAttribute(e, "zva:blur-radius");
-    if (const tinyxml2::XMLElement* color = unarchiver.xmlElementForKey(zvxmlgraphics::ShadowColorKey))
+    shadow.shadowOffset = platform::Size(e.realAttribute("zva:x-offset"), e.realAttribute("zva:y-offset"));
+    shadow.shadowBlurRadius = e.realAttribute("zva:blur-radius");
+    if (const Element color = unarchiver.xmlElementForKey(zvxmlgraphics::ShadowColorKey))
         shadow.shadowColor = unarchiver.decodeObject(color);
     // The default colour is written in full; read back it is the default again.
     if (shadow.shadowColor == zvxmlgraphics::defaultShadowColorAsStored())
@@ -278,15 +245,16 @@ Value decodeNSTextTabWithAlignment(const QString& alignment, double location)
 
 Value decodeNSTextTab(ZVXMLUnarchiver& unarchiver)
 {
-    const tinyxml2::XMLElement* e = unarchiver.element();
-    return decodeNSTextTabWithAlignment(QString::fromUtf8(e->Attribute("zva:align")), realAttribute(e, "zva:offset"));
+    const Element e = unarchiver.element();
+    return decodeNSTextTabWithAlignment(e.stringAttribute("zva:align"), e.realAttribute("zva:offset"));
 }
 
 Value decodeNSParagraphStyle(ZVXMLUnarchiver& unarchiver)
 {
-    const tinyxml2::XMLElement* e = unarchiver.element();
+    const Element e = unarchiver.element();
     platform::ParagraphStyle style = platform::ParagraphStyle::defaultParagraphStyle();
-    switch (firstLetter(e, "zva:align")) {
+    const QByteArrayView align = e.attributeText("zva:align");
+    switch (align.isEmpty() ? '\0' : align.front()) {
     case 'c': style.alignment = platform::NSCenterTextAlignment; break;
     case 'j': style.alignment = platform::NSJustifiedTextAlignment; break;
     case 'l': style.alignment = platform::NSLeftTextAlignment; break;
@@ -294,10 +262,10 @@ Value decodeNSParagraphStyle(ZVXMLUnarchiver& unarchiver)
     default: break;
     }
     for (const auto& real : zvxmlgraphics::ParagraphStyleLengths) {
-        if (const std::optional<double> v = optionalRealAttribute(e, real.attribute))
+        if (const std::optional<double> v = e.optionalRealAttribute(real.attribute))
             style.*real.member = *v;
     }
-    if (const tinyxml2::XMLElement* tabs = unarchiver.xmlElementForKey(zvxmlgraphics::TabStopsKey)) {
+    if (const Element tabs = unarchiver.xmlElementForKey(zvxmlgraphics::TabStopsKey)) {
         std::vector<platform::TextTab> stops;
         const Value tabList = unarchiver.decodeObject(tabs);   // held: toList() refers into it
         for (const Value& tab : tabList.toList()) {
@@ -312,11 +280,11 @@ Value decodeNSParagraphStyle(ZVXMLUnarchiver& unarchiver)
 
 Value decodeNSMutableAttributedString(ZVXMLUnarchiver& unarchiver)
 {
-    const tinyxml2::XMLElement* text = unarchiver.element();
+    const Element text = unarchiver.element();
     unarchiver.pushNameSwizzler(zvxmlgraphics::textAttributeKeysForReading());
     auto string = std::make_shared<platform::AttributedString>();
-    for (const tinyxml2::XMLElement* span = text->FirstChildElement(); span; span = span->NextSiblingElement()) {
-        const tinyxml2::XMLElement* attributes = span->FirstChildElement();
+    for (Element span = text.firstChild(); span; span = span.nextSibling()) {
+        const Element attributes = span.firstChild();
         if (!attributes)
             break;
         const QString run = runText(attributes);

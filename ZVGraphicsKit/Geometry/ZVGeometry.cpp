@@ -8,8 +8,12 @@
 
 #include <ZVFoundation/Additions/ZVRandom.h>
 
+#include <Platform/Core/PointMath.h>
+
 #include <algorithm>
 #include <cmath>
+
+using namespace platform::pointmath;
 
 using platform::Point;
 using platform::Rect;
@@ -19,7 +23,8 @@ namespace {
 
 constexpr double kRandMax = 2147483647.0;
 
-// The length of v in single precision, as the callers' results are defined.
+// The length of v in single precision (the sum of squares rounded to float), as the
+// callers' results are defined.
 float singleLength(Point v)
 {
     return std::sqrt(float(v.x * v.x + v.y * v.y));
@@ -31,16 +36,6 @@ double roundSingle(double v)
     return std::round(float(v));
 }
 
-Point mid(Point a, Point b)
-{
-    return Point((a.x + b.x) / 2, (a.y + b.y) / 2);
-}
-
-double dot(Point a, Point b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
 // A million pieces is far past any useful flatness; a non-positive tolerance or a
 // non-finite control point would otherwise split a curve into 2^50 pieces.
 constexpr int kMaxFlattenDepth = 20;
@@ -48,9 +43,9 @@ constexpr int kMaxFlattenDepth = 20;
 int flattenCubic(Point* points, int* index, Point p0, Point p1, Point p2, Point p3, double tolerance, int depth)
 {
     if (depth < kMaxFlattenDepth && !ZVCubicBezierIsFlat(p0, p1, p2, p3, tolerance)) {
-        const Point p01 = mid(p0, p1), p12 = mid(p1, p2), p23 = mid(p2, p3);
-        const Point p012 = mid(p01, p12), p123 = mid(p12, p23);
-        const Point m = mid(p012, p123);
+        const Point p01 = midpoint(p0, p1), p12 = midpoint(p1, p2), p23 = midpoint(p2, p3);
+        const Point p012 = midpoint(p01, p12), p123 = midpoint(p12, p23);
+        const Point m = midpoint(p012, p123);
         return flattenCubic(points, index, p0, p01, p012, m, tolerance, depth + 1)
             + flattenCubic(points, index, m, p123, p23, p3, tolerance, depth + 1);
     }
@@ -67,12 +62,12 @@ constexpr int kMaxQuadraticSamples = 1 << 20;
 
 Point ZVDeltaBetweenPoints(Point a, Point b)
 {
-    return Point(a.x - b.x, a.y - b.y);
+    return a - b;
 }
 
 Point ZVOffsetPointByPoint(Point p, Point d)
 {
-    return Point(p.x + d.x, p.y + d.y);
+    return p + d;
 }
 
 Point ZVOffsetPoint(Point p, double dx, double dy)
@@ -96,42 +91,31 @@ Point ZVNormalizePoint(Point v)
 
 double ZVDistanceBetweenPoints(Point a, Point b)
 {
-    const double dx = a.x - b.x, dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
+    return distance(a, b);
 }
 
 double ZVLengthBetweenPoints(Point a, Point b)
 {
-    const double dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
-    return std::sqrt(dx * dx + dy * dy);
+    return distance(a, b);
 }
 
 double ZVDistanceToSegment(Point p, Point a, Point b)
 {
-    const Point ab = ZVDeltaBetweenPoints(b, a);
-    const double lengthSquared = dot(ab, ab);
-    if (lengthSquared == 0)
-        return ZVDistanceBetweenPoints(p, a);
-    const double t = dot(ZVDeltaBetweenPoints(p, a), ab) / lengthSquared;
-    if (t < 0)
-        return ZVDistanceBetweenPoints(p, a);
-    if (t > 1)
-        return ZVDistanceBetweenPoints(p, b);
-    return ZVDistanceBetweenPoints(p, ZVPointAlongLine(a, b, t));
+    return distanceToSegment(p, a, b);
 }
 
 Point ZVProjectionOnLine(Point p, Point a, Point b)
 {
-    const Point ab = ZVDeltaBetweenPoints(b, a);
+    const Point ab = b - a;
     const double lengthSquared = dot(ab, ab);
     if (lengthSquared == 0)
         return p;
-    return ZVPointAlongLine(a, b, dot(ZVDeltaBetweenPoints(p, a), ab) / lengthSquared);
+    return lerp(a, b, dot(p - a, ab) / lengthSquared);
 }
 
 Point ZVPointAlongLine(Point a, Point b, double t)
 {
-    return Point(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+    return lerp(a, b, t);
 }
 
 Point ZVIntersectionBetweenLines(Point a1, Point a2, Point b1, Point b2)

@@ -6,12 +6,16 @@
 
 #include <ZVFoundation/Logging/ZVLog.h>
 
+#include <Platform/Core/CubicExtrema.h>
+#include <Platform/Core/PointMath.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <stdexcept>
 
 using namespace ZVGraphicsKit;
+using namespace platform::pointmath;
 
 using platform::Point;
 
@@ -47,28 +51,8 @@ constexpr double kSeamWidth = 0.001;
 // this is only reached by segments far longer than any outline.
 constexpr int kMaxPieces = 10000;
 
-Point sub(Point a, Point b) { return Point(a.x - b.x, a.y - b.y); }
-Point add(Point a, Point b) { return Point(a.x + b.x, a.y + b.y); }
-Point mul(Point a, double f) { return Point(a.x * f, a.y * f); }
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double length(Point a) { return std::sqrt(dot(a, a)); }
-
-// The unit vector, or the zero vector for a zero one.
-Point unit(Point v)
-{
-    const double l = length(v);
-    return l > 0 ? mul(v, 1.0 / l) : Point();
-}
-
+// The travel of mapped points is kept in single precision, as the warp defines it.
 float distanceF(Point a, Point b) { return float(ZVDistanceBetweenPoints(a, b)); }
-
-Point bezierAt(const Point* v, double t)
-{
-    const double u = 1 - t;
-    const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-    return Point(b0 * v[0].x + b1 * v[1].x + b2 * v[2].x + b3 * v[3].x,
-                 b0 * v[0].y + b1 * v[1].y + b2 * v[2].y + b3 * v[3].y);
-}
 
 float offsetX(float x, float offset, float refLength)
 {
@@ -98,10 +82,10 @@ bool inFold(Point q, float y, const ZVBezierArray& guide)
 // The two-point cubic: the controls a third of the chord along the tangents.
 void thirdChordControls(Point first, Point last, Point tHat1, Point tHat2, Point bez[4])
 {
-    const double third = length(sub(last, first)) / 3.0;
+    const double third = distance(last, first) / 3.0;
     bez[0] = first;
-    bez[1] = add(first, mul(unit(tHat1), third));
-    bez[2] = add(last, mul(unit(tHat2), third));
+    bez[1] = first + unit(tHat1) * third;
+    bez[2] = last + unit(tHat2) * third;
     bez[3] = last;
 }
 
@@ -213,8 +197,8 @@ std::shared_ptr<ZVBezier> warpPiece(ZVBezier& c, const ZVBezierArray& guide, flo
 
     if (retained.size() >= 2) {
         const std::size_t n = retained.size();
-        const Point t1 = unit(sub(retained[1], retained[0]));
-        const Point t2 = unit(sub(retained[n - 2], retained[n - 1]));
+        const Point t1 = unit(retained[1] - retained[0]);
+        const Point t2 = unit(retained[n - 2] - retained[n - 1]);
         ZVBezierArray curves;
         FitCubic(retained.data(), 0, int(n - 1), t1, t2, error, curves);
         for (std::size_t k = 0; k < curves.size(); ++k) {
@@ -414,11 +398,11 @@ void GenerateBezier(const Point* d, int first, int last, const double* u, Point 
     for (int i = 0; i < nPts; ++i) {
         const double t = u[i], s = 1 - t;
         const double b0 = s * s * s, b1 = 3 * t * s * s, b2 = 3 * t * t * s, b3 = t * t * t;
-        const Point a1 = mul(tHat1, b1), a2 = mul(tHat2, b2);
+        const Point a1 = tHat1 * b1, a2 = tHat2 * b2;
         C[0][0] += dot(a1, a1);
         C[0][1] += dot(a1, a2);
         C[1][1] += dot(a2, a2);
-        const Point r = sub(d[first + i], add(mul(p0, b0 + b1), mul(p3, b2 + b3)));
+        const Point r = d[first + i] - (p0 * (b0 + b1) + p3 * (b2 + b3));
         X[0] += dot(a1, r);
         X[1] += dot(a2, r);
     }
@@ -429,14 +413,14 @@ void GenerateBezier(const Point* d, int first, int last, const double* u, Point 
         alphaL = (X[0] * C[1][1] - X[1] * C[0][1]) / det;
         alphaR = (C[0][0] * X[1] - C[1][0] * X[0]) / det;
     }
-    const double epsilon = float(1e-6 * length(sub(p3, p0)));
+    const double epsilon = float(1e-6 * distance(p3, p0));
     if (alphaL < epsilon || alphaR < epsilon) {
         thirdChordControls(p0, p3, tHat1, tHat2, bez);
         return;
     }
     bez[0] = p0;
-    bez[1] = add(p0, mul(tHat1, alphaL));
-    bez[2] = add(p3, mul(tHat2, alphaR));
+    bez[1] = p0 + tHat1 * alphaL;
+    bez[2] = p3 + tHat2 * alphaR;
     bez[3] = p3;
 }
 
@@ -445,7 +429,7 @@ double ComputeMaxError(const Point* d, int first, int last, const Point bez[4], 
     *splitPoint = (last - first + 1) / 2 + first;
     double maxDist = 0;
     for (int i = first + 1; i < last; ++i) {
-        const Point v = sub(bezierAt(bez, u[i - first]), d[i]);
+        const Point v = cubicPoint(bez[0], bez[1], bez[2], bez[3], u[i - first]) - d[i];
         const double dist = dot(v, v);
         if (dist >= maxDist) {
             maxDist = dist;
@@ -470,7 +454,7 @@ void FitCubic(const Point* d, int first, int last, Point tHat1, Point tHat2, dou
     // Chord-length parameters; evenly spaced when every point is the same one.
     std::vector<double> u(std::size_t(nPts), 0.0);
     for (int i = 1; i < nPts; ++i)
-        u[std::size_t(i)] = u[std::size_t(i - 1)] + length(sub(d[first + i], d[first + i - 1]));
+        u[std::size_t(i)] = u[std::size_t(i - 1)] + distance(d[first + i], d[first + i - 1]);
     const double total = u.back();
     for (int i = 1; i < nPts; ++i)
         u[std::size_t(i)] = total > 0 ? u[std::size_t(i)] / total : double(i) / double(nPts - 1);
@@ -481,8 +465,8 @@ void FitCubic(const Point* d, int first, int last, Point tHat1, Point tHat2, dou
         curves.push_back(ZVBezier::bezierWithPoints(bez));
         return;
     }
-    const Point leftEnd = unit(sub(d[split - 1], d[split]));
-    const Point rightStart = unit(sub(d[split + 1], d[split]));
+    const Point leftEnd = unit(d[split - 1] - d[split]);
+    const Point rightStart = unit(d[split + 1] - d[split]);
     FitCubic(d, first, split, tHat1, leftEnd, error, curves);
     FitCubic(d, split, last, rightStart, tHat2, error, curves);
 }

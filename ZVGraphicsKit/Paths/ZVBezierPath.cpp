@@ -3,6 +3,7 @@
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 #include <ZVGraphicsKit/Paths/ZVPathArcs.h>
 
+#include <Platform/Core/CubicExtrema.h>
 #include <Platform/Core/NumberText.h>
 #include <Platform/Graphics/GraphicsContext.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -396,39 +397,6 @@ Rect ZVBezierPath::recalcBounds() const
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     };
-    // The extrema strictly inside a cubic along one axis: roots of the derivative / 3,
-    // a·t² + b·t + c.
-    auto addExtrema = [&](const Point (&q)[4], bool alongX) {
-        auto coord = [&](int i) { return alongX ? q[i].x : q[i].y; };
-        const double a = -coord(0) + 3 * coord(1) - 3 * coord(2) + coord(3);
-        const double b = 2 * (coord(0) - 2 * coord(1) + coord(2));
-        const double c = coord(1) - coord(0);
-        double roots[2];
-        int count = 0;
-        if (a == 0) {
-            if (b != 0)
-                roots[count++] = float(-c / b);
-        } else {
-            const double discriminant = b * b - 4 * a * c;
-            if (discriminant >= 0) {
-                const double root = std::sqrt(discriminant);
-                roots[count++] = (-b + root) / (2 * a);
-                roots[count++] = (-b - root) / (2 * a);
-            }
-        }
-        for (int i = 0; i < count; ++i) {
-            if (roots[i] > 0 && roots[i] < 1) {
-                const Point p = ZVPointOnBezierCurve(q[0], q[1], q[2], q[3], roots[i]);
-                if (alongX) {
-                    minX = std::min(minX, p.x);
-                    maxX = std::max(maxX, p.x);
-                } else {
-                    minY = std::min(minY, p.y);
-                    maxY = std::max(maxY, p.y);
-                }
-            }
-        }
-    };
 
     Point start;
     for (std::size_t i = 0; i < _elements.size(); ++i) {
@@ -445,12 +413,12 @@ Rect ZVBezierPath::recalcBounds() const
             start = e.points[0];
             break;
         case ZVCurveToBezierPathElement: {
-            const Point q[4] = {start, e.points[0], e.points[1], e.points[2]};
-            add(q[0]);
-            add(q[3]);
-            addExtrema(q, true);
-            addExtrema(q, false);
-            start = q[3];
+            Point low, high;
+            platform::pointmath::cubicRange(start.x, e.points[0].x, e.points[1].x, e.points[2].x, &low.x, &high.x);
+            platform::pointmath::cubicRange(start.y, e.points[0].y, e.points[1].y, e.points[2].y, &low.y, &high.y);
+            add(low);
+            add(high);
+            start = e.points[2];
             break;
         }
         case ZVClosePathBezierPathElement:

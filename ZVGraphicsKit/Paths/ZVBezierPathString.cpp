@@ -5,13 +5,36 @@
 #include <Platform/Core/NumberText.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 using platform::Point;
 
 namespace {
 
+// Coordinates travel in single precision: the reader keeps what it reads within the
+// finite float range (a float conversion out of range is undefined), and the writer
+// writes only what the reader reads back.
+constexpr double kLargestCoordinate = std::numeric_limits<float>::max();
+
+double clampedCoordinate(double v)
+{
+    return std::clamp(v, -kLargestCoordinate, kLargestCoordinate);
+}
+
+Point clampedPoint(Point p)
+{
+    return Point(clampedCoordinate(p.x), clampedCoordinate(p.y));
+}
+
 QString fixed(double v)
 {
-    return platform::numbertext::fixedString(v);
+    if (std::isnan(v)) {
+        ZV_WARN(QStringLiteral("path coordinate is not a number; written as 0"));
+        v = 0;
+    }
+    return platform::numbertext::fixedString(clampedCoordinate(v));
 }
 
 bool isSeparator(QChar c)
@@ -88,7 +111,7 @@ public:
         }
         const QByteArray token = _text.mid(_position, end - _position).toLatin1();
         _position = end;
-        return float(platform::numbertext::parseDouble(token).value_or(0));
+        return float(clampedCoordinate(platform::numbertext::parseDouble(token).value_or(0)));
     }
 
     Point scanPoint()
@@ -108,6 +131,14 @@ private:
     const QString& _text;
     qsizetype _position = 0;
 };
+
+// A relative command's point, held like the points read: in single precision, within
+// its range (so that the text written from it reads back the same).
+Point relativePoint(const ZVBezierPath& path, Point delta)
+{
+    const Point p = clampedPoint(Point(path.currentPoint().x + delta.x, path.currentPoint().y + delta.y));
+    return Point(float(p.x), float(p.y));
+}
 
 QString missingPoint(QChar command, const char* what)
 {
@@ -168,11 +199,11 @@ std::shared_ptr<ZVBezierPath> ZVBezierPathFromString(const QString& string)
                 if (command == u'M')
                     path->moveToPoint(p);
                 else if (command == u'm')
-                    path->relativeMoveToPoint(p);
+                    path->moveToPoint(relativePoint(*path, p));
                 else if (command == u'L')
                     path->lineToPoint(p);
                 else
-                    path->relativeLineToPoint(p);
+                    path->lineToPoint(relativePoint(*path, p));
                 break;
             }
             case u'C':
@@ -195,7 +226,8 @@ std::shared_ptr<ZVBezierPath> ZVBezierPathFromString(const QString& string)
                 if (command == u'C')
                     path->curveToPoint(end, control1, control2);
                 else
-                    path->relativeCurveToPoint(end, control1, control2);
+                    path->curveToPoint(relativePoint(*path, end), relativePoint(*path, control1),
+                                       relativePoint(*path, control2));
                 break;
             }
             default:   // Z, z

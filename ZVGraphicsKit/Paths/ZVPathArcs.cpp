@@ -1,5 +1,7 @@
 #include <ZVGraphicsKit/Paths/ZVPathArcs.h>
 
+#include <Platform/Core/PointMath.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,7 +74,7 @@ void ZVPathAddArcToPoint(platform::Path& path, Point p1, Point p2, double radius
         return;
     }
     const Point v1(current->x - p1.x, current->y - p1.y), v2(p2.x - p1.x, p2.y - p1.y);
-    const double l1 = std::hypot(v1.x, v1.y), l2 = std::hypot(v2.x, v2.y);
+    const double l1 = platform::pointmath::length(v1), l2 = platform::pointmath::length(v2);
     const double cross = v1.x * v2.y - v1.y * v2.x;
     if (!(radius > 0) || l1 == 0 || l2 == 0 || cross == 0) {
         path.lineTo(p1);

@@ -302,7 +302,7 @@ platform::TextAlignment textAlignmentOfFirstParagraph(const AttributedString& st
 {
     if (string.length() == 0)
         return platform::NSLeftTextAlignment;
-    const ParagraphStyle* style = ParagraphStyle::fromValue(string.attribute(platform::NSParagraphStyleAttributeName, 0));
+    const auto style = ParagraphStyle::fromValue(string.attribute(platform::NSParagraphStyleAttributeName, 0));
     return style ? style->alignment : platform::NSLeftTextAlignment;
 }
 
@@ -336,7 +336,7 @@ void setParagraphAttribute(AttributedString& string, QStringView key, const Valu
     const Range paragraphs = string.paragraphRangeForRange(Range(position, std::uint64_t(last) - position + 1));
     while (std::int64_t(position) <= last) {
         Range run;
-        const ParagraphStyle* held =
+        const auto held =
             ParagraphStyle::fromValue(string.attribute(platform::NSParagraphStyleAttributeName, position, &run, paragraphs));
         ParagraphStyle style = held ? *held : ParagraphStyle::defaultParagraphStyle();
         if (!style.setValueForKey(value, key))

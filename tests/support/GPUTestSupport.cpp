@@ -1,5 +1,7 @@
 #include <tests/support/GPUTestSupport.h>
 
+#include <ZVGraphicsKit/ZVGPUKit/Contexts/GPUScope.h>
+#include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
 #include <ZVGraphicsKit/ZVGPUKit/Textures/ZVGPUTexture2D.h>
 
 #include <QtGlobal>
@@ -45,6 +47,39 @@ QByteArray readContent(ZVGPUTexture2D& texture)
 {
     const platform::Size size = texture.contentSize();
     return texture.dataFromRect(platform::Rect(0, 0, size.width, size.height));
+}
+
+std::shared_ptr<ZVGPUImage> uploadBytes(const QByteArray& rgba, int width, int height)
+{
+    const int wide = (width + 3) / 4 * 4;
+    const int high = (height + 3) / 4 * 4;
+    QByteArray padded;
+    for (int y = 0; y < high; ++y) {
+        for (int x = 0; x < wide; ++x) {
+            if (x < width && y < height)
+                padded.append(rgba.constData() + (y * width + x) * 4, 4);
+            else
+                padded.append("\xff\x00\xff\xff", 4);
+        }
+    }
+    zvgpu::GPUScope scope;
+    return ZVGPUImage::initWithTexture(
+        ZVGPUTexture2D::initWithData(padded.constData(), 1, wide, high, platform::Size(width, height)));
+}
+
+QByteArray bytesOf(const std::shared_ptr<ZVGPUImage>& picture)
+{
+    return picture && picture->texture() ? readContent(*picture->texture()) : QByteArray();
+}
+
+QImage photo(const QString& path)
+{
+    return QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage photo(const QString& path, int x, int y, int width, int height)
+{
+    return photo(path).copy(x, y, width, height);
 }
 
 void onThread(const std::function<void()>& work)

@@ -31,6 +31,12 @@ bool LogCapture::contains(const QString& fragment) const
     return false;
 }
 
+int LogCapture::count(const QString& fragment) const
+{
+    std::lock_guard guard(m_lock);
+    return int(m_lines.filter(fragment).size());
+}
+
 void LogCapture::clear()
 {
     std::lock_guard guard(m_lock);

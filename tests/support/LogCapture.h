@@ -20,8 +20,9 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     QStringList lines() const;
-    // Whether a line contains the fragment.
+    // Whether a line contains the fragment; how many lines do.
     bool contains(const QString& fragment) const;
+    int count(const QString& fragment) const;
     void clear();
 
 private:

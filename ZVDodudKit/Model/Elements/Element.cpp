@@ -3,6 +3,8 @@
 #include <ZVDodudKit/Model/Coding/ModelDecoding.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
+#include <ZVDodudKit/Model/Elements/ElementNotifications.h>
+#include <ZVDodudKit/Model/Elements/detail/ElementDrawingCache.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
@@ -13,11 +15,13 @@
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVFoundation/Services/ZVNotificationCenter.h>
 #include <ZVGraphicsKit/Boolean/ZVBezierPathHitTesting.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometryKeyedCoding.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
+#include <ZVGraphicsKit/Shapes/ZVBezierPathAdditions.h>
 
 #include <Platform/Core/ClassRegistry.h>
 #include <Platform/Core/Coder.h>
@@ -45,6 +49,9 @@ constexpr char16_t StyleKey[] = u"style";
 constexpr char16_t StyleOverridesKey[] = u"styleOverrides";
 constexpr char16_t ClipSourceKey[] = u"clipSource";
 
+constexpr QStringView TransactionLevelKey = u"transactionLevel";
+constexpr QStringView TransactionNameKey = u"transactionName";
+
 int ordering(double a, double b)
 {
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -65,10 +72,16 @@ Value copiedValue(const Value& value)
 
 }  // namespace
 
-Element::Element() = default;
+// The drawing cache is made with the element, never lazily: two threads that draw one
+// element would otherwise race to make it.
+Element::Element() : _drawingCache(std::make_unique<DrawingCache>()) {}
 
 Element::Element(Size size, std::shared_ptr<StyleDef> style)
-    : _center(size.width / 2, size.height / 2), _size(size), _styleDef(std::move(style)), _virgin(true)
+    : _center(size.width / 2, size.height / 2),
+      _size(size),
+      _styleDef(std::move(style)),
+      _virgin(true),
+      _drawingCache(std::make_unique<DrawingCache>())
 {
 }
 
@@ -78,7 +91,8 @@ Element::Element(const Element& other)
       _center(other._center),
       _shouldClip(other._shouldClip),
       _size(other._size),
-      _styleDef(other._styleDef)
+      _styleDef(other._styleDef),
+      _drawingCache(std::make_unique<DrawingCache>())
 {
     for (auto it = other._styleOverrides.cbegin(); it != other._styleOverrides.cend(); ++it)
         _styleOverrides.insert(it.key(), copiedValue(it.value()));
@@ -108,6 +122,15 @@ const platform::ClassInfo& Element::staticClassInfo()
         .property("virgin", &Element::virgin, &Element::setVirgin)
         .property("thumbnail", &Element::thumbnail, &Element::setThumbnail)
         .property("styleDef", &Element::styleDef, &Element::setStyleDef)
+        .property("transactionLevel", &Element::transactionLevel, &Element::setTransactionLevel)
+        // None reads and writes as nil, so that undo puts back "no transaction".
+        .property(
+            "transactionName",
+            [](const Element& e) {
+                const QString name = e.transactionName();
+                return name.isNull() ? Value() : Value(name);
+            },
+            [](Element& e, const Value& v) { e.setTransactionName(v.isNilOrNull() ? QString() : v.toString()); })
         .property("elements",
                   [](const Element& e) {
                       platform::ValueList list;
@@ -959,11 +982,287 @@ Rect Element::styledExtentOfElementsInArray(const ElementList& elements)
     return r;
 }
 
+// --- Change announcements
+
+void Element::willChangeValueForKey(QStringView key)
+{
+    countWillChange(key);
+    platform::Object::willChangeValueForKey(key);
+}
+
+void Element::didChangeValueForKey(QStringView key)
+{
+    platform::Object::didChangeValueForKey(key);
+    countDidChange(key);
+}
+
+void Element::willChange(platform::KeyValueChangeKind kind, const platform::IndexList& indexes, QStringView key)
+{
+    countWillChange(key);
+    platform::Object::willChange(kind, indexes, key);
+}
+
+void Element::didChange(platform::KeyValueChangeKind kind, const platform::IndexList& indexes, QStringView key)
+{
+    platform::Object::didChange(kind, indexes, key);
+    countDidChange(key);
+}
+
+void Element::countWillChange(QStringView key)
+{
+    if (!page() || !keyIsModelProperty(key))
+        return;
+    int& open = _changesNotifications[key.toString()];
+    if (open++ == 0)
+        postNotificationName(ElementWillChangeNotification, Value(key.toString()));
+}
+
+void Element::countDidChange(QStringView key)
+{
+    ++_revision;
+    const bool model = keyIsModelProperty(key);
+    // Whatever can move an edge is a model key (geometry, stroke, shadow, outline): the
+    // area painted is computed anew, once the transaction around the edit has ended.
+    if (model && !isInTransaction()) {
+        if (weak_from_this().expired())
+            dirtyCachedStyledExtent();
+        else if (const std::shared_ptr<Element> main = mainElement())
+            main->dirtyCachedStyledExtent();
+    }
+    // A change opened while the element lay on a page is closed even when the change
+    // took it off the page (setPage), so the count never stays open.
+    const auto it = _changesNotifications.find(key.toString());
+    if (it != _changesNotifications.end()) {
+        if (--it.value() > 0)
+            return;
+        _changesNotifications.erase(it);
+    } else if (!model || !page()) {
+        return;
+    }
+    postNotificationName(ElementChangedNotification, Value(key.toString()));
+}
+
+void Element::postNotificationName(const QString& name, const Value& details)
+{
+    platform::ValueMap info;
+    if (!details.isNil())
+        info.insert(ElementChangedNotificationDetails, details);
+    ZVNotificationCenter::defaultCenter().postNotificationName(name, weak_from_this().lock(), std::move(info));
+}
+
+bool Element::keyIsModelProperty(QStringView key) const
+{
+    if (key == TransactionNameKey)
+        return false;
+    if (_styleDef && !_styleDef->valueForUndefinedKey(key).isNil())
+        return true;
+    if (key == StyleTextureImageID || key == StyleFillImageID)
+        return true;
+    const ZVDodudModel::ElementClass* cls = ZVDodudModel::elementClassOf(classInfo());
+    const QStringList undoable =
+        cls && cls->otherUndoableProperties ? cls->otherUndoableProperties() : Element::otherUndoableProperties();
+    return undoable.contains(key);
+}
+
+const QStringList& Element::geometryProperties()
+{
+    static const QStringList keys{QStringLiteral("center"), QStringLiteral("size")};
+    return keys;
+}
+
+QStringList Element::undoablePropertiesWithGeometry(const QStringList& geometry)
+{
+    QStringList keys{QStringLiteral("angle"),      QStringLiteral("dodud"),           QStringLiteral("locked"),
+                     QStringLiteral("page"),       QStringLiteral("panel"),           QStringLiteral("group"),
+                     QStringLiteral("shouldClip"), QStringLiteral("styleDef"),        TransactionLevelKey.toString(),
+                     TransactionNameKey.toString()};
+    keys << geometry;
+    return keys;
+}
+
+const QStringList& Element::lockableKeyPaths()
+{
+    static const QStringList keys{QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("boundsX"),
+                                  QStringLiteral("boundsY")};
+    return keys;
+}
+
+void Element::styleChanged()
+{
+    postNotificationName(ElementChangedNotification);
+}
+
+void Element::styleChangedWithInfo(const platform::ValueMap&)
+{
+    if (const std::shared_ptr<Element> main = mainElement())
+        main->dirtyCachedStyledExtent();
+}
+
+// --- Undo hooks
+
+void Element::keyPathChangedFromValue(const QString& keyPath, const Value&, const Value&)
+{
+    if (keyPath == TransactionNameKey || isInTransaction())
+        return;
+    if (const std::shared_ptr<Element> main = mainElement())
+        main->dirtyCachedStyledExtent();
+}
+
+bool Element::canCoalesceChangesForKeyPath(const QString& keyPath) const
+{
+    return keyPath != TransactionLevelKey && keyPath != TransactionNameKey;
+}
+
+bool Element::isLockableKeyPath(const QString& keyPath) const
+{
+    return lockableKeyPaths().contains(keyPath);
+}
+
+// --- Transactions
+
+void Element::beginTransaction(const QString& name)
+{
+    setTransactionName(name);
+    setTransactionLevel(_transactionLevel + 1);
+}
+
+void Element::endTransaction()
+{
+    if (_transactionLevel <= 0) {
+        ZV_WARN(QStringLiteral("no transaction to end"));
+        return;
+    }
+    setTransactionLevel(_transactionLevel - 1);
+    setTransactionName(_transactionsNames.isEmpty() ? QString() : _transactionsNames.last());
+}
+
+void Element::setTransactionLevel(std::int32_t level)
+{
+    changeValueForKey(TransactionLevelKey, [&] {
+        if (level <= _transactionLevel) {
+            _transactionLevel = level;
+            const QString name = _transactionsNames.isEmpty() ? QString() : _transactionsNames.last();
+            transactionDidEnd(name);
+            if (!_transactionsNames.isEmpty())
+                _transactionsNames.removeLast();
+        } else {
+            _transactionsNames.append(transactionName());
+            transactionWillBegin(_transactionsNames.last());
+            _transactionLevel = level;
+        }
+    });
+}
+
+QString Element::transactionName() const
+{
+    std::lock_guard guard(_transactionNameLock);
+    return _transactionName;
+}
+
+void Element::setTransactionName(const QString& name)
+{
+    changeValueForKey(TransactionNameKey, [&] {
+        std::lock_guard guard(_transactionNameLock);
+        _transactionName = name;
+    });
+}
+
+void Element::transactionWillBegin(const QString& name)
+{
+    ZV_DEBUG(QStringLiteral("Transaction '%1' will begins").arg(name));
+}
+
+void Element::transactionDidEnd(const QString& name)
+{
+    ZV_DEBUG(QStringLiteral("Transaction '%1' did end").arg(name));
+    if (name == kHVElementTransactionExtent)
+        dirtyCachedStyledExtent();
+}
+
 // --- Extents
+
+namespace {
+
+// The stroke width the outline count widens: every outline adds the width unless they
+// are packed inside it.
+double outlinesWidth(const Element& e)
+{
+    double width = e.floatValueForKey(StyleStrokeWidth);
+    if (!e.boolValueForKey(StyleStrokeOutlineCompact))
+        width *= e.floatValueForKey(StyleStrokeOutlineCount);
+    return width;
+}
+
+// Join and cap as the style has them; a style without them leaves the path's own.
+void applyJoinAndCap(const Element& e, ZVBezierPath& path)
+{
+    if (const Value join = e.valueForUndefinedKey(StyleStrokeJoinStyle); !join.isNil())
+        path.setLineJoinStyle(join.toInt());
+    if (const Value cap = e.valueForUndefinedKey(StyleStrokeCapStyle); !cap.isNil())
+        path.setLineCapStyle(cap.toInt());
+}
+
+void appendEndPoints(const Element& e, ZVBezierPath& path)
+{
+    if (std::shared_ptr<ZVBezierPath> left = e.leftEndPointPathOfType(e.intValueForKey(StyleStrokeLeftEndPoint)))
+        path.appendBezierPath(*left);
+    if (std::shared_ptr<ZVBezierPath> right = e.rightEndPointPathOfType(e.intValueForKey(StyleStrokeRightEndPoint)))
+        path.appendBezierPath(*right);
+}
+
+}  // namespace
+
+std::shared_ptr<ZVBezierPath> Element::strokedPathForPath(std::shared_ptr<ZVBezierPath> path) const
+{
+    if (!path || !boolValueForKey(StyleStrokeEnabled))
+        return path;
+    const double width = outlinesWidth(*this);
+    path->setLineWidth(width);
+    applyJoinAndCap(*this, *path);
+    if (hasEndpoints()) {
+        path = platform::copyOf(*path);
+        appendEndPoints(*this, *path);
+    }
+    if (width > 1)
+        if (std::shared_ptr<ZVBezierPath> stroked = ZVGraphicsKit::strokedPath(*path))
+            return stroked;
+    return path;
+}
+
+Rect Element::strokedExtent() const
+{
+    const std::shared_ptr<ZVBezierPath> path = outlinePathSimple(true);
+    if (!path)
+        return extent();
+    path->setLineWidth(0.1);
+    if (boolValueForKey(StyleStrokeEnabled)) {
+        path->setLineWidth(outlinesWidth(*this));
+        applyJoinAndCap(*this, *path);
+        if (hasEndpoints())
+            appendEndPoints(*this, *path);
+    }
+    const Rect stroked = ZVGraphicsKit::strokedBounds(*path);
+    // The extent is turned already; only the outline's own bounds are turned here.
+    if (stroked.isEmpty())
+        return extent();
+    const float a = angle();
+    return a == 0 ? stroked : ZVBoundsOfRotatedRectAroundPoint(a, center(), stroked);
+}
 
 Rect Element::styledExtent() const
 {
-    return extent();
+    if (!_cachedStyledExtent.isEmpty())
+        if (const std::shared_ptr<Dodud> comic = dodud(); comic && comic->undoTrackingIsActive())
+            return _cachedStyledExtent;
+    Rect r = strokedExtent();
+    if (boolValueForKey(StyleShadowEnabled)) {
+        const double blur = floatValueForKey(StyleShadowBlurRadius);
+        const Rect shadow = r.offsetBy(floatValueForKey(StyleShadowXOffset), -floatValueForKey(StyleShadowYOffset))
+                                .insetBy(-blur, -blur);
+        r = r.unionWith(shadow);
+    }
+    _cachedStyledExtent = r;
+    return r;
 }
 
 // --- Capabilities and hooks

@@ -18,6 +18,13 @@
 // write is announced as a change of the key and stores an override only while it differs
 // from the style's value.
 //
+// Changes are announced, not acted on: every will-change and did-change of a model key
+// (a style key the style answers, or one of the class's undoable properties) is counted
+// per key, and an element that lies on a page posts ElementWillChangeNotification at the
+// first open change of a key and ElementChangedNotification when the last one closes.
+// Undo tracking observes the same keys and records the old values; the element exempts
+// its transaction keys from coalescing, so undo replays a named transaction step by step.
+//
 // Every operation is virtual so that subclasses can replace it. Where an operation has a
 // form with and without the sub-element flag (moveToPoint, rotateByDegrees,
 // applyTransform, resizeToSize, containsPoint) or with and without an index
@@ -26,6 +33,7 @@
 // `return copyElement(*this);` with a copy constructor that copies their own fields.
 
 #include <ZVDodudKit/Model/Styles/StyleAccess.h>
+#include <ZVFoundation/Services/ZVKeyPathUndoer.h>
 #include <ZVGraphicsKit/Geometry/ZVAffineTransform.h>
 #include <ZVGraphicsKit/Type/ZVAttributedStringAdditions.h>
 
@@ -34,15 +42,19 @@
 #include <Platform/Core/Object.h>
 #include <Platform/Core/Value.h>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 class Dodud;
+class DodudDrawingContext;
 class GroupElement;
 class ImageHandle;
 class Page;
@@ -51,8 +63,14 @@ class StyleDef;
 class Stylesheet;
 class ZVBezierPath;
 class ZVImage;
+class ZVVectorBrush;
 
-class Element : public platform::Object, public StyleAccess {
+namespace platform {
+class Color;
+class GraphicsContext;
+}
+
+class Element : public platform::Object, public StyleAccess, public ZVKeyPathUndoer {
 public:
     using ElementList = std::vector<std::shared_ptr<Element>>;
 
@@ -344,12 +362,163 @@ public:
     // starting from the null rect; the null rect for an empty list.
     static platform::Rect styledExtentOfElementsInArray(const ElementList& elements);
 
+    // --- Change announcements
+
+    // Counted per key: the notifications fire at the first will-change and the last
+    // did-change of a model key, only while the element lies on a page; observers of the
+    // key hear every pair. A did-change of a model key also drops the main element's
+    // cached styled extent, outside transactions.
+    void willChangeValueForKey(QStringView key) override;
+    void didChangeValueForKey(QStringView key) override;
+    void willChange(platform::KeyValueChangeKind kind, const platform::IndexList& indexes, QStringView key) override;
+    void didChange(platform::KeyValueChangeKind kind, const platform::IndexList& indexes, QStringView key) override;
+    // Posts the name with the element as object and, with a detail, the user information
+    // { "details": detail }.
+    void postNotificationName(const QString& name, const platform::Value& details);
+    void postNotificationName(const QString& name) { postNotificationName(name, platform::Value()); }
+    // Never "transactionName"; a key the style answers, one of the class's undoable
+    // properties, or a picture key ("fill_imageID", "texture_imageID").
+    virtual bool keyIsModelProperty(QStringView key) const;
+    // How many changes of the key are open.
+    int openChangeCountForKey(QStringView key) const { return _changesNotifications.value(key.toString()); }
+
+    // Class operations: "center", "size" (kept for the process); "angle", "dodud",
+    // "locked", "page", "panel", "group", "shouldClip", "styleDef", "transactionLevel",
+    // "transactionName" and the geometry properties. A subclass with geometry keys of its
+    // own answers both (undoablePropertiesWithGeometry builds the second).
+    static const QStringList& geometryProperties();
+    static QStringList otherUndoableProperties() { return undoablePropertiesWithGeometry(geometryProperties()); }
+    // The fields the inspectors let the user lock: "width", "height", "boundsX", "boundsY".
+    static const QStringList& lockableKeyPaths();
+
+    // The document sends it to every user of a style whose value changed (no user info).
+    void styleChanged();
+    // A value of the element's style changed (the style notification's user info): the
+    // main element's styled extent is computed anew.
+    virtual void styleChangedWithInfo(const platform::ValueMap& info);
+
+    // --- Undo hooks
+
+    // keyPath:changedFromValue:toValue: — the undo tracking calls it after recording each
+    // observed change. Drops the main element's cached styled extent, except for
+    // "transactionName" and inside a transaction. Subclasses add their reactions.
+    virtual void keyPathChangedFromValue(const QString& keyPath, const platform::Value& oldValue,
+                                         const platform::Value& newValue);
+    // No for the transaction keys: every step of a transaction is recorded.
+    bool canCoalesceChangesForKeyPath(const QString& keyPath) const override;
+    virtual bool isLockableKeyPath(const QString& keyPath) const;
+
+    // --- Transactions (a named group of changes that editing wraps a multi-step edit in)
+
+    // The name, then the level one up.
+    void beginTransaction(const QString& name);
+    // The level one down, then the name of the enclosing transaction (none at the
+    // outermost). Without an open transaction nothing happens (WARN).
+    void endTransaction();
+    std::int32_t transactionLevel() const { return _transactionLevel; }
+    // Up: the current name is pushed and transactionWillBegin told it. Not up: the
+    // level is taken, transactionDidEnd told the top name and the name popped. Undo
+    // replays these steps in reverse, so the hooks run symmetrically.
+    void setTransactionLevel(std::int32_t level);
+    // Read and written under a lock; null for none.
+    QString transactionName() const;
+    void setTransactionName(const QString& name);
+    bool isInTransaction() const { return _transactionLevel > 0; }
+    // DEBUG lines; the end of a kHVElementTransactionExtent transaction drops the cached
+    // styled extent.
+    virtual void transactionWillBegin(const QString& name);
+    virtual void transactionDidEnd(const QString& name);
+
     // --- Extents
 
-    // The area the element paints; until the drawing pipeline answers it, the extent.
+    // The path with the style's stroke applied: width (times the outline count unless
+    // compact), join and cap set on the given path in place; the end points appended to
+    // a copy where the element has them; the stroke's outline when wider than 1, else
+    // the path. The path unchanged when stroking is off.
+    std::shared_ptr<ZVBezierPath> strokedPathForPath(std::shared_ptr<ZVBezierPath> path) const;
+    // The area the outline and its stroke cover, in page coordinates.
+    virtual platform::Rect strokedExtent() const;
+    // The stroked extent with the shadow: what the element paints. Cached while the
+    // comic's undo tracking is active (the tracked changes drop it).
     virtual platform::Rect styledExtent() const;
-    // Marks the cached styled extent invalid.
-    void dirtyCachedStyledExtent() { _cachedStyledExtent = platform::RectZero; }
+    // Marks the cached styled extent invalid (and what drawing keeps of the outline).
+    void dirtyCachedStyledExtent()
+    {
+        _cachedStyledExtent = platform::RectZero;
+        ++_revision;
+    }
+
+    // --- End points (shapes that are lines answer them)
+
+    virtual bool hasEndpoints() const { return false; }
+    // The end point shape placed at the line's left (right) end; none here.
+    virtual std::shared_ptr<ZVBezierPath> leftEndPointPathOfType(std::int32_t) const { return nullptr; }
+    virtual std::shared_ptr<ZVBezierPath> rightEndPointPathOfType(std::int32_t) const { return nullptr; }
+    // The shape of the end point table in a unit frame: the line ends at the origin and
+    // runs along the x axis. Empty for none and for unknown types.
+    static std::shared_ptr<ZVBezierPath> bezierPathForEndpointType(std::int32_t type);
+
+    // --- Drawing
+    //
+    // Every operation draws into the drawing context's own graphics context (nothing
+    // without one) and restores the graphics state it changed. Paths are in the element's
+    // unrotated frame, page coordinates.
+
+    // The whole element: opacity and texture as one layer around both aspects.
+    virtual void drawWithContext(const DodudDrawingContext& context);
+    // What an element layer may keep as a bitmap: clip to the panel, rotation, shadow,
+    // extra outlines, fill, stroke, end points.
+    virtual void drawCachableAspectsWithContext(const DodudDrawingContext& context);
+    // What is drawn anew each time: the texture overlay.
+    virtual void drawUncachableAspectsWithContext(const DodudDrawingContext& context);
+    // Sets up the style's shadow for what is drawn next; true when one was set up, and
+    // the caller then ends it with the same arguments. With a layer context everything
+    // until the end is one transparency layer, so overlapping parts cast one shadow.
+    bool beginShadowWithContext(const DodudDrawingContext& context, platform::GraphicsContext* layerContext);
+    void endShadowWithContext(const DodudDrawingContext& context, platform::GraphicsContext* layerContext);
+    // The outer outlines of a multiple-outline stroke, before the fill.
+    void strokeOutlines(ZVBezierPath& path, const DodudDrawingContext& context);
+    // The style's fill inside the path.
+    virtual void fillPath(ZVBezierPath& path, const DodudDrawingContext& context);
+    // The style's main stroke (in compact mode the innermost, thinnest line).
+    void strokePath(ZVBezierPath& path, const DodudDrawingContext& context);
+    // One stroke of a type: solid, dashed or a vector brush.
+    void _strokePath(ZVBezierPath& path, float width, std::int32_t type, const platform::Color& color, std::int32_t join,
+                     std::int32_t cap, const DodudDrawingContext& context);
+    // "stroke_type", 0 read as 1; 1 for every element on the fast path.
+    virtual std::int32_t strokeTypeInContext(const DodudDrawingContext& context) const;
+    // The end point shapes of an element that has end points (never dashed).
+    void drawEndPointsWith(const DodudDrawingContext& context);
+    // The texture picture over the styled extent, at least page-sized.
+    void composeTextureOverlayWithContext(const DodudDrawingContext& context);
+    // "texture_enabled" and a texture picture.
+    bool isTextured() const;
+
+    // The brush of a stroke type (201 and above: "Brush%03d.svg" of the resources'
+    // "Brushes" folder, type − 200), loaded once per process and shared; null (ERROR)
+    // when there is none.
+    static std::shared_ptr<ZVVectorBrush> brushForBrushType(std::int32_t type);
+    // updatePath:forDashType: the dash of the stroke type (1 solid, 101 10 on 5 off, 102
+    // 5 on 5 off); another type below 201 is logged (ERROR) and leaves the dash.
+    static void updatePath(ZVBezierPath& path, std::int32_t dashType);
+
+    // Fill steps.
+    std::shared_ptr<ZVImage> _fillImage() const;
+    // Where a picture of that size goes inside the path by "fill_imageMode".
+    platform::Rect _imageFillRectForSize(platform::Size size, const ZVBezierPath& path) const;
+    // Mirrors what is drawn next top to bottom within the rect.
+    static void _flipContextAroundRect(platform::GraphicsContext& context, const platform::Rect& rect);
+    bool _fillPathWithImage(ZVBezierPath& path, const DodudDrawingContext& context);
+    void _fillPathWithColorizedImage(ZVBezierPath& path, const DodudDrawingContext& context, std::int32_t blendMode,
+                                     double alpha);
+    void _fillPathWithColorizedImage(ZVBezierPath& path, const DodudDrawingContext& context);
+    void _fillPathWithTintedImage(ZVBezierPath& path, const DodudDrawingContext& context);
+    void _fillPathWithLightenColoredImage(ZVBezierPath& path, const DodudDrawingContext& context);
+    void _fillPathWithHalftone(ZVBezierPath& path, const DodudDrawingContext& context);
+
+    // The outline drawing uses: outlinePath, built once and kept (with the brush strokes
+    // along it) until the element, its style or anything below it changes.
+    std::shared_ptr<ZVBezierPath> cachedOutlinePath() const;
 
     // --- Capabilities and hooks with a fixed answer here
 
@@ -401,6 +570,9 @@ protected:
         return copy;
     }
 
+    // Element's list followed by the given geometry keys.
+    static QStringList undoablePropertiesWithGeometry(const QStringList& geometry);
+
     std::shared_ptr<Element> selfElement() { return std::static_pointer_cast<Element>(shared_from_this()); }
     std::shared_ptr<const Element> selfElement() const
     {
@@ -422,5 +594,23 @@ private:
     std::shared_ptr<ZVImage> _thumbnail;
     bool _virgin = false;
     std::weak_ptr<GroupElement> _group;
-    platform::Rect _cachedStyledExtent;
+    // Written by styledExtent (a query), so mutable.
+    mutable platform::Rect _cachedStyledExtent;
+    // Open changes per key; a key is absent while none is open.
+    QHash<QString, int> _changesNotifications;
+    std::int32_t _transactionLevel = 0;
+    QStringList _transactionsNames;
+    QString _transactionName;
+    mutable std::mutex _transactionNameLock;
+    // Counts changes: what drawing keeps is valid for one revision.
+    std::uint64_t _revision = 0;
+    struct DrawingCache;
+    std::unique_ptr<DrawingCache> _drawingCache;   // made with the element
+
+    // The brush's shapes along the path, kept while the path is the cached outline.
+    std::vector<std::shared_ptr<ZVBezierPath>> brushStroke(const ZVVectorBrush& brush, const ZVBezierPath& path, float width,
+                                                           float startOffset) const;
+
+    void countWillChange(QStringView key);
+    void countDidChange(QStringView key);
 };

@@ -11,6 +11,7 @@
 //     static QString classStyleType();                  // empty: the class's own name
 //     static QStringList requiredStyleFragments();
 //     static void adjustDefaultValuesInStyle(StyleDef&);
+//     static QStringList otherUndoableProperties();     // the keys undo tracking observes
 // inherited from Element unless the class answers differently.
 
 #include <Platform/Core/ClassInfo.h>
@@ -28,6 +29,7 @@ struct ElementClass {
     QString (*classStyleType)() = nullptr;
     QStringList (*requiredStyleFragments)() = nullptr;
     void (*adjustDefaultValuesInStyle)(StyleDef&) = nullptr;
+    QStringList (*otherUndoableProperties)() = nullptr;
 
     // The style type of the class itself.
     QString styleType() const;
@@ -41,7 +43,7 @@ void registerElementClass()
 {
     platform::registerClass<T>();
     registerElementClass(ElementClass{&T::staticClassInfo(), &T::classStyleType, &T::requiredStyleFragments,
-                                      &T::adjustDefaultValuesInStyle});
+                                      &T::adjustDefaultValuesInStyle, &T::otherUndoableProperties});
 }
 
 // The style type of class T itself.

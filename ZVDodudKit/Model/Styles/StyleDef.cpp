@@ -60,6 +60,7 @@ bool StyleDef::initWithCoder(platform::Coder& coder)
         throw platform::DecodingError("the settings of a style are not a map");
     _name = name.toString();
     _settings = settings.toMap();
+    ++_revision;
     return true;
 }
 
@@ -134,6 +135,7 @@ void StyleDef::changeValue(const Value& value, QStringView key)
         _settings.remove(key.toString());
     else
         _settings.insert(key.toString(), value);
+    ++_revision;
 }
 
 void StyleDef::changeIntValue(std::int32_t value, QStringView key)

@@ -68,6 +68,10 @@ public:
     void changeFloatValue(float value, QStringView key);
     void changeBoolValue(bool value, QStringView key);
 
+    // Counts the writes of values (not changes inside a value object): what elements
+    // derive from the style is kept for one revision.
+    std::uint64_t revision() const { return _revision; }
+
     // The notified write.
     void setValueForUndefinedKey(const platform::Value& value, QStringView key) override;
     void setIntValue(std::int32_t value, QStringView key) override;
@@ -93,4 +97,5 @@ private:
     QString _name;
     mutable std::optional<QStringList> _fragments;
     platform::ValueMap _settings;
+    std::uint64_t _revision = 0;
 };

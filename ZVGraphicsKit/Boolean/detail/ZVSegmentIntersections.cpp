@@ -1,6 +1,7 @@
 #include <ZVGraphicsKit/Boolean/detail/ZVSegmentIntersections.h>
 
-#include <ZVGraphicsKit/Boolean/detail/ZVPointMath.h>
+#include <Platform/Core/CubicExtrema.h>
+#include <Platform/Core/PointMath.h>
 
 #include <ZVFoundation/Logging/ZVLog.h>
 
@@ -11,7 +12,7 @@
 using namespace ZVGraphicsKit;
 
 using platform::Point;
-using namespace ZVPointMath;
+using namespace platform::pointmath;
 
 namespace {
 
@@ -45,7 +46,7 @@ void sortFew(T* items, int n, Less less)
 
 bool withinSlack(double t) { return t >= -kParameterSlack && t <= 1 + kParameterSlack; }
 
-double cubicValue(double c0, double c1, double c2, double c3, double t) { return ((c3 * t + c2) * t + c1) * t + c0; }
+double polynomialValue(double c0, double c1, double c2, double c3, double t) { return ((c3 * t + c2) * t + c1) * t + c0; }
 
 // Power-basis coefficients of B(t0 + k s) in s.
 std::array<Point, 4> composeLinear(const ZVParameterizedCurve& c, double t0, double k)
@@ -55,7 +56,7 @@ std::array<Point, 4> composeLinear(const ZVParameterizedCurve& c, double t0, dou
 
 bool isFiniteCurve(const ZVParameterizedCurve& c)
 {
-    return ZVPointMath::isFinite(c.a) && ZVPointMath::isFinite(c.b) && ZVPointMath::isFinite(c.c) && ZVPointMath::isFinite(c.d);
+    return platform::pointmath::isFinite(c.a) && platform::pointmath::isFinite(c.b) && platform::pointmath::isFinite(c.c) && platform::pointmath::isFinite(c.d);
 }
 
 // Merges the two sorted runs [begin, mid) and [mid, end) of the list in place; a head
@@ -157,7 +158,7 @@ void widenTangency(const ZVParameterizedCurve& c1, const ZVParameterizedCurve& c
         const double span = hi - lo;
         if (!(span > 0))
             break;
-        const double p0 = cubicValue(k[0], k[1], k[2], k[3], lo);
+        const double p0 = polynomialValue(k[0], k[1], k[2], k[3], lo);
         const double p1 = (k[1] + 2 * k[2] * lo + 3 * k[3] * lo * lo) * span;
         const double p2 = (k[2] + 3 * k[3] * lo) * span * span;
         const double p3 = k[3] * span * span * span;
@@ -466,12 +467,12 @@ int solveCubic(double c0, double c1, double c2, double c3, double roots[3], int 
             continue;
         double t = roots[i];
         for (int step = 0; step < 3; ++step) {
-            const double value = cubicValue(c0, c1, c2, c3, t);
+            const double value = polynomialValue(c0, c1, c2, c3, t);
             const double slope = (3 * c3 * t + 2 * c2) * t + c1;
             if (value == 0 || slope == 0)
                 break;
             const double next = t - value / slope;
-            if (!(std::fabs(cubicValue(c0, c1, c2, c3, next)) < std::fabs(value)))
+            if (!(std::fabs(polynomialValue(c0, c1, c2, c3, next)) < std::fabs(value)))
                 break;
             t = next;
         }
@@ -659,18 +660,10 @@ int windingOfCurveAroundPoint(const ZVParameterizedCurve& curve, Point point, do
         if (t > 0 && t < 1)
             cuts[count++] = t;
     };
-    if (qa != 0) {
-        const double disc = qb * qb - 4 * qa * qc;
-        if (disc >= 0) {
-            const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
-            const double r1 = q / qa, r2 = q != 0 ? qc / q : r1;
-            addCut(std::min(r1, r2));
-            if (r2 != r1)
-                addCut(std::max(r1, r2));
-        }
-    } else if (qb != 0) {
-        addCut(-qc / qb);
-    }
+    double roots[2];
+    const int rootCount = quadraticRoots(qa, qb, qc, roots);
+    for (int i = 0; i < rootCount; ++i)
+        addCut(roots[i]);
     cuts[count++] = 1;
     const auto y = [&](double t) { return ((curve.d.y * t + curve.c.y) * t + curve.b.y) * t + curve.a.y; };
     int winding = 0;

@@ -151,6 +151,76 @@ TEST_F(PropertyListTest, RefusesWhatIsNotAPropertyList)
     EXPECT_EQ(error.filePath(), dir.filePath(QStringLiteral("missing")));
 }
 
+// A binary property list made by hand: the objects in order (each its marker and bytes),
+// one-byte offsets and references, the first object at the top.
+QByteArray binaryPlist(const QList<QByteArray>& objects)
+{
+    QByteArray data("bplist00");
+    QByteArray table;
+    for (const QByteArray& object : objects) {
+        table += char(data.size());
+        data += object;
+    }
+    const qsizetype tableOffset = data.size();
+    data += table;
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1;    // offset size
+    trailer[7] = 1;    // reference size
+    trailer[15] = char(objects.size());
+    trailer[31] = char(tableOffset);
+    return data + trailer;
+}
+
+// libplist keeps a string with its stored length and then aborts the process when its
+// accessors see a NUL inside (they assert that the length is strlen's). Such lists are
+// refused with an error: a damaged settings or chain file must not end the application.
+TEST_F(PropertyListTest, StringsAndKeysHoldingANulAreRefusedNotAnAbort)
+{
+    const QByteArray ascii("\x53" "a\0b", 4);                       // ASCII "a", NUL, "b"
+    const QByteArray utf16("\x63\x00" "a\x00\x00\x00" "b", 7);        // UTF-16 "a", U+0000, "b"
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        // 49 bytes: <plist version="1.0"><string>a NUL b</string></plist>
+        {"XML string", QByteArray("<plist version=\"1.0\"><string>a\0b</string></plist>", 49)},
+        {"XML key", QByteArray("<plist version=\"1.0\"><dict><key>a\0b</key><true/></dict></plist>", 61)},
+        {"binary ASCII string", binaryPlist({ascii})},
+        {"binary UTF-16 string", binaryPlist({utf16})},
+        {"binary key", binaryPlist({QByteArray("\xd1\x01\x02", 3), ascii, QByteArray("\x09", 1)})},
+        {"binary string in a list", binaryPlist({QByteArray("\xa2\x01\x02", 3), QByteArray("\x51x", 2), ascii})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Error error;
+        EXPECT_TRUE(PropertyListSerialization::propertyListWithData(c.data, nullptr, &error).isNil());
+        EXPECT_EQ(error.code(), PropertyListReadCorruptError);
+    }
+    // The same lists without the NUL read as before.
+    EXPECT_EQ(PropertyListSerialization::propertyListWithData(binaryPlist({QByteArray("\x53" "a-b", 4)})), Value("a-b"));
+    const Value dict = PropertyListSerialization::propertyListWithData(
+        binaryPlist({QByteArray("\xd1\x01\x02", 3), QByteArray("\x63\x00" "a\x00-\x00" "b", 7), QByteArray("\x09", 1)}));
+    EXPECT_EQ(dict, Value(ValueMap{{QStringLiteral("a-b"), Value(true)}})) << dict.description().toStdString();
+}
+
+// The binary format stores a date as a double. Read back through libplist's accessor, 17
+// ms came back as 16.999 and was cut to 16, and a date before 2001 with a fraction came
+// back a second late: a date must not drift each time a list is read and written again.
+TEST_F(PropertyListTest, BinaryDatesKeepTheirMilliseconds)
+{
+    for (const qint64 ms : {1LL, 17LL, 499LL, 500LL, 999LL}) {
+        // After and before the platform's epoch (2001-01-01), and in the second before it.
+        for (const qint64 seconds : {1234567890LL, -86400LL * 365, 978307199LL}) {
+            const Value date(QDateTime::fromMSecsSinceEpoch(seconds * 1000 + ms, QTimeZone::utc()));
+            Value read = date;
+            for (int round = 0; round < 3; ++round)
+                read = PropertyListSerialization::propertyListWithData(
+                    PropertyListSerialization::dataWithPropertyList(read, PropertyListFormat::Binary));
+            EXPECT_EQ(read, date) << seconds << " s " << ms << " ms: " << read.description().toStdString();
+        }
+    }
+}
+
 TEST_F(PropertyListTest, DeepNestingIsRefusedNotACrash)
 {
     QByteArray xml = "<plist version=\"1.0\">";

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -221,6 +223,50 @@ TEST(Value, CustomValuesCompareByTypeAndContent)
     ASSERT_NE(red.customAs<Color>(), nullptr);
     EXPECT_EQ(red.customAs<Color>()->m_rgb, 0xff0000);
     EXPECT_EQ(red.customAs<Tint>(), nullptr);
+}
+
+// The accessors of a temporary Value hand out copies, never references or pointers into
+// it: a range-for over `decode(...).toList()` used to walk a list destroyed before the
+// loop's first statement (AddressSanitizer: use after scope; release builds passed by
+// luck).
+template <class T>
+using RvalueAccess = decltype(std::declval<Value>().template customAs<T>());
+static_assert(std::is_same_v<decltype(std::declval<Value>().toList()), platform::ValueList>);
+static_assert(std::is_same_v<decltype(std::declval<Value>().toMap()), platform::ValueMap>);
+static_assert(std::is_same_v<decltype(std::declval<Value>().toData()), QByteArray>);
+static_assert(std::is_same_v<decltype(std::declval<Value>().toObject()), std::shared_ptr<platform::Object>>);
+static_assert(std::is_same_v<decltype(std::declval<Value>().toCustom()), std::shared_ptr<const platform::CustomValue>>);
+static_assert(std::is_same_v<decltype(std::declval<Value>().custom()), std::shared_ptr<const platform::CustomValue>>);
+static_assert(std::is_same_v<RvalueAccess<Color>, std::shared_ptr<const Color>>);
+// A Value that lives on still hands out references.
+static_assert(std::is_same_v<decltype(std::declval<const Value&>().toList()), const platform::ValueList&>);
+static_assert(std::is_same_v<decltype(std::declval<const Value&>().customAs<Color>()), const Color*>);
+
+Value freshList()
+{
+    return Value(platform::ValueList{Value(QStringLiteral("first")), Value(std::make_shared<Color>(7))});
+}
+
+Value freshMap()
+{
+    return Value(platform::ValueMap{{QStringLiteral("k"), Value(QStringLiteral("v"))}});
+}
+
+TEST(Value, TemporariesHandOutCopies)
+{
+    QStringList seen;
+    for (const Value& v : freshList().toList())
+        seen << (v.isString() ? v.toString() : v.description());
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.value(0), QStringLiteral("first"));
+    for (const Value& v : freshMap().toMap())
+        EXPECT_EQ(v.toString(), QStringLiteral("v"));
+    // The custom value outlives the temporary it came from.
+    const std::shared_ptr<const Color> color = freshList().toList().value(1).customAs<Color>();
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->m_rgb, 7);
+    const QByteArray data = Value(QByteArray("bytes")).toData();
+    EXPECT_EQ(data, QByteArray("bytes"));
 }
 
 }  // namespace

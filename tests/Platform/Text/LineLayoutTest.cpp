@@ -219,6 +219,58 @@ TEST(LineLayout, UsedRectsAndTheExtraLineFragment)
                    Rect(0, 0, width + 10, lineHeight));
 }
 
+// The empty line after a final separator is placed by the rule of every line: the
+// alignment in the direction of writing, the indents on their sides. An empty paragraph
+// inside the text, laid out as a line, is placed alike.
+TEST(LineLayout, TheExtraLineFragmentIsAlignedAsEveryLine)
+{
+    const double width = 300, padding = 5, inner = width - 2 * padding;
+    const QString hebrew = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD");
+    struct Case {
+        const char* name;
+        QString firstParagraph;
+        TextAlignment alignment;
+        WritingDirection direction;
+        double headIndent;
+        double expectedX;   // of the extra line's used rect
+    };
+    const Case cases[] = {
+        {"natural, left to right", QStringLiteral("Hello"), NSNaturalTextAlignment, NSWritingDirectionNatural, 0, 0},
+        {"natural after right-to-left text", hebrew, NSNaturalTextAlignment, NSWritingDirectionNatural, 0, inner},
+        {"natural, right to left by the style", QStringLiteral("Hello"), NSNaturalTextAlignment,
+         NSWritingDirectionRightToLeft, 0, inner},
+        {"left stays left in right to left", hebrew, NSLeftTextAlignment, NSWritingDirectionRightToLeft, 0, 0},
+        {"right", QStringLiteral("Hello"), NSRightTextAlignment, NSWritingDirectionLeftToRight, 0, inner},
+        {"centre", QStringLiteral("Hello"), NSCenterTextAlignment, NSWritingDirectionLeftToRight, 0, inner / 2},
+        {"justified, right to left: as its last line", hebrew, NSJustifiedTextAlignment,
+         NSWritingDirectionRightToLeft, 0, inner},
+        {"head indent on the left", QStringLiteral("Hello"), NSNaturalTextAlignment, NSWritingDirectionLeftToRight, 20,
+         20},
+        {"head indent on the right", hebrew, NSNaturalTextAlignment, NSWritingDirectionRightToLeft, 20, inner - 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParagraphStyle style;
+        style.alignment = c.alignment;
+        style.baseWritingDirection = c.direction;
+        style.firstLineHeadIndent = c.headIndent;
+        // With a direction of its own, "<first>\n\n": an empty paragraph, then the extra
+        // line. A natural one follows the paragraph before it: "<first>\n".
+        const bool natural = c.direction == NSWritingDirectionNatural;
+        AttributedString s = text(c.firstParagraph + (natural ? QStringLiteral("\n") : QStringLiteral("\n\n")));
+        s.addAttribute(NSParagraphStyleAttributeName, style.toValue(), Range(0, s.length()));
+        TextSystem system = makeTextSystem(s, Size(width, 500), padding);
+        LayoutManager& lm = *system.layoutManager;
+        const Rect extra = lm.extraLineFragmentUsedRect();
+        EXPECT_NEAR(extra.minX(), c.expectedX, 1e-6);
+        EXPECT_NEAR(extra.size.width, 2 * padding, 1e-9);
+        if (!natural) {
+            const Rect emptyLine = lm.lineFragmentUsedRectForGlyphAtIndex(std::uint64_t(c.firstParagraph.size()) + 1);
+            EXPECT_NEAR(emptyLine.minX(), extra.minX(), 1e-6);
+        }
+    }
+}
+
 TEST(LineLayout, ParagraphStylePlacesLines)
 {
     const QString string = QStringLiteral("First paragraph here\nSecond one");

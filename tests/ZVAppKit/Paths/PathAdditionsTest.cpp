@@ -94,7 +94,13 @@ TEST(RoundedRect, TangentArcsFromTheBottomEdge)
     EXPECT_EQ(path.elements()[0].type, Type::MoveTo);
     EXPECT_EQ(path.elements()[0].points[0], Point(5, 0));
     EXPECT_EQ(typesOf(path).back(), Type::Close);
-    EXPECT_EQ(path.bounds(), Rect(0, 0, 60, 30));
+    // Up to rounding: the arcs' controls carry the rounding of sin(pi), and the tight
+    // bounds follow the curve that far past the edge (some 1e-32).
+    const Rect bounds = path.bounds();
+    EXPECT_NEAR(bounds.minX(), 0, 1e-12);
+    EXPECT_NEAR(bounds.minY(), 0, 1e-12);
+    EXPECT_NEAR(bounds.maxX(), 60, 1e-12);
+    EXPECT_NEAR(bounds.maxY(), 30, 1e-12);
     for (Point corner : {Point(0.4, 0.4), Point(59.6, 0.4), Point(59.6, 29.6), Point(0.4, 29.6)})
         EXPECT_FALSE(path.containsPoint(corner)) << corner.x << "," << corner.y;
     // Radius 0 is a plain rectangle of lines.

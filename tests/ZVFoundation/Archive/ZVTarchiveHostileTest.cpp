@@ -22,7 +22,6 @@ using namespace tftest;
 
 namespace {
 
-constexpr mode_t kFile = 0100000;
 constexpr mode_t kFolder = 0040000;
 constexpr mode_t kLink = 0120000;
 constexpr mode_t kCharDevice = 0020000;

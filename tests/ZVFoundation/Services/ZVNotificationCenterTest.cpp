@@ -90,6 +90,12 @@ TEST(ZVNotificationCategory, ClassNameOrFunctionNameWithOptionalSuffix)
         {"static QHash<int, int>* ZVGLContext::threadContextTable()", nullptr, "ZVGLContext"},
         {"const QString& zv::Outer::Inner::name() const", nullptr, "zv::Outer::Inner"},
         {"HVDodudView::HVDodudView(platform::Rect)", "ImageFileReplaced", "HVDodudView:ImageFileReplaced"},
+        // clang's spelling of the same functions.
+        {"static QHash<int, int> *ZVGLContext::threadContextTable()", nullptr, "ZVGLContext"},
+        {"const QString &zv::Outer::Inner::name() const", nullptr, "zv::Outer::Inner"},
+        {"QString (anonymous namespace)::Listener::category() const", nullptr, "{anonymous}::Listener"},
+        {"auto (anonymous namespace)::Listener::lambdaCategory()::(anonymous class)::operator()() const", nullptr,
+         "{anonymous}::Listener"},
         {"void cleanThreadContext(void)", nullptr, " cleanThreadContext"},
         {"void cleanThreadContext(void)", "x", " cleanThreadContext:x"},
     };

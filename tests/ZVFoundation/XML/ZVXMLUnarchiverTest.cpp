@@ -9,7 +9,8 @@
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
 
-#include <tinyxml2.h>
+#include <optional>
+
 
 namespace {
 
@@ -351,8 +352,8 @@ TEST_F(ZVXMLUnarchiverTest, KitValueCodersJoinThroughTheRegistries)
         return name == QLatin1String("zv:swatch") ? QStringLiteral("ZVSwatch") : QString();
     });
     ZVXMLUnarchiver::setValueDecoder(QStringLiteral("ZVSwatch"), [](ZVXMLUnarchiver& unarchiver) {
-        const char* w = unarchiver.element()->Attribute("zva:w");
-        return w ? Value(std::make_shared<Swatch>(platform::numbertext::scanDouble(w, nullptr))) : Value();
+        const std::optional<double> w = unarchiver.element().optionalRealAttribute("zva:w");
+        return w ? Value(std::make_shared<Swatch>(*w)) : Value();
     });
     const QByteArray data = archive(list);
     EXPECT_EQ(rootContent(data), QByteArray("<zv:swatch zva:w=\"0.25\"/>"));
@@ -364,6 +365,86 @@ TEST_F(ZVXMLUnarchiverTest, KitValueCodersJoinThroughTheRegistries)
 
     ZVXMLArchiver::setValueEncoder(QStringLiteral("ZVSwatch"), {});
     ZVXMLUnarchiver::setValueDecoder(QStringLiteral("ZVSwatch"), {});
+    ZVXMLUnarchiver::setGraphicsKitClassLookup({});
+}
+
+// What value decoders read elements with: attributes by type (missing and damaged ones
+// answer 0, nothing or false), children, the nodes after an element, and a null element
+// that answers every question safely.
+TEST_F(ZVXMLUnarchiverTest, ElementAccessorsOfValueDecoders)
+{
+    using Element = ZVXMLUnarchiver::Element;
+    ZVXMLUnarchiver::setGraphicsKitClassLookup([](const QString& name) {
+        return name == QLatin1String("zv:probe") ? QStringLiteral("ZVProbe") : QString();
+    });
+    bool decoded = false;
+    ZVXMLUnarchiver::setValueDecoder(QStringLiteral("ZVProbe"), [&](ZVXMLUnarchiver& unarchiver) {
+        decoded = true;
+        const Element e = unarchiver.element();
+        EXPECT_EQ(e.name(), QByteArrayView("zv:probe"));
+        EXPECT_TRUE(e.hasName("zv:probe"));
+
+        struct Real {
+            const char* attribute;
+            double value;
+            std::optional<double> optional;
+        };
+        for (const Real& r : {Real{"zva:r", 1.5, 1.5}, Real{"zva:prefix", 2.5, 2.5}, Real{"zva:e", 0.001, 0.001},
+                              Real{"zva:bad", 0, std::nullopt}, Real{"zva:empty", 0, std::nullopt},
+                              Real{"zva:missing", 0, std::nullopt}}) {
+            SCOPED_TRACE(r.attribute);
+            EXPECT_EQ(e.realAttribute(r.attribute), r.value);
+            EXPECT_EQ(e.optionalRealAttribute(r.attribute), r.optional);
+        }
+        EXPECT_EQ(e.integerAttribute("zva:n"), -42);
+        EXPECT_EQ(e.integerAttribute("zva:missing"), 0);
+        EXPECT_TRUE(e.attributeIs("zva:s", "caf\xc3\xa9"));
+        EXPECT_FALSE(e.attributeIs("zva:r", "1.50"));
+        EXPECT_FALSE(e.attributeIs("zva:missing", ""));
+        EXPECT_EQ(e.stringAttribute("zva:s"), QString::fromUtf8("caf\xc3\xa9"));
+        EXPECT_TRUE(e.stringAttribute("zva:missing").isNull());
+        EXPECT_TRUE(e.stringAttribute("zva:empty").isEmpty());
+        EXPECT_FALSE(e.stringAttribute("zva:empty").isNull());
+        EXPECT_TRUE(e.hasAttribute("zva:empty"));
+        EXPECT_FALSE(e.hasAttribute("zva:missing"));
+        EXPECT_TRUE(e.attributeText("zva:missing").isNull());
+        EXPECT_EQ(e.unescapedStringAttribute("zva:escaped"), QStringLiteral("a b%"));
+
+        const Element first = e.firstChild();
+        EXPECT_EQ(first.integerAttribute("zva:k"), 1);
+        EXPECT_EQ(e.firstChild("zv:second").nextSibling().integerAttribute("zva:k"), 2);
+        EXPECT_EQ(first.nextSibling("zv:first").integerAttribute("zva:k"), 2);
+        EXPECT_FALSE(first.nextSibling("zv:first").nextSibling());
+        EXPECT_FALSE(e.firstChild("zv:none"));
+        QStringList following;
+        first.forEachFollowingNode([&](QByteArrayView text, Element element) {
+            following << (element ? QStringLiteral("<%1>").arg(QString::fromUtf8(element.name())) : QString::fromUtf8(text));
+        });
+        EXPECT_EQ(following, (QStringList{QStringLiteral("one"), QStringLiteral("<zv:second>"), QStringLiteral("two"),
+                                          QStringLiteral("<zv:first>")}));
+
+        const Element none;
+        EXPECT_TRUE(none.name().isEmpty());
+        EXPECT_FALSE(none.hasName("zv:probe"));
+        EXPECT_EQ(none.realAttribute("zva:r"), 0);
+        EXPECT_EQ(none.optionalRealAttribute("zva:r"), std::nullopt);
+        EXPECT_FALSE(none.attributeIs("zva:s", "caf\xc3\xa9"));
+        EXPECT_TRUE(none.stringAttribute("zva:s").isNull());
+        EXPECT_FALSE(none.firstChild() || none.nextSibling());
+        bool visited = false;
+        none.forEachFollowingNode([&](QByteArrayView, Element) { visited = true; });
+        EXPECT_FALSE(visited);
+        EXPECT_EQ(unarchiver.decodeObject(none), Value());
+        return Value(true);
+    });
+    QStringList warnings;
+    unarchive(document("<zv:array><zv:probe zva:r=\"1.5\" zva:n=\"-42\" zva:bad=\"x1\" zva:prefix=\"2.5cm\" "
+                       "zva:e=\"1e-3\" zva:s=\"caf\xc3\xa9\" zva:escaped=\"a%20b%\" zva:empty=\"\">"
+                       "<zv:first zva:k=\"1\"/>one<zv:second/><![CDATA[two]]><zv:first zva:k=\"2\"/>"
+                       "</zv:probe></zv:array>"),
+              &warnings);
+    EXPECT_TRUE(decoded);
+    ZVXMLUnarchiver::setValueDecoder(QStringLiteral("ZVProbe"), {});
     ZVXMLUnarchiver::setGraphicsKitClassLookup({});
 }
 

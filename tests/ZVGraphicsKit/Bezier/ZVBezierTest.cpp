@@ -70,8 +70,23 @@ double bruteDistance(const ZVBezier& b, Point q, double* parameter = nullptr)
 struct Random {
     std::mt19937 generator{7u};
     double operator()(double lo, double hi) { return lo + (hi - lo) * double(generator()) / double(UINT32_MAX); }
-    Point point() { return Point((*this)(0, 100), (*this)(0, 100)); }
-    ZVBezier curve() { return ZVBezier(point(), point(), point(), point()); }
+    // The numbers are drawn in a fixed order (the order in which function arguments are
+    // evaluated differs between compilers): last coordinate first, as the curves the
+    // tolerances below were checked on were drawn.
+    Point point()
+    {
+        const double y = (*this)(0, 100);
+        const double x = (*this)(0, 100);
+        return Point(x, y);
+    }
+    ZVBezier curve()
+    {
+        const Point end = point();
+        const Point control2 = point();
+        const Point control1 = point();
+        const Point start = point();
+        return ZVBezier(start, control1, control2, end);
+    }
 };
 
 }  // namespace

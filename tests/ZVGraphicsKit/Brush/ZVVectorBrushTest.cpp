@@ -29,12 +29,6 @@ using namespace tftest;
 
 namespace {
 
-// How many lines of the log hold the text.
-int count(const LogCapture& log, const QString& text)
-{
-    return int(log.lines().filter(text).size());
-}
-
 std::shared_ptr<ZVVectorBrush> brushFromText(const QByteArray& body)
 {
     return ZVVectorBrush::vectorBrushWithSVGFile(
@@ -99,15 +93,14 @@ TEST(ZVVectorBrushReading, PathDataCommands)
         auto brush = brushFromText(QByteArray("<path d=\"") + c.d + "\"/>");
         ASSERT_EQ(brush->paths().size(), 1u);
         EXPECT_EQ(elements(*brush->paths()[0]), c.expected);
-        EXPECT_EQ(count(log, QStringLiteral("Unexpected char")), c.warnings);
+        EXPECT_EQ(log.count(QStringLiteral("Unexpected char")), c.warnings);
     }
 
     ZVLoggingLevelScope level(ZVLogLevelWarn);
-
     LogCapture log;
     brushFromText("<path d=\"M 0 0 L 10 0 20,0\"/>");
     for (const char* ch : {"'2'", "'0'"})
-        EXPECT_GE(count(log, QStringLiteral("Unexpected char %1 found").arg(ch)), 1) << ch;
+        EXPECT_GE(log.count(QStringLiteral("Unexpected char %1 found").arg(ch)), 1) << ch;
 }
 
 TEST(ZVVectorBrushReading, PolylinesAndPolygons)
@@ -226,7 +219,7 @@ TEST(ZVVectorBrushReading, UnreadableFilesGiveAnEmptyBrush)
         ASSERT_TRUE(brush);
         EXPECT_TRUE(brush->paths().empty());
         EXPECT_TRUE(brush->bounds().isNull());
-        EXPECT_EQ(count(log, QStringLiteral("XML document can't be opened")), c.logged ? 1 : 0);
+        EXPECT_EQ(log.count(QStringLiteral("XML document can't be opened")), c.logged ? 1 : 0);
         CurrentBitmap bitmap(10, 10);
         brush->fill();
         brush->fillPath(*ZVBezierPath::bezierPathWithRect(Rect(1, 1, 8, 8)), rgb(1, 0, 0, 1));
@@ -325,7 +318,6 @@ TEST(ZVVectorBrushResources, ShippedBrushesRenderLikeRsvg)
         ASSERT_FALSE(reference.isNull());
 
         ZVLoggingLevelScope level(ZVLogLevelWarn);
-
         LogCapture log;
         auto brush = ZVVectorBrush::vectorBrushWithSVGFile(svg);
         EXPECT_TRUE(log.lines().isEmpty());   // nothing the reader skips

@@ -256,13 +256,13 @@ TEST_F(ZVLayeredBitmapIdentifierTest, ALayerMetTwiceIsLeftOutWhereItOccursAgain)
         {"loop to itself", "<zv:object-ref zva:oid=\"4\"/>"},
         {"a layer twice", "<zv:object-ref zva:oid=\"2\"/>"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
         ASSERT_TRUE(QDir(path(QStringLiteral("pkg"))).removeRecursively());
         const Saved saved = savePackage();
         // C's empty array is the one followed by its link to B.
         const QByteArray tail = "</sublayers><superlayer><zv:object-ref zva:oid=\"3\"/>";
-        rewriteLayers("<sublayers><zv:array/>" + tail, QByteArray("<sublayers><zv:array>") + c.members + "</zv:array>" + tail);
+        rewriteLayers("<sublayers><zv:array/>" + tail, QByteArray("<sublayers><zv:array>") + row.members + "</zv:array>" + tail);
         const auto picture = ZVImage::initByReferencingFile(packagePath());
         ASSERT_TRUE(picture);
         const auto rootLayer = packageRep(*picture)->rootLayer();

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using platform::Point;
@@ -196,6 +197,47 @@ TEST_F(PathTextTest, RoundTripUnderAnyLocale)
         EXPECT_EQ(NSStringFromZVBezierPath(*back), text);
         EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// Coordinates stay within the float range both ways: "M 0 1e39" used to read as
+// infinity, which was written as "inf" and read back as 0 (with warnings for "inf").
+TEST_F(PathTextTest, CoordinatesBeyondFloatRangeAreClamped)
+{
+    const double largest = std::numeric_limits<float>::max();
+    const struct {
+        const char* text;
+        std::vector<E> elements;
+    } cases[] = {
+        {"M 0 1e39", {M(0, largest)}},
+        {"M -1e300 5 L 1e39 -1e39", {M(-largest, 5), L(largest, -largest)}},
+        // Relative steps that leave the range stop at its edge.
+        {"M 3e38 0 l 3e38 -1", {M(3e38f, 0), L(largest, -1)}},
+        {"M 0 -3e38 c 0 -3e38 1 1 2 -3e38", {M(0, -3e38f), C({0, -largest}, {1, -3e38f + 1}, {2, -largest})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        lines.clear();
+        const auto path = ZVBezierPathFromString(QString::fromLatin1(c.text));
+        expectElements(*path, c.elements);
+        EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+        // What is written reads back as the same text.
+        const QString text = NSStringFromZVBezierPath(*path);
+        EXPECT_EQ(NSStringFromZVBezierPath(*ZVBezierPathFromString(text)), text);
+        EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // A path made in memory may hold what no text can: the writer keeps to the range
+    // and writes a NaN as 0, with a warning.
+    auto path = ZVBezierPath::bezierPath();
+    path->moveToPoint(Point(std::numeric_limits<double>::infinity(), -1e300));
+    path->lineToPoint(Point(std::nan(""), 2));
+    lines.clear();
+    const QString text = NSStringFromZVBezierPath(*path);
+    EXPECT_FALSE(text.contains(QLatin1String("inf")) || text.contains(QLatin1String("nan"))) << text.toStdString();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("path coordinate is not a number; written as 0")});
+    lines.clear();
+    expectElements(*ZVBezierPathFromString(text), {M(largest, -largest), L(0, 2)});
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 // The text is SVG path data: rsvg-convert fills it where the path's bounds say.

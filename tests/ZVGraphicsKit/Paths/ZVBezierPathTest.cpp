@@ -210,6 +210,37 @@ TEST(ZVBezierPath, TightBounds)
     }
 }
 
+// A quadratic curve is stored as a cubic whose leading coefficient is zero but for
+// rounding; its bulge must still count (the textbook quadratic formula lost it there).
+TEST(ZVBezierPath, QuadraticCurvesKeepTheirBulge)
+{
+    struct Case {
+        Point start, control, end;
+    };
+    for (const Case& c : {Case{{0.1, 0.3}, {10.3, 7.9}, {0.7, 0.2}}, Case{{-40.5, 3}, {12.25, 80.1}, {33.3, -7}},
+                          Case{{1000.1, 2000.2}, {1010.3, 1990.4}, {1000.7, 2000.9}}}) {
+        auto path = ZVBezierPath::bezierPath();
+        path->moveToPoint(c.start);
+        path->quadraticCurveToPoint(c.end, c.control);
+        double low[2], high[2];
+        for (int axis = 0; axis < 2; ++axis) {
+            const double p0 = axis ? c.start.y : c.start.x, p1 = axis ? c.control.y : c.control.x,
+                         p2 = axis ? c.end.y : c.end.x;
+            low[axis] = std::min(p0, p2), high[axis] = std::max(p0, p2);
+            const double t = (p0 - p1) / (p0 - 2 * p1 + p2);
+            if (t > 0 && t < 1) {
+                const double v = (1 - t) * (1 - t) * p0 + 2 * (1 - t) * t * p1 + t * t * p2;
+                low[axis] = std::min(low[axis], v), high[axis] = std::max(high[axis], v);
+            }
+        }
+        const Rect b = path->bounds();
+        EXPECT_NEAR(b.minX(), low[0], 1e-9);
+        EXPECT_NEAR(b.maxX(), high[0], 1e-9);
+        EXPECT_NEAR(b.minY(), low[1], 1e-9);
+        EXPECT_NEAR(b.maxY(), high[1], 1e-9);
+    }
+}
+
 TEST(ZVBezierPath, ControlPointBoundsHoldEveryFinitePoint)
 {
     EXPECT_EQ(build({M(5, 6)})->controlPointBounds(), Rect(5, 6, 0, 0));

@@ -1,4 +1,4 @@
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
 
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
@@ -251,5 +251,6 @@ TEST_F(ElementGeometryTest, ExtentsOfListsStartFromZeroAndFromNull)
 
     const Element::ElementList two = {element(Size(10, 10), Point(15, 15)), element(Size(20, 10), Point(50, 5))};
     EXPECT_EQ(Element::extentOfElementsInArray(two), Rect(10, 0, 50, 20));
-    EXPECT_EQ(Element::styledExtentOfElementsInArray(two), Rect(10, 0, 50, 20));
+    // Without a stroke the outline is measured as a hairline of 0.1: 0.05 beyond each edge.
+    EXPECT_TRUE(modeltest::near(Element::styledExtentOfElementsInArray(two), Rect(9.95, -0.05, 50.1, 20.1)));
 }

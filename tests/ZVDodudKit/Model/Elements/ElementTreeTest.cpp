@@ -1,4 +1,4 @@
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
@@ -227,8 +227,10 @@ TEST_F(ElementTreeTest, StyledExtentsOfClippedElementsAreCutToTheirPanel)
     picture->setPanel(panel);
     picture->setShouldClip(true);
     auto other = element(Rect(300, 0, 10, 10));
-    EXPECT_EQ(Element::styledExtentOfElementsInArray({picture}), Rect(50, 50, 50, 50));
-    EXPECT_EQ(Element::styledExtentOfElementsInArray({picture, other}), Rect(50, 0, 260, 100));
+    // Styled extents reach 0.05 beyond the frames (the hairline of an outline without
+    // stroke); the panel's extent cuts the clipped one.
+    EXPECT_TRUE(modeltest::near(Element::styledExtentOfElementsInArray({picture}), Rect(49.95, 49.95, 50.05, 50.05)));
+    EXPECT_TRUE(modeltest::near(Element::styledExtentOfElementsInArray({picture, other}), Rect(49.95, -0.05, 260.1, 100.05)));
     EXPECT_EQ(Element::extentOfElementsInArray({picture, other}), Rect(50, 0, 260, 150));
 }
 

@@ -1,4 +1,6 @@
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
+#include <tests/support/LogCapture.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -24,6 +26,9 @@ using platform::Value;
 using platform::ValueMap;
 
 namespace {
+
+using tftest::LogCapture;
+using tftest::ZVLoggingLevelScope;
 
 class PageFormatTest : public ModelTest {
 protected:
@@ -199,9 +204,10 @@ TEST_F(PageFormatTest, LookupByNameFallsBackToThePreferredPaper)
     EXPECT_EQ(PageFormat::pageFormatWithName(QStringLiteral("A4"))->size(), Size(100, 100));
     PageFormat::setUserPageFormats({});
 
-    LogCapture log(ZVLogLevelWarn);
+    ZVLoggingLevelScope level(ZVLogLevelWarn);
+    LogCapture log;
     EXPECT_EQ(PageFormat::pageFormatWithName(QString())->name(), preferred);
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(PageFormat::pageFormatWithName(QStringLiteral("Folio 17"))->name(), preferred);
     EXPECT_EQ(log.count(QStringLiteral("Unable to find 'Folio 17', using standard format: '%1'").arg(preferred)), 1);
     EXPECT_EQ(PageFormat::pageFormatWithName(QStringLiteral("A4"), {}), nullptr);
@@ -246,7 +252,8 @@ TEST_F(PageFormatTest, UserFormatsRoundTripThroughTheirFile)
 TEST_F(PageFormatTest, WithoutAPathNothingIsReadOrWritten)
 {
     PageFormat::setUserPageFormatPath(QString());
-    LogCapture log(ZVLogLevelWarn);
+    ZVLoggingLevelScope level(ZVLogLevelWarn);
+    LogCapture log;
     EXPECT_TRUE(PageFormat::userPageFormats().empty());
     EXPECT_TRUE(PageFormat::userPageFormats().empty());
     EXPECT_EQ(log.count(QStringLiteral("trying to load user formats but path is not set")), 2);
@@ -286,7 +293,8 @@ TEST_F(PageFormatTest, AFailedWriteLeavesThePreviousFile)
     ASSERT_FALSE(before.isEmpty());
     {
         FileSizeLimit full(64);
-        LogCapture log(ZVLogLevelError);
+        ZVLoggingLevelScope level(ZVLogLevelError);
+        LogCapture log;
         PageFormat::addUserPageFormat(format(QStringLiteral("Strip"), Size(1200, 400), false));
         EXPECT_EQ(log.count(QStringLiteral("unable to save user page formats")), 1);
     }

@@ -1,4 +1,6 @@
 #include "PictureTestSupport.h"
+#include <tests/support/LogCapture.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
@@ -21,7 +23,8 @@
 #include <thread>
 
 using namespace picturetest;
-using modeltest::LogCapture;
+using tftest::LogCapture;
+using tftest::ZVLoggingLevelScope;
 using platform::Error;
 using platform::Size;
 using platform::Value;
@@ -114,7 +117,8 @@ TEST_F(ImageManagerTest, TheSamePictureTwiceIsOneRecordCountedByItsHolders)
 TEST_F(ImageManagerTest, ForgettingWithoutDeletingKeepsTheFileAndItsName)
 {
     auto unused = store->trackImageAtLocation(picture(stable.path(), QStringLiteral("photo.png"), Qt::red), nullptr);
-    LogCapture log(ZVLogLevelInfo);
+    ZVLoggingLevelScope level(ZVLogLevelInfo);
+    LogCapture log;
     EXPECT_TRUE(store->discardUnusedImagesAndDelete(false, {}));
     EXPECT_EQ(log.count(QStringLiteral("forgetting unused image")), 1);
     EXPECT_EQ(filesIn(store->workingImageDir()), QStringList{"photo.png"});
@@ -200,7 +204,8 @@ TEST_F(ImageManagerTest, SavingWritesThePicturesInUseAndThenOnlyWhatChanged)
 
     // A missing working file is logged and skipped; its packaged copy stays.
     QFile::remove(record(green)->path());
-    LogCapture log(ZVLogLevelWarn);
+    ZVLoggingLevelScope level(ZVLogLevelWarn);
+    LogCapture log;
     ASSERT_TRUE(store->copyImagesToPath(package, &error));
     EXPECT_EQ(log.count(QStringLiteral("unable to copy missing item at path")), 1);
     EXPECT_EQ(filesIn(images), (QStringList{"green.png", "red.png"}));
@@ -246,7 +251,8 @@ TEST_F(ImageManagerTest, AWorkingFolderThatCannotBeMadeFailsTheOpeningOnly)
     const QString impossible = blocker + QStringLiteral("/Images");
     auto opened = std::make_shared<ImageManager>(comic);
     opened->setPackagedImageDir(documents.filePath(QStringLiteral("package/Images")));
-    LogCapture log(ZVLogLevelError);
+    ZVLoggingLevelScope level(ZVLogLevelError);
+    LogCapture log;
     Error error;
     EXPECT_FALSE(opened->setWorkingImageDir(impossible, &error));
     EXPECT_EQ(error.code(), ZVFileIOErrorCreateFolder);
@@ -283,7 +289,8 @@ TEST_F(ImageManagerTest, OpeningAPackageCopiesItsPicturesIntoTheWorkingFolder)
     opened->setPackagedImageDir(packaged);
     const QString working = documents.filePath(QStringLiteral("opened/Images"));
     ASSERT_TRUE(opened->setWorkingImageDir(working));
-    LogCapture log(ZVLogLevelWarn);
+    ZVLoggingLevelScope level(ZVLogLevelWarn);
+    LogCapture log;
     opened->markAllPackagedImagesAsInPackage();
     EXPECT_TRUE(opened->imageFileForID(QStringLiteral("2"))->inPackage());
     EXPECT_EQ(log.count(QStringLiteral("imageFile: 'outside.png' should be in package but is not.")), 1);
@@ -382,7 +389,8 @@ TEST_F(ImageManagerTest, ReconnectedPicturesAreAnnouncedOncePerBurst)
         QFile::remove(record(handles.back())->path());   // the working copy went missing
     }
     modeltest::NotificationRecorder recorder({HVImageFileReplacedNotification});
-    LogCapture log(ZVLogLevelWarn);
+    ZVLoggingLevelScope level(ZVLogLevelWarn);
+    LogCapture log;
     for (const auto& handle : handles) {
         const auto image = handle->image();
         ASSERT_TRUE(image && image->isValid());
@@ -436,7 +444,8 @@ TEST_F(ImageManagerTest, PicturesThatCannotBeLoadedShowTheSubstitute)
     file.write("not a picture");
     file.close();
     record(broken)->setOriginalPath(QString());
-    LogCapture log(ZVLogLevelWarn);
+    ZVLoggingLevelScope level(ZVLogLevelWarn);
+    LogCapture log;
     EXPECT_EQ(broken->image(), ImageFile::substituteImage()->image());
     EXPECT_TRUE(ImageFile::substituteImage()->image()->isValid());
     EXPECT_EQ(log.count(QStringLiteral("unable to load image for file")), 1);
@@ -520,7 +529,8 @@ TEST_F(ImageManagerTest, ShippedPicturesAreFoundByNameAndNeverStored)
     EXPECT_TRUE(store->imageDirectory().value(ZVDodudModel::ImagesKey).toMap().isEmpty());
     EXPECT_FALSE(store->discardUnusedImagesAndDelete(true, {}));
 
-    LogCapture log(ZVLogLevelError);
+    ZVLoggingLevelScope level(ZVLogLevelError);
+    LogCapture log;
     EXPECT_EQ(store->imageWithName(QStringLiteral("no-such-picture.png")), nullptr);
     EXPECT_EQ(store->handleForID(QStringLiteral("../CMakeLists.txt")), nullptr) << "names stay inside the resources";
     EXPECT_EQ(log.count(QStringLiteral("Unable to find the image named 'no-such-picture.png'")), 1);

@@ -1,11 +1,12 @@
 #pragma once
 
 // A comic with a real picture store over folders of its own, and small pictures made on
-// the fly. The documents' and the stable pictures' folders lie beside the test program,
-// outside the temporary folder (paths there are recorded as original paths and may stay
-// external); the temporary one lies in the temporary folder.
+// the fly. The documents' and the stable pictures' folders lie outside the temporary
+// folder (paths there are recorded as original paths and may stay external): beside the
+// test program, or, when the build itself lies in a temporary folder (a clone in /tmp),
+// in the home folder or /var/tmp. The temporary one lies in the temporary folder.
 
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Pictures/ImageFile.h>
@@ -16,12 +17,25 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <ZVFoundation/Additions/NSString+ZVAdditions.h>
 
 #include <memory>
 
 namespace picturetest {
+
+// A folder for test folders that the picture store does not take for a temporary one.
+inline QString stableFolder()
+{
+    for (const QString& folder : {QCoreApplication::applicationDirPath(), QDir::homePath(), QStringLiteral("/var/tmp")}) {
+        if (!ZVAdditions::isTemporaryPath(folder + u'/') && QFileInfo(folder).isWritable())
+            return folder;
+    }
+    return QCoreApplication::applicationDirPath();
+}
 
 class PictureTest : public modeltest::ModelTest {
 protected:
@@ -67,8 +81,8 @@ protected:
     }
 
     QTemporaryDir temporary;                                                // under the temporary folder
-    QTemporaryDir stable{QCoreApplication::applicationDirPath() + QStringLiteral("/pictures-XXXXXX")};   // a user's folder
-    QTemporaryDir documents{QCoreApplication::applicationDirPath() + QStringLiteral("/documents-XXXXXX")};
+    QTemporaryDir stable{stableFolder() + QStringLiteral("/toonfold-pictures-XXXXXX")};   // a user's folder
+    QTemporaryDir documents{stableFolder() + QStringLiteral("/toonfold-documents-XXXXXX")};
     std::shared_ptr<Dodud> comic;
     std::shared_ptr<ImageManager> store;
 };

@@ -1,4 +1,6 @@
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/LogCapture.h>
+#include <tests/support/ModelTestSupport.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
@@ -142,7 +144,8 @@ TEST_F(ElementStyleTest, WritesAreRoutedByFragment)
     }
 
     // A key of no fragment is not stored, and says so.
-    modeltest::LogCapture log(3);
+    tftest::ZVLoggingLevelScope level(3);
+    tftest::LogCapture log;
     element->setValueForKey(Value(1), u"nofragment");
     EXPECT_FALSE(element->hasOverrideForKey(u"nofragment"));
     EXPECT_EQ(log.count(QStringLiteral("unknown nofragment key from unknown fragment")), 1);

@@ -1,4 +1,6 @@
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/LogCapture.h>
+#include <tests/support/ModelTestSupport.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
@@ -169,7 +171,8 @@ TEST_F(StyleImportTest, DeletingAStyleMovesItsUsersToTheDefault)
     comic->deleteStyle(pageStyle, QStringLiteral("Page"));
     EXPECT_EQ(page->styleDef(), sheet->styleWithName(StyleNameDefault, QStringLiteral("Page")));
 
-    modeltest::LogCapture log(1);
+    tftest::ZVLoggingLevelScope level(1);
+    tftest::LogCapture log;
     auto fallback = sheet->styleWithName(StyleNameDefault, QStringLiteral("Panel"));
     comic->deleteStyle(fallback, QStringLiteral("Panel"));
     EXPECT_TRUE(sheet->hasStyle(*fallback));

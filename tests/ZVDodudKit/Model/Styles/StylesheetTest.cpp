@@ -1,4 +1,6 @@
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/LogCapture.h>
+#include <tests/support/ModelTestSupport.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
@@ -179,7 +181,8 @@ TEST_F(StylesheetTest, EachClassRequiresItsFragments)
 
 TEST_F(StylesheetTest, TheDefaultBalloonStyleHoldsItsNineFragments)
 {
-    modeltest::LogCapture log(3);
+    tftest::ZVLoggingLevelScope level(3);
+    tftest::LogCapture log;
     auto style = Stylesheet::defaultStyleForType(QStringLiteral("Balloon"));
     EXPECT_EQ(style->name(), StyleNameDefault);
     QStringList expected;
@@ -196,7 +199,8 @@ TEST_F(StylesheetTest, TheDefaultBalloonStyleHoldsItsNineFragments)
 
 TEST_F(StylesheetTest, AMissingLetteringFontFallsBackToTheUserFont)
 {
-    modeltest::LogCapture log(3);
+    tftest::ZVLoggingLevelScope level(3);
+    tftest::LogCapture log;
     const Font font = Font::fromValue(ZVDodudModel::defaultStyleFont(QStringLiteral("No Such Letters BB")));
     EXPECT_FALSE(font.isNull());
     EXPECT_EQ(font.pointSize(), 9.0);

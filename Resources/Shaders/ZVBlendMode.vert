@@ -1,0 +1,31 @@
+// The blend effect's vertex stage, the base effect's: positions through u_mvp; the vertex
+// colour and the coordinates of the source texture and, under TEXCOORD1, of the
+// destination texture passed on (TEXCOORD2 for a third). The effect puts its "#define"
+// lines in front.
+attribute highp vec4 a_position;
+attribute lowp vec4 a_color;
+attribute mediump vec2 a_texcoord0;
+uniform highp mat4 u_mvp;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texcoord0;
+#ifdef TEXCOORD1
+attribute mediump vec2 a_texcoord1;
+varying mediump vec2 v_texcoord1;
+#endif
+#ifdef TEXCOORD2
+attribute mediump vec2 a_texcoord2;
+varying mediump vec2 v_texcoord2;
+#endif
+
+void main(void)
+{
+    gl_Position = u_mvp * a_position;
+    v_color = a_color;
+    v_texcoord0 = a_texcoord0;
+#ifdef TEXCOORD1
+    v_texcoord1 = a_texcoord1;
+#endif
+#ifdef TEXCOORD2
+    v_texcoord2 = a_texcoord2;
+#endif
+}
