@@ -754,7 +754,7 @@ void LayoutManager::Pass::layoutExtraLineFragment()
     TextContainer& container = *containers[s.container];
     const Font font = length > 0 ? Font::fromValue(text->attribute(NSFontAttributeName, length - 1)) : Font();
     const double height = ParagraphLayout::emptyLineHeight(font);
-    const ParagraphStyle* found =
+    const std::shared_ptr<const ParagraphStyle> found =
         length > 0 ? ParagraphStyle::fromValue(text->attribute(NSParagraphStyleAttributeName, length - 1)) : nullptr;
     const ParagraphStyle& style = found ? *found : ParagraphStyle::defaultParagraphStyle();
     // The empty line has no characters of its own: a natural direction is that of the

@@ -1,7 +1,9 @@
 // A package's "script.xml": whatever it holds reads as a script (or nothing) without
 // harm, and a script that was read writes again, reads back and writes the same bytes.
 
-#include "ScriptFuzzSupport.h"
+#include "FuzzSupport.h"
+
+#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
 #include <ZVDodudKit/Model/Script/Script.h>
@@ -30,24 +32,25 @@ platform::Value read(const QByteArray& data)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    scriptfuzz::initialize(argc, argv);
+    fuzzsupport::initialize(argc, argv);
+    ZVDodudModelInitialize();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto script = read(scriptfuzz::bytes(data, size)).objectAs<Script>();
+    const auto script = read(fuzzsupport::bytes(data, size)).objectAs<Script>();
     if (!script)
         return 0;
     // Every script read has the tables the parser needs.
-    scriptfuzz::require(script->metaData() != nullptr, "a script read has its settings");
+    fuzzsupport::require(script->metaData() != nullptr, "a script read has its settings");
     for (const QString& type : ScriptMetaData::standardElementTypes())
-        scriptfuzz::require(script->metaData()->metaDataForElementType(type) != nullptr, "a script read has every standard table", type);
+        fuzzsupport::require(script->metaData()->metaDataForElementType(type) != nullptr, "a script read has every standard table", type);
     const QByteArray written = write(platform::Value(script));
     const auto back = read(written).objectAs<Script>();
-    scriptfuzz::require(back != nullptr, "a script written reads back", QString::fromUtf8(written.left(2000)));
+    fuzzsupport::require(back != nullptr, "a script written reads back", QString::fromUtf8(written.left(2000)));
     const QByteArray again = write(platform::Value(back));
-    scriptfuzz::require(again == written, "a script read back writes the same bytes",
+    fuzzsupport::require(again == written, "a script read back writes the same bytes",
                         QString::fromUtf8(written.left(2000)) + QStringLiteral("\n---\n") + QString::fromUtf8(again.left(2000)));
     return 0;
 }

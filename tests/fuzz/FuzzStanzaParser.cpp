@@ -3,13 +3,13 @@
 // gives well-formed stanzas in text order that the halving lookup finds, and after each
 // edit the re-parse from the edit equals a parse of the whole new text.
 
-#include "ScriptFuzzSupport.h"
+#include "FuzzSupport.h"
+
+#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <ZVDodudKit/Model/Script/HVScriptMetaDataParser.h>
 #include <ZVDodudKit/Model/Script/HVScriptStanza.h>
 #include <ZVDodudKit/Model/Script/ScriptMetaData.h>
-
-#include <Platform/Core/SystemLog.h>
 
 #include <memory>
 
@@ -40,22 +40,22 @@ void checkWellFormed(const HVScriptMetaDataParser& parser)
     const auto& stanzas = parser.stanzas();
     for (std::size_t i = 0; i < stanzas.size(); ++i) {
         const HVScriptStanza& s = *stanzas[i];
-        scriptfuzz::require(s.valid(), "every stanza is well formed", s.description());
-        scriptfuzz::require(!s.type.isNull(), "every stanza has a type", s.description());
+        fuzzsupport::require(s.valid(), "every stanza is well formed", s.description());
+        fuzzsupport::require(!s.type.isNull(), "every stanza has a type", s.description());
         const platform::Range range = s.stanzaRange();
-        scriptfuzz::require(range.location != platform::Range::NotFound && range.max() <= length, "a stanza lies in the text",
+        fuzzsupport::require(range.location != platform::Range::NotFound && range.max() <= length, "a stanza lies in the text",
                             s.description());
         if (i + 1 < stanzas.size())
-            scriptfuzz::require(s.stanzaEndIndex <= stanzas[i + 1]->stanzaStartIndex, "stanzas are in text order and apart",
+            fuzzsupport::require(s.stanzaEndIndex <= stanzas[i + 1]->stanzaStartIndex, "stanzas are in text order and apart",
                                 s.description() + u'\n' + stanzas[i + 1]->description());
         if (range.length > 0)
-            scriptfuzz::require(parser.stanzaAtLocation(range.location) == stanzas[i], "the halving lookup finds every stanza",
+            fuzzsupport::require(parser.stanzaAtLocation(range.location) == stanzas[i], "the halving lookup finds every stanza",
                                 s.description());
     }
     const auto& offsets = parser.pageOffsets();
-    scriptfuzz::require(!offsets.empty() && offsets.front() == 0, "the first page starts the text");
+    fuzzsupport::require(!offsets.empty() && offsets.front() == 0, "the first page starts the text");
     for (std::size_t i = 1; i < offsets.size(); ++i)
-        scriptfuzz::require(offsets[i - 1] < offsets[i] && offsets[i] <= length, "pages are in text order");
+        fuzzsupport::require(offsets[i - 1] < offsets[i] && offsets[i] <= length, "pages are in text order");
 }
 
 QString offsetsText(const std::vector<std::uint64_t>& offsets)
@@ -84,13 +84,14 @@ QString difference(const HVScriptMetaDataParser& a, const HVScriptMetaDataParser
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    scriptfuzz::initialize(argc, argv);
+    fuzzsupport::initialize(argc, argv);
+    ZVDodudModelInitialize();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray input = scriptfuzz::bytes(data, size);
+    const QByteArray input = fuzzsupport::bytes(data, size);
     const qsizetype split = input.indexOf('\0');
     QString text = QString::fromUtf8(split < 0 ? input : input.left(split));
     const QByteArray edits = split < 0 ? QByteArray() : input.mid(split + 1);
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto full = fullParse(text);
         checkWellFormed(*incremental);
         const QString different = difference(*incremental, *full);
-        scriptfuzz::require(different.isNull(), "a re-parse after an edit equals a parse of the whole text",
+        fuzzsupport::require(different.isNull(), "a re-parse after an edit equals a parse of the whole text",
                             different + QStringLiteral("\nin:\n") + text.left(2000));
     }
     return 0;

@@ -1,4 +1,4 @@
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
 #include "ScriptTestSupport.h"
 
 #include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
@@ -137,7 +137,7 @@ TEST_F(ScriptCodingTest, DamagedFileGivesTheDefaultTablesWithAWarning)
         {"another root", write(Value(std::make_shared<ScriptElementTypeMetaData>(ScriptElementTypePage)))},
     };
     for (const auto& c : cases) {
-        modeltest::LogCapture log(ZVLogLevelWarn);
+        scripttest::LogCapture log(ZVLogLevelWarn);
         QList<ZVXMLUnarchiver::Warning> warnings;
         const auto script = Script::scriptWithContentsOfFile(packageWith(c.bytes), &warnings);
         ASSERT_TRUE(script) << c.what;
@@ -181,7 +181,7 @@ TEST_F(ScriptCodingTest, DamagedSettingsGiveDefaultsInsideTheScript)
 TEST_F(ScriptCodingTest, MissingFileOrPathGivesNothing)
 {
     EXPECT_EQ(Script::scriptWithContentsOfFile(m_folder.filePath(QStringLiteral("none.tfd"))), nullptr);
-    modeltest::LogCapture log(ZVLogLevelError);
+    scripttest::LogCapture log(ZVLogLevelError);
     EXPECT_EQ(Script::scriptWithContentsOfFile(QString()), nullptr);
     EXPECT_EQ(log.count(QStringLiteral("script with nil path")), 1);
 }

@@ -1,4 +1,4 @@
-#include "../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
 #include "ScriptTestSupport.h"
 
 #include <ZVDodudKit/Model/Formats/HVUnitsFormatter.h>

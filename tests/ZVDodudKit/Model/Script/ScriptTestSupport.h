@@ -2,10 +2,13 @@
 
 // What the script tests share: the keywords of a table as strings, a resources folder
 // whose string table translates some keywords (for the tests of a translated build),
-// and the units preference set for a test's scope.
+// log lines at a threshold, and the units preference set for a test's scope.
 
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
 #include <ZVDodudKit/Model/Script/ScriptElementTypeMetaData.h>
+
+#include <tests/support/LogCapture.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <Platform/Core/UserDefaults.h>
 
@@ -66,6 +69,17 @@ public:
 private:
     QByteArray m_previous;
     QTemporaryDir m_folder;
+};
+
+// The log lines written at the given threshold while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(ZVLogLevel level) : m_level(level) {}
+    int count(const QString& text) const { return m_log.count(text); }
+
+private:
+    tftest::ZVLoggingLevelScope m_level;
+    tftest::LogCapture m_log;
 };
 
 // The standard defaults' "PageSizeUnitsPreference" for the scope.

@@ -1,4 +1,5 @@
-#include "../../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
+#include "../ScriptTestSupport.h"
 
 #include <ZVDodudKit/Model/Script/HVScriptFragment.h>
 #include <ZVDodudKit/Model/Script/ScriptFragmentText.h>

@@ -1,4 +1,5 @@
-#include "../../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
+#include "../ScriptTestSupport.h"
 #include "../Parser/ParserTestSupport.h"
 
 #include <ZVDodudKit/Model/Coding/DocumentNamespace.h>

@@ -1,4 +1,5 @@
-#include "../../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
+#include "../ScriptTestSupport.h"
 #include "../ScriptSamples.h"
 #include "ParserTestSupport.h"
 

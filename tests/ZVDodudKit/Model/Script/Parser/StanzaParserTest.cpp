@@ -1,4 +1,5 @@
-#include "../../Support/ModelTestSupport.h"
+#include <tests/support/ModelTestSupport.h>
+#include "../ScriptTestSupport.h"
 #include "ParserTestSupport.h"
 
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
@@ -188,7 +189,7 @@ TEST_F(StanzaParserTest, BalloonsWithTheirContinuations)
     EXPECT_EQ(parser->stanzaArrayForStanza(s[3]), HVScriptMetaDataParser::StanzaList{s[3]});
     // After a caption the run starts at the continuation itself, and says so.
     {
-        modeltest::LogCapture log(ZVLogLevelInfo);
+        scripttest::LogCapture log(ZVLogLevelInfo);
         EXPECT_EQ(parser->stanzaArrayForStanza(s[4]), (HVScriptMetaDataParser::StanzaList{s[4], s[5]}));
         EXPECT_EQ(parser->stanzaArrayForStanza(s[5]), (HVScriptMetaDataParser::StanzaList{s[5]}));
         EXPECT_EQ(log.count(QStringLiteral("continuation balloon with no starting balloon")), 2);
@@ -197,12 +198,12 @@ TEST_F(StanzaParserTest, BalloonsWithTheirContinuations)
 
     // A continuation with nothing before it starts its own run, and says so.
     const auto lonely = parserFor(QStringLiteral("JOHN (CONT): Hi.\nJOHN (CONT): Again."));
-    modeltest::LogCapture log(ZVLogLevelInfo);
+    scripttest::LogCapture log(ZVLogLevelInfo);
     ASSERT_EQ(lonely->stanzas().size(), 2u);
     EXPECT_EQ(lonely->stanzaArrayForStanza(lonely->stanzas()[0]).size(), 2u);
     EXPECT_EQ(log.count(QStringLiteral("continuation balloon with no starting balloon")), 1);
 
-    modeltest::LogCapture errors(ZVLogLevelError);
+    scripttest::LogCapture errors(ZVLogLevelError);
     auto stranger = std::make_shared<HVScriptStanza>(*s[1]);
     EXPECT_TRUE(parser->stanzaArrayForStanza(stranger).empty());
     EXPECT_EQ(errors.count(QStringLiteral("internal error: stanza is not part of stanza list.")), 1);
@@ -249,20 +250,20 @@ TEST_F(StanzaParserTest, DiagnosticsNameTheFirstDifference)
     EXPECT_TRUE(a.isEqualToStanza(b));
     b.character = QString();
     {
-        modeltest::LogCapture log(ZVLogLevelDebug);
+        scripttest::LogCapture log(ZVLogLevelDebug);
         EXPECT_FALSE(a.isEqualToStanza(b));
         EXPECT_EQ(log.count(QStringLiteral("other character JOHN != nil")), 1);
     }
     HVScriptStanza c = a;
     c.stanzaEndIndex = 9;
     {
-        modeltest::LogCapture log(ZVLogLevelDebug);
+        scripttest::LogCapture log(ZVLogLevelDebug);
         EXPECT_FALSE(a.isEqualToStanza(c));
         EXPECT_EQ(log.count(QStringLiteral("stanzaEndIndex 8 != 9")), 1);
     }
     HVScriptStanza broken = a;
     broken.stanzaEndIndex = 4;
-    modeltest::LogCapture log(ZVLogLevelWarn);
+    scripttest::LogCapture log(ZVLogLevelWarn);
     EXPECT_FALSE(broken.valid());
     EXPECT_EQ(log.count(QStringLiteral("end of text before start")), 1);
     HVScriptStanza noSubtype = a;
