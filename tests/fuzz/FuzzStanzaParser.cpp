@@ -34,28 +34,35 @@ std::shared_ptr<HVScriptMetaDataParser> fullParse(const QString& text)
     return parser;
 }
 
+// Stops the run when the check fails; the detail is made only then.
+template <class Detail>
+void check(bool holds, const char* invariant, Detail detail)
+{
+    if (!holds)
+        fuzzsupport::require(false, invariant, detail());
+}
+
 void checkWellFormed(const HVScriptMetaDataParser& parser)
 {
     const std::uint64_t length = std::uint64_t(parser.text().size());
     const auto& stanzas = parser.stanzas();
     for (std::size_t i = 0; i < stanzas.size(); ++i) {
         const HVScriptStanza& s = *stanzas[i];
-        fuzzsupport::require(s.valid(), "every stanza is well formed", s.description());
-        fuzzsupport::require(!s.type.isNull(), "every stanza has a type", s.description());
+        const auto describe = [&] { return s.description(); };
+        check(s.valid(), "every stanza is well formed", describe);
+        check(!s.type.isNull(), "every stanza has a type", describe);
         const platform::Range range = s.stanzaRange();
-        fuzzsupport::require(range.location != platform::Range::NotFound && range.max() <= length, "a stanza lies in the text",
-                            s.description());
+        check(range.location != platform::Range::NotFound && range.max() <= length, "a stanza lies in the text", describe);
         if (i + 1 < stanzas.size())
-            fuzzsupport::require(s.stanzaEndIndex <= stanzas[i + 1]->stanzaStartIndex, "stanzas are in text order and apart",
-                                s.description() + u'\n' + stanzas[i + 1]->description());
+            check(s.stanzaEndIndex <= stanzas[i + 1]->stanzaStartIndex, "stanzas are in text order and apart",
+                  [&] { return s.description() + u'\n' + stanzas[i + 1]->description(); });
         if (range.length > 0)
-            fuzzsupport::require(parser.stanzaAtLocation(range.location) == stanzas[i], "the halving lookup finds every stanza",
-                                s.description());
+            check(parser.stanzaAtLocation(range.location) == stanzas[i], "the halving lookup finds every stanza", describe);
     }
     const auto& offsets = parser.pageOffsets();
-    fuzzsupport::require(!offsets.empty() && offsets.front() == 0, "the first page starts the text");
+    check(!offsets.empty() && offsets.front() == 0, "the first page starts the text", [] { return QString(); });
     for (std::size_t i = 1; i < offsets.size(); ++i)
-        fuzzsupport::require(offsets[i - 1] < offsets[i] && offsets[i] <= length, "pages are in text order");
+        check(offsets[i - 1] < offsets[i] && offsets[i] <= length, "pages are in text order", [] { return QString(); });
 }
 
 QString offsetsText(const std::vector<std::uint64_t>& offsets)
@@ -111,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto full = fullParse(text);
         checkWellFormed(*incremental);
         const QString different = difference(*incremental, *full);
-        fuzzsupport::require(different.isNull(), "a re-parse after an edit equals a parse of the whole text",
-                            different + QStringLiteral("\nin:\n") + text.left(2000));
+        check(different.isNull(), "a re-parse after an edit equals a parse of the whole text",
+              [&] { return different + QStringLiteral("\nin:\n") + text.left(2000); });
     }
     return 0;
 }

@@ -236,6 +236,11 @@ TEST_F(StanzaParserTest, KeywordsComeFromTheDocumentsTables)
     EXPECT_EQ(s[3]->character, QStringLiteral("R2"));
 }
 
+TEST_F(StanzaParserTest, ObservationCategory)
+{
+    EXPECT_EQ(HVScriptMetaDataParser::metaDataCategory(), QStringLiteral("HVScriptMetaDataParser:MetaDataCategory"));
+}
+
 TEST_F(StanzaParserTest, DiagnosticsNameTheFirstDifference)
 {
     HVScriptStanza a;
