@@ -754,6 +754,7 @@ void LayoutManager::Pass::layoutExtraLineFragment()
     TextContainer& container = *containers[s.container];
     const Font font = length > 0 ? Font::fromValue(text->attribute(NSFontAttributeName, length - 1)) : Font();
     const double height = ParagraphLayout::emptyLineHeight(font);
+    // The style is held, not pointed into: the attribute value is a temporary.
     const std::shared_ptr<const ParagraphStyle> found =
         length > 0 ? ParagraphStyle::fromValue(text->attribute(NSParagraphStyleAttributeName, length - 1)) : nullptr;
     const ParagraphStyle& style = found ? *found : ParagraphStyle::defaultParagraphStyle();

@@ -104,6 +104,11 @@ TEST(PeerArchives, AnOrdinaryUsersGnuTarExtractsReadOnlyFoldersAndTheirTimes)
     ASSERT_NE(nobody, nullptr);
     const QString setpriv = tool("setpriv");
     ASSERT_FALSE(setpriv.isEmpty());
+    const QStringList asNobody = {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                                  QStringLiteral("--clear-groups"), QStringLiteral("--")};
+    // A root folder an ordinary user cannot pass (a private chroot) leaves nothing to test.
+    if (runTool(setpriv, asNobody + QStringList{tool("tar"), QStringLiteral("--version")}, {}).exitCode != 0)
+        GTEST_SKIP() << "an ordinary user cannot run GNU tar on this system";
 
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source"));
@@ -131,10 +136,8 @@ TEST(PeerArchives, AnOrdinaryUsersGnuTarExtractsReadOnlyFoldersAndTheirTimes)
     QDir().mkpath(out);
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chown(QFile::encodeName(out).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-    const ToolResult extract = runTool(setpriv,
-                                       {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                                        QStringLiteral("--clear-groups"), QStringLiteral("--"), tool("tar"), QStringLiteral("-xf"),
-                                        QStringLiteral("-"), QStringLiteral("-C"), out},
+    const ToolResult extract = runTool(setpriv, asNobody + QStringList{tool("tar"), QStringLiteral("-xf"), QStringLiteral("-"),
+                                                                       QStringLiteral("-C"), out},
                                        namesAsTheyAre(readFile(archive).mid(8)));
     EXPECT_EQ(extract.exitCode, 0) << extract.error.constData();
     EXPECT_EQ(warnings(extract.error), QByteArray());
