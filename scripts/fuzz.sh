@@ -45,8 +45,11 @@ mkdir -p "$build/logs"
 run() {
   local target=$1
   mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
+  # A target may have a dictionary of the words its reader looks for.
+  local dict=()
+  [ -f "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
   if nice "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" "${dict[@]}" \
       "$build/corpus/$target" "tests/fuzz/corpus/$target" >"$build/logs/$target.log" 2>&1; then
     echo "fuzz: $target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$') runs in ${seconds}s, no crash"
   else

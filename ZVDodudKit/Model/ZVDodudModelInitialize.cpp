@@ -9,6 +9,13 @@
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
+#include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
+#include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
+#include <ZVDodudKit/Model/Script/HVScriptFragment.h>
+#include <ZVDodudKit/Model/Script/Script.h>
+#include <ZVDodudKit/Model/Script/ScriptBalloonTypeMetaData.h>
+#include <ZVDodudKit/Model/Script/ScriptElementTypeMetaData.h>
+#include <ZVDodudKit/Model/Script/ScriptMetaData.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
@@ -33,5 +40,12 @@ void ZVDodudModelInitialize()
         platform::registerClass<StyleDef>();
         platform::registerClass<Stylesheet>();
         platform::registerClass<ViewSettings>();
+        platform::registerClass<Script>();
+        platform::registerClass<ScriptMetaData>();
+        platform::registerClass<ScriptElementTypeMetaData>();
+        platform::registerClass<ScriptBalloonTypeMetaData>();
+        platform::registerClass<BalloonMetaDataTag>();
+        platform::registerClass<HVScriptFragment>();
+        platform::registerClass<HVScriptAppKitFragment>();
     });
 }

@@ -448,9 +448,11 @@ ZVXMLUnarchiver::ResolvedClass ZVXMLUnarchiver::resolveClassName(const char* ele
         cls.info = r.classes.value(bare, nullptr);
         if (!cls.info)
             cls.info = platform::ClassRegistry::shared().classNamed(bare);
-        if (cls.info)
+        if (cls.info) {
             cls.name = cls.info->name();
-        else if (r.decoders.contains(bare) || isPlatformClassName(bare))
+            if (!m_allowedClasses.isEmpty() && !m_allowedClasses.contains(cls.name))
+                cls.info = nullptr;   // named in the warning, never made
+        } else if (r.decoders.contains(bare) || isPlatformClassName(bare))
             cls.name = bare;
     }
     if (!cls.name.isNull() && cls.builtIn == BuiltIn::None) {
@@ -470,6 +472,12 @@ const ZVXMLUnarchiver::ResolvedClass& ZVXMLUnarchiver::resolveClass(const tinyxm
     if (it == m_classCache.cend())
         it = m_classCache.insert(QByteArray(name), std::make_shared<const ResolvedClass>(resolveClassName(name)));
     return *it.value();
+}
+
+void ZVXMLUnarchiver::setAllowedClasses(const QStringList& classNames)
+{
+    m_allowedClasses = classNames;
+    m_classCache.clear();
 }
 
 QString ZVXMLUnarchiver::classFromXmlElement(Element element)

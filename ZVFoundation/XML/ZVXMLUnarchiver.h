@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -180,6 +181,13 @@ public:
     platform::Value unarchiveObjectWithCustomNamespacePrefix(const QString& prefix, const QString& url,
                                                              QList<Warning>* warnings);
 
+    // Limits the stored classes this reader makes to those named (for data from outside,
+    // such as a pasteboard): an element of any other registered class reads as nil with
+    // the "Invalid object" warning. Built-in values and the kits' values are always
+    // read. An empty list (the default) allows every registered class. Set it before
+    // decoding.
+    void setAllowedClasses(const QStringList& classNames);
+
     void pushNameSwizzler(const NameSwizzler& swizzler);
     const NameSwizzler* currentNameSwizzler() const;
     void popNameSwizzler();
@@ -255,4 +263,5 @@ private:
     KeyCursor m_keyCursor;     // of m_element
     QList<NameSwizzler> m_propertyMapNameSwizzleStack;
     QHash<QByteArray, std::shared_ptr<const ResolvedClass>> m_classCache;   // by element name, for this read
+    QStringList m_allowedClasses;
 };

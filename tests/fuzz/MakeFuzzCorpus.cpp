@@ -4,6 +4,8 @@
 
 #include "FuzzSupport.h"
 
+#include <tests/ZVDodudKit/Model/Script/ScriptSamples.h>
+
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Core/IndexPath.h>
 #include <Platform/Core/PropertyListSerialization.h>
@@ -26,6 +28,14 @@
 #include <ZVGraphicsKit/Layered/ZVLayeredBitmapLayer.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPathString.h>
+#include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
+#include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
+#include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
+#include <ZVDodudKit/Model/Script/Script.h>
+#include <ZVDodudKit/Model/Script/ScriptBalloonTypeMetaData.h>
+#include <ZVDodudKit/Model/Script/ScriptElementTypes.h>
+#include <ZVDodudKit/Model/Script/ScriptMetaData.h>
+#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -306,6 +316,51 @@ void brushSeeds()
         seed("vector_brush", name, readFile(brushes.filePath(name)));
 }
 
+// The script's "script.xml" (a new one and an edited one), script texts with edits
+// after a zero byte, and a fragment of the pasteboard.
+void scriptSeeds()
+{
+    auto archive = [](const Value& root) {
+        ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+        archiver.encodeRootObject(root);
+        return archiver.xmlData();
+    };
+    seed("script_xml", QStringLiteral("new.xml"), archive(Value(std::make_shared<Script>())));
+    auto edited = std::make_shared<ScriptMetaData>();
+    auto balloon = std::make_shared<ScriptBalloonTypeMetaData>(ScriptElementTypeBalloon);
+    balloon->setTags({Value(std::make_shared<BalloonMetaDataTag>(QStringLiteral("SHOUT"), 2))});
+    edited->setMetaDataForElementType(balloon, ScriptElementTypeBalloon);
+    edited->setTitle(QStringLiteral("Night <Shift> & \"more\""));
+    edited->setMatchCase(true);
+    edited->setTabStops({TextTab(NSLeftTabStopType, 90.5).toValue()});
+    auto script = std::make_shared<Script>();
+    script->setMetaData(edited);
+    seed("script_xml", QStringLiteral("edited.xml"), archive(Value(script)));
+
+    const QStringList lines = {"PAGE 1", "PAGE 2: The city at night.", "PANEL 1. A street.", "Page. Wide shot", "JOHN: Hello.",
+                               "JOHN WHISPER: psst", "JOHN SMITH (CONT): more", "CAP: Meanwhile\nSFX: BOOM", "JOHN\nHi there.",
+                               "PANEL 2: Street.\nJOHN\nHello", "PANEL 2: Street.\n\nPAGE 3", "2.5: text", "Dr. Smith: hi",
+                               "JOHN:\nHello", "MARY: (whispers) come", "Bob) hi"};
+    seed("stanza_parser", QStringLiteral("table.txt"), lines.join(QStringLiteral("\n\n")).toUtf8());
+    for (std::uint32_t n = 1; n <= 4; ++n) {
+        QByteArray input = scriptsamples::sampleScript(int(n) * 8, n).toUtf8();
+        input += '\0';
+        // Edits of four bytes: position (two bytes), characters removed, snippet inserted.
+        for (int e = 0; e < 8; ++e) {
+            const std::uint32_t edit = (0x00100103u * std::uint32_t(e + int(n))) & 0x7fffffffu;
+            for (int b = 3; b >= 0; --b)
+                input += char((edit >> (8 * b)) & 0xff);
+        }
+        seed("stanza_parser", QStringLiteral("sample-%1.txt").arg(n), input);
+    }
+
+    AttributedString text(QStringLiteral("Hello there."), {{NSFontAttributeName, Font::fontWithName(QStringLiteral("DejaVuSans"), 12).toValue()}});
+    text.addAttribute(NSUnderlineStyleAttributeName, Value(qint64(NSUnderlineStyleSingle)), Range(6, 5));
+    auto fragment = HVScriptFragment::scriptFragmentWithText<HVScriptAppKitFragment>(text, HVScriptFragmentTypeBalloon, 4);
+    fragment->addContinuation(AttributedString(QStringLiteral("More.")));
+    seed("script_fragment", QStringLiteral("balloon.xml"), fragment->pasteboardPropertyListForType(HVScriptFragmentUTI));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -316,6 +371,7 @@ int main(int argc, char** argv)
     }
     outputRoot = QString::fromLocal8Bit(argv[1]);
     fuzzsupport::initialize(&argc, &argv);
+    ZVDodudModelInitialize();
     QTemporaryDir scratch;
     xmlSeeds(scratch.path());
     layeredSeeds(scratch.path());
@@ -324,6 +380,7 @@ int main(int argc, char** argv)
     pictureSeeds();
     textSeeds();
     brushSeeds();
+    scriptSeeds();
     std::printf("%d seeds written to %s\n", written, argv[1]);
     return 0;
 }

@@ -22,8 +22,9 @@ Value no() { return Value(false); }
 Value none() { return Value(); }
 template <std::int32_t N>
 Value integer() { return Value(std::int32_t(N)); }
-template <float V>
-Value real() { return Value(V); }
+// A float default as a fraction (clang does not take floats as template arguments yet).
+template <int Numerator, int Denominator = 1>
+Value real() { return Value(float(Numerator) / float(Denominator)); }
 
 Value black() { return Color::blackColor().toValue(); }
 Value red() { return Color::redColor().toValue(); }
@@ -43,7 +44,7 @@ using T = StyleValueType;
 const std::vector<StyleDefault>& table()
 {
     static const std::vector<StyleDefault> rows = {
-        {FragmentComposite, StyleCompositeOpacity, T::Float, true, real<1.0f>},
+        {FragmentComposite, StyleCompositeOpacity, T::Float, true, real<1>},
         {FragmentComposite, StyleCompositeMode, T::Integer, true, integer<0>},
 
         {FragmentFill, StyleFillEnabled, T::Boolean, true, yes},
@@ -51,9 +52,9 @@ const std::vector<StyleDefault>& table()
         {FragmentFill, StyleFillGradient, T::Gradient, true, whiteToBlack},
         {FragmentFill, StyleFillImageID, T::PictureReference, true, none},
         {FragmentFill, StyleFillImageMode, T::Integer, true, integer<0>},
-        {FragmentFill, StyleFillImageTintOpacity, T::Float, true, real<0.5f>},
-        {FragmentFill, StyleFillOpacity, T::Float, true, real<1.0f>},
-        {FragmentFill, StyleFillHalftoneDotSize, T::Float, true, real<10.0f>},
+        {FragmentFill, StyleFillImageTintOpacity, T::Float, true, real<1, 2>},
+        {FragmentFill, StyleFillOpacity, T::Float, true, real<1>},
+        {FragmentFill, StyleFillHalftoneDotSize, T::Float, true, real<10>},
         {FragmentFill, StyleFillHalftoneColor, T::Gradient, true, singleRed},
         {FragmentFill, StyleFillHalftoneGradient, T::Gradient, true, whiteToBlack},
 
@@ -68,19 +69,19 @@ const std::vector<StyleDefault>& table()
 
         {FragmentText, StyleTextVerticalJustification, T::Integer, true, integer<1>},
         {FragmentText, StyleTextHorizontalJustification, T::Integer, true, integer<1>},
-        {FragmentText, StyleTextMargin, T::Float, true, real<2.0f>},
+        {FragmentText, StyleTextMargin, T::Float, true, real<2>},
 
         {FragmentShadow, StyleShadowEnabled, T::Boolean, true, no},
         {FragmentShadow, StyleShadowColor, T::Colour, true, black},
-        {FragmentShadow, StyleShadowOpacity, T::Float, true, real<0.75f>},
-        {FragmentShadow, StyleShadowBlurRadius, T::Float, true, real<10.0f>},
-        {FragmentShadow, StyleShadowXOffset, T::Float, true, real<4.0f>},
-        {FragmentShadow, StyleShadowYOffset, T::Float, true, real<-4.0f>},
+        {FragmentShadow, StyleShadowOpacity, T::Float, true, real<3, 4>},
+        {FragmentShadow, StyleShadowBlurRadius, T::Float, true, real<10>},
+        {FragmentShadow, StyleShadowXOffset, T::Float, true, real<4>},
+        {FragmentShadow, StyleShadowYOffset, T::Float, true, real<-4>},
 
         {FragmentStroke, StyleStrokeEnabled, T::Boolean, true, yes},
         {FragmentStroke, StyleStrokeType, T::Integer, true, integer<1>},
         {FragmentStroke, StyleStrokeColor, T::Colour, true, black},
-        {FragmentStroke, StyleStrokeWidth, T::Float, true, real<1.5f>},
+        {FragmentStroke, StyleStrokeWidth, T::Float, true, real<3, 2>},
         {FragmentStroke, StyleStrokeJoinStyle, T::Integer, true, integer<0>},
         {FragmentStroke, StyleStrokeCapStyle, T::Integer, true, integer<0>},
         {FragmentStroke, StyleStrokeOutlineCount, T::Integer, true, integer<1>},
@@ -94,28 +95,28 @@ const std::vector<StyleDefault>& table()
 
         {FragmentImage, StyleImageEnabled, T::Boolean, true, no},
         {FragmentImage, StyleImageFilterID, T::String, true, noFilter},
-        {FragmentImage, StyleImageFilterParameter, T::Float, true, real<0.5f>},
+        {FragmentImage, StyleImageFilterParameter, T::Float, true, real<1, 2>},
         {FragmentImage, StyleImageInvert, T::Boolean, true, no},
         {FragmentImage, StyleImageColorize, T::Boolean, true, no},
         {FragmentImage, StyleImageColor, T::Colour, true, blue},
 
         {FragmentLettering, StyleLetteringJoined, T::Boolean, true, yes},
-        {FragmentLettering, StyleLetteringSpacing, T::Float, true, real<0.0f>},
-        {FragmentLettering, StyleLetteringBaseline, T::Float, true, real<0.0f>},
+        {FragmentLettering, StyleLetteringSpacing, T::Float, true, real<0>},
+        {FragmentLettering, StyleLetteringBaseline, T::Float, true, real<0>},
 
         {FragmentShape, StyleShapeType, T::Integer, true, integer<0>},
-        {FragmentShape, StyleShapeFactor, T::Float, true, real<10.0f>},
+        {FragmentShape, StyleShapeFactor, T::Float, true, real<10>},
 
         {Fragment3D, Style3DEnabled, T::Boolean, true, no},
         {Fragment3D, Style3DColor, T::Colour, true, red},
         {Fragment3D, Style3DEdgesColor, T::Colour, true, black},
         {Fragment3D, Style3DShouldShade, T::Boolean, true, yes},
         {Fragment3D, Style3DShowEdges, T::Boolean, true, no},
-        {Fragment3D, Style3DXOffset, T::Float, true, real<-30.0f>},
-        {Fragment3D, Style3DYOffset, T::Float, true, real<-30.0f>},
-        {Fragment3D, Style3DLightAngle, T::Float, true, real<0.0f>},
-        {Fragment3D, Style3DDepth, T::Float, true, real<0.25f>},
-        {Fragment3D, Style3DPerspective, T::Float, true, real<0.25f>},
+        {Fragment3D, Style3DXOffset, T::Float, true, real<-30>},
+        {Fragment3D, Style3DYOffset, T::Float, true, real<-30>},
+        {Fragment3D, Style3DLightAngle, T::Float, true, real<0>},
+        {Fragment3D, Style3DDepth, T::Float, true, real<1, 4>},
+        {Fragment3D, Style3DPerspective, T::Float, true, real<1, 4>},
     };
     return rows;
 }

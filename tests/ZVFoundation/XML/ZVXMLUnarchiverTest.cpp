@@ -449,3 +449,35 @@ TEST_F(ZVXMLUnarchiverTest, ElementAccessorsOfValueDecoders)
 }
 
 }  // namespace
+
+TEST_F(ZVXMLUnarchiverTest, AllowedClassesLimitWhatIsMade)
+{
+    auto sheet = std::make_shared<Sheet>();
+    sheet->title = QStringLiteral("Sheet");
+    auto item = std::make_shared<Item>();
+    item->name = QStringLiteral("a");
+    sheet->items = {Value(item), Value(QStringLiteral("text")), Value(7)};
+    const QByteArray data = archive(sheet);
+
+    auto read = [&](const QStringList& allowed, QList<ZVXMLUnarchiver::Warning>* warnings) {
+        std::unique_ptr<ZVXMLUnarchiver> reader = ZVXMLUnarchiver::initWithData(data);
+        EXPECT_TRUE(reader);
+        reader->setAllowedClasses(allowed);
+        return reader->unarchiveObjectWithCustomNamespacePrefix(Prefix, URL, warnings);
+    };
+    // The sheet may be made, its item not: the item is left out of the list, the other
+    // values are read.
+    QList<ZVXMLUnarchiver::Warning> warnings;
+    const auto limited = read({QStringLiteral("Sheet")}, &warnings).objectAs<Sheet>();
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->title, QStringLiteral("Sheet"));
+    EXPECT_EQ(limited->items, (platform::ValueList{Value(QStringLiteral("text")), Value(7)}));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0].value(QStringLiteral("description")).toString(), QStringLiteral("Invalid object of class Item ignored."));
+    // A root of another class is nothing at all.
+    EXPECT_TRUE(read({QStringLiteral("Item")}, nullptr).isNil());
+    // Without a list every registered class is made.
+    const auto all = read({}, nullptr).objectAs<Sheet>();
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->items.size(), 3);
+}
