@@ -454,7 +454,7 @@ private:
         case Op::TabPosition:
             if (hasParameter && parameter >= 0) {
                 auto changed = std::make_shared<ParagraphProperties>(*s.paragraph);
-                changed->tabs.emplace_back(s.tabType, double(parameter) / 20.0);
+                changed->tabs.emplace_back(s.tabType, double(clampedInt(parameter, 0, 2147483647)) / 20.0);
                 s.paragraph = std::move(changed);
             }
             s.tabType = NSLeftTabStopType;
@@ -612,6 +612,23 @@ private:
             break;
         }
         endSurrogate();
+        // A paragraph separator that comes as a character (\'0d, \u8233 ...) ends its
+        // paragraph as \par does.
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (AttributedString::isParagraphSeparator(text[i])) {
+                appendPlain(text.mid(from, i - from));
+                paragraph();
+                from = i + 1;
+            }
+        }
+        appendPlain(text.mid(from));
+    }
+
+    void appendPlain(QStringView text)
+    {
+        if (text.isEmpty())
+            return;
         updateCharacterRun();
         m_text.append(text);
         m_lastParagraph = m_state.paragraph;
@@ -638,7 +655,8 @@ private:
     {
         if (m_state.destination != Destination::Text)
             return;
-        appendCharacter(u'\n');
+        endSurrogate();
+        appendPlain(u"\n");
         m_paragraphs.push_back({std::uint64_t(m_text.size()), styleOf(m_state.paragraph)});
     }
 

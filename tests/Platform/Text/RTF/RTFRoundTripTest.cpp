@@ -169,6 +169,15 @@ TEST(RTFRoundTrip, WritesTheFormWordProcessorsRead)
     EXPECT_EQ(RTFReader::attributedStringWithRTF(part)->string(), QStringLiteral("AR"));
 }
 
+TEST(RTFRoundTrip, EveryParagraphSeparatorReadsBackAsALineFeed)
+{
+    const AttributedString s(QStringLiteral("a\r\nb\rc\u2029d\u0085e\nf"), plain());
+    const std::optional<AttributedString> back = RTFReader::attributedStringWithRTF(RTFWriter::RTFFromAttributedString(s));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->string(), QStringLiteral("a\nb\nc\nd\ne\nf"));
+    EXPECT_EQ(*back, AttributedString(back->string(), plain()));
+}
+
 TEST(RTFRoundTrip, UnrtfReadsOurTextAsWeWroteIt)
 {
     if (tftest::installedTool(QStringLiteral("unrtf")).isEmpty())
