@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -47,9 +48,10 @@ std::uint32_t packedRGB(const RGBAColor& color)
     return (channel(color.r) << 16) | (channel(color.g) << 8) | channel(color.b);
 }
 
-bool isParagraphEnd(QChar c)
+// AttributedString::isParagraphSeparator, in line: it is asked for every character.
+inline bool isParagraphEnd(char16_t c)
 {
-    return AttributedString::isParagraphSeparator(c);
+    return c == u'\n' || c == u'\r' || c == 0x0085 || c == 0x2029;
 }
 
 class Writer {
@@ -58,40 +60,88 @@ public:
 
     QByteArray write()
     {
-        collectTables();
-        m_out.reserve(qsizetype(m_string.length() + m_string.length() / 8 + 256));
+        collectRuns();
+        m_out.reserve(std::size_t(m_string.length() + m_string.length() / 8 + 256));
         m_out += "{\\rtf1\\ansi\\ansicpg1252\\uc1\n";
         writeFontTable();
         writeColorTable();
         writeBody();
         m_out += "}";
-        return m_out;
+        return QByteArray(m_out.data(), qsizetype(m_out.size()));
     }
 
 private:
-    // Every font and colour of the string, in the order of first use.
-    void collectTables()
+    // One attribute run, with what the writer needs of it.
+    struct Run {
+        std::uint64_t end;
+        CharacterState state;
+        Value paragraphStyle;
+    };
+
+    // The runs in order, and every font and colour in the order of first use. Runs
+    // whose attribute map is shared are worked out once.
+    void collectRuns()
     {
         const std::uint64_t length = m_string.length();
         std::uint64_t i = 0;
+        ValueMap last;
+        CharacterState lastState;
+        Value lastStyle;
+        bool first = true;
         while (i < length) {
             Range run;
             const ValueMap attributes = m_string.attributesAtIndex(i, &run);
-            const Font font = Font::fromValue(attributes.value(NSFontAttributeName));
-            if (!font.isNull() && !m_fontIndexes.contains(font.fontName())) {
-                m_fontIndexes.insert(font.fontName(), int(m_fonts.size()));
-                m_fonts.push_back(font.fontName());
+            if (first || !attributes.isSharedWith(last)) {
+                lastState = stateOf(attributes);
+                lastStyle = attributes.value(NSParagraphStyleAttributeName);
+                last = attributes;
+                first = false;
             }
-            const Value color = attributes.value(NSForegroundColorAttributeName);
-            if (isTextColor(color)) {
-                const std::uint32_t rgb = packedRGB(textColorFromValue(color, RGBAColor::black()));
-                if (!m_colorIndexes.contains(rgb)) {
-                    m_colorIndexes.insert(rgb, int(m_colors.size()) + 1);
-                    m_colors.push_back(rgb);
-                }
-            }
+            m_runs.push_back({run.max(), lastState, lastStyle});
             i = run.max();
         }
+    }
+
+    CharacterState stateOf(const ValueMap& attributes)
+    {
+        CharacterState state;
+        const Font font = Font::fromValue(attributes.value(NSFontAttributeName));
+        if (!font.isNull()) {
+            const QString name = font.fontName();
+            auto found = m_fontIndexes.constFind(name);
+            if (found == m_fontIndexes.constEnd()) {
+                found = m_fontIndexes.insert(name, int(m_fonts.size()));
+                m_fonts.push_back(name);
+            }
+            state.font = *found;
+            state.halfPoints = halfPointsOf(font.pointSize());
+            state.bold = (font.traits() & BoldFontMask) != 0;
+            state.italic = (font.traits() & ItalicFontMask) != 0;
+        }
+        // Underline styles RTF cannot tell apart from a single line are written as one.
+        const std::int64_t underline = attributes.value(NSUnderlineStyleAttributeName).toInt64();
+        state.underline = (underline == 0 || underline == NSUnderlineStyleThick || underline == NSUnderlineStyleDouble)
+                              ? underline
+                              : std::int64_t(NSUnderlineStyleSingle);
+        const Value color = attributes.value(NSForegroundColorAttributeName);
+        if (isTextColor(color)) {
+            const std::uint32_t rgb = packedRGB(textColorFromValue(color, RGBAColor::black()));
+            auto found = m_colorIndexes.constFind(rgb);
+            if (found == m_colorIndexes.constEnd()) {
+                found = m_colorIndexes.insert(rgb, int(m_colors.size()) + 1);
+                m_colors.push_back(rgb);
+            }
+            state.color = *found;
+        }
+        return state;
+    }
+
+    // The run at the index; the string is written front to back.
+    const Run& runAt(std::uint64_t index)
+    {
+        while (m_runs[m_run].end <= index)
+            ++m_run;
+        return m_runs[m_run];
     }
 
     void writeFontTable()
@@ -99,7 +149,7 @@ private:
         m_out += "{\\fonttbl";
         for (std::size_t i = 0; i < m_fonts.size(); ++i) {
             m_out += "{\\f";
-            m_out += QByteArray::number(qulonglong(i));
+            m_out += std::to_string(i);
             m_out += "\\fnil\\fcharset0 ";
             m_pendingDelimiter = false;
             // A ";" ends the name, so one inside it is written as a hexadecimal byte.
@@ -119,11 +169,11 @@ private:
         m_out += "{\\colortbl;";
         for (const std::uint32_t rgb : m_colors) {
             m_out += "\\red";
-            m_out += QByteArray::number(rgb >> 16);
+            m_out += std::to_string(rgb >> 16);
             m_out += "\\green";
-            m_out += QByteArray::number((rgb >> 8) & 0xFF);
+            m_out += std::to_string((rgb >> 8) & 0xFF);
             m_out += "\\blue";
-            m_out += QByteArray::number(rgb & 0xFF);
+            m_out += std::to_string(rgb & 0xFF);
             m_out += ';';
         }
         m_out += "}\n";
@@ -131,27 +181,27 @@ private:
 
     void writeBody()
     {
-        const QString& text = m_string.string();
+        const QChar* characters = m_string.string().constData();
         const std::uint64_t length = m_string.length();
         bool firstParagraph = true;
         Value lastStyle;
         std::uint64_t start = 0;
         while (start < length) {
             std::uint64_t end = start;
-            while (end < length && !isParagraphEnd(text[qsizetype(end)]))
+            while (end < length && !isParagraphEnd(characters[end].unicode()))
                 ++end;
             std::uint64_t separatorLength = 0;
             if (end < length)
-                separatorLength = (text[qsizetype(end)] == u'\r' && end + 1 < length && text[qsizetype(end) + 1] == u'\n') ? 2 : 1;
-            const Value style = m_string.attribute(NSParagraphStyleAttributeName, start);
+                separatorLength = (characters[end] == u'\r' && end + 1 < length && characters[end + 1] == u'\n') ? 2 : 1;
+            const Value& style = runAt(start).paragraphStyle;
             if (firstParagraph || !(style == lastStyle)) {
                 writeParagraphStyle(style);
                 lastStyle = style;
                 firstParagraph = false;
             }
-            writeRuns(start, end);
+            writeRuns(characters, start, end);
             if (separatorLength > 0) {
-                setCharacterState(m_string.attributesAtIndex(end));
+                setCharacterState(runAt(end).state);
                 word("par");
                 m_out += '\n';
                 m_pendingDelimiter = false;
@@ -184,44 +234,40 @@ private:
         }
     }
 
-    void writeRuns(std::uint64_t start, std::uint64_t end)
+    void writeRuns(const QChar* characters, std::uint64_t start, std::uint64_t end)
     {
-        const QString& text = m_string.string();
         std::uint64_t i = start;
         while (i < end) {
-            Range run;
-            const ValueMap attributes = m_string.attributesAtIndex(i, &run);
-            setCharacterState(attributes);
-            const std::uint64_t runEnd = std::min<std::uint64_t>(run.max(), end);
-            for (; i < runEnd; ++i)
-                writeCharacter(text[qsizetype(i)].unicode());
+            const Run& run = runAt(i);
+            setCharacterState(run.state);
+            const std::uint64_t runEnd = std::min<std::uint64_t>(run.end, end);
+            while (i < runEnd) {
+                if (!isPlain(characters[i].unicode())) {
+                    writeCharacter(characters[i].unicode());
+                    ++i;
+                    continue;
+                }
+                // Plain ASCII goes out as it stands, a span at a time.
+                std::uint64_t spanEnd = i + 1;
+                while (spanEnd < runEnd && isPlain(characters[spanEnd].unicode()))
+                    ++spanEnd;
+                if (m_pendingDelimiter) {
+                    m_out += ' ';
+                    m_pendingDelimiter = false;
+                }
+                for (; i < spanEnd; ++i)
+                    m_out += char(characters[i].unicode());
+            }
         }
     }
 
-    CharacterState stateOf(const ValueMap& attributes) const
+    static bool isPlain(char16_t c)
     {
-        CharacterState state;
-        const Font font = Font::fromValue(attributes.value(NSFontAttributeName));
-        if (!font.isNull()) {
-            state.font = m_fontIndexes.value(font.fontName());
-            state.halfPoints = halfPointsOf(font.pointSize());
-            state.bold = (font.traits() & BoldFontMask) != 0;
-            state.italic = (font.traits() & ItalicFontMask) != 0;
-        }
-        // Underline styles RTF cannot tell apart from a single line are written as one.
-        const std::int64_t underline = attributes.value(NSUnderlineStyleAttributeName).toInt64();
-        state.underline = (underline == 0 || underline == NSUnderlineStyleThick || underline == NSUnderlineStyleDouble)
-                              ? underline
-                              : std::int64_t(NSUnderlineStyleSingle);
-        const Value color = attributes.value(NSForegroundColorAttributeName);
-        if (isTextColor(color))
-            state.color = m_colorIndexes.value(packedRGB(textColorFromValue(color, RGBAColor::black())));
-        return state;
+        return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}';
     }
 
-    void setCharacterState(const ValueMap& attributes)
+    void setCharacterState(const CharacterState& want)
     {
-        const CharacterState want = stateOf(attributes);
         // RTF has no "no font": \plain goes back to the document's default font, which
         // this writer never names.
         if (want.font < 0 && m_state.font >= 0) {
@@ -260,7 +306,7 @@ private:
     {
         m_out += '\\';
         m_out += name;
-        m_out += QByteArray::number(parameter);
+        m_out += std::to_string(parameter);
         m_pendingDelimiter = true;
     }
 
@@ -286,15 +332,17 @@ private:
         }
         // Everything else as a signed 16-bit \u with the one-byte fallback "?".
         m_out += "\\u";
-        m_out += QByteArray::number(int(std::int16_t(c)));
+        m_out += std::to_string(int(std::int16_t(c)));
         m_out += '?';
         m_pendingDelimiter = false;
     }
 
     const AttributedString& m_string;
-    QByteArray m_out;
+    std::string m_out;
     bool m_pendingDelimiter = false;
     CharacterState m_state;
+    std::vector<Run> m_runs;
+    std::size_t m_run = 0;
     std::vector<QString> m_fonts;
     QHash<QString, int> m_fontIndexes;
     std::vector<std::uint32_t> m_colors;
