@@ -478,8 +478,17 @@ private:
         case Op::Red: m_colorParts[0] = clampedInt(parameter, 0, 255); m_colorSeen = true; break;
         case Op::Green: m_colorParts[1] = clampedInt(parameter, 0, 255); m_colorSeen = true; break;
         case Op::Blue: m_colorParts[2] = clampedInt(parameter, 0, 255); m_colorSeen = true; break;
-        case Op::FontTable: s.destination = Destination::FontTable; m_fontEntry = -1; break;
-        case Op::ColorTable: s.destination = Destination::ColorTable; break;
+        // What a skipped group holds stays skipped, tables included.
+        case Op::FontTable:
+            if (s.destination != Destination::Skip) {
+                s.destination = Destination::FontTable;
+                m_fontEntry = -1;
+            }
+            break;
+        case Op::ColorTable:
+            if (s.destination != Destination::Skip)
+                s.destination = Destination::ColorTable;
+            break;
         case Op::SkipDestination: s.destination = Destination::Skip; break;
         case Op::Binary: break;
         }

@@ -65,7 +65,7 @@ TEST(RTFReader, ReadsWhatOtherProgramsWriteWithBoldAndItalicKept)
         QStringList bold, italic, plain;
     };
     const Expectation expectations[] = {
-        {"word-cp1252.rtf", QStringLiteral("PAGE ONE\nCaf\u00E9 cr\u00E8me, na\u00EFve d\u00E9j\u00E0 vu.\nJOHN: It\u2019s red \u201Chere\u201D.\n"),
+        {"word-cp1252.rtf", QStringLiteral("PAGE ONE\nCaf\u00E9 cr\u00E8me, na\u00EFve d\u00E9j\u00E0 vu.\nJOHN: It\u2019s red \u201Chere\u201D. Don\u2019t.\n"),
          {"PAGE ONE", "JOHN:"}, {"d\u00E9j\u00E0 vu"}, {"Caf\u00E9", "It\u2019s", "red"}},
         {"textedit.rtf", QStringLiteral("PAGE 1\nPanel 1: The city at night.\n\nMARY: It\u2019s late, isn\u2019t it?"),
          {"MARY"}, {"isn\u2019t it?"}, {"PAGE 1", ": It\u2019s"}},
@@ -102,6 +102,11 @@ TEST(RTFReader, KeepsSizesColoursUnderlinesAndTabStopsOfOtherPrograms)
     EXPECT_EQ(word.attribute(NSForegroundColorAttributeName, std::uint64_t(red)), Color::colorWithCalibratedRed(192 / 255.0, 0, 0).toValue());
     EXPECT_TRUE(word.attribute(NSForegroundColorAttributeName, 0).isNil());
     EXPECT_EQ(ParagraphStyle::fromValue(word.attribute(NSParagraphStyleAttributeName, 0))->alignment, NSLeftTextAlignment);
+
+    // A table inside a skipped group is skipped with it.
+    const AttributedString skipped = readOrFail("{\\rtf1{\\*\\x{\\colortbl;\\red255\\green0\\blue0;}}{\\cf1 a}}");
+    EXPECT_EQ(skipped.string(), QStringLiteral("a"));
+    EXPECT_TRUE(skipped.attribute(NSForegroundColorAttributeName, 0).isNil());
 
     const AttributedString office = readOrFail(fixture("libreoffice-nested.rtf"));
     const qsizetype link = office.string().indexOf(QStringLiteral("link"));
