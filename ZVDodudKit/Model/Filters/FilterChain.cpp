@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <typeinfo>
 #include <mutex>
 
 using platform::Value;
@@ -55,12 +56,21 @@ Value convertedValue(const Value& value, const QString& key, const ValueMap& att
     return Value(value.toFloat());
 }
 
+// A filter exists when a class is registered for its name or a description describes
+// it: for any other name the GPU kit makes a plain pass-through filter, which in a chain
+// file is a misspelt or missing filter.
+bool isMadeFilter(const ZVGPUFilter& filter)
+{
+    return typeid(filter) != typeid(ZVGPUFilter) || !filter.pathForResource(filter.name() + QStringLiteral(".filter")).isEmpty();
+}
+
 // A new filter of the name after its defaults; null when it cannot be made.
 std::shared_ptr<ZVGPUFilter> newFilter(const QString& name)
 {
     std::shared_ptr<ZVGPUFilter> filter = ZVGPUFilter::filterWithName(name);
-    if (filter)
-        filter->setDefaults();
+    if (!filter || !isMadeFilter(*filter))
+        return nullptr;
+    filter->setDefaults();
     return filter;
 }
 
@@ -126,7 +136,7 @@ void FilterChain::initChain()
             continue;
         const QString filterName = entry.value(kFilterNameKey).toString();
         const std::shared_ptr<ZVGPUFilter> filter = ZVGPUFilter::filterWithName(filterName);
-        if (!filter) {
+        if (!filter || !isMadeFilter(*filter)) {
             ZV_WARN(QStringLiteral("unable to load filter: %1").arg(filterName));
             continue;
         }
