@@ -67,6 +67,13 @@ TEST(FilterFactory, OneWordNamesMeanTheLastCollection)
     for (const auto& c : cases)
         EXPECT_EQ(FilterFactory::filterNameForName(QString::fromUtf8(c.name)), QString::fromUtf8(c.mapped)) << c.name;
     EXPECT_TRUE(FilterFactory::availableFilters().contains(QStringLiteral("Comic/Pen")));
+    // The catalogue finds such a name's asset in the last collection too.
+    HVBundledAssetsManager& catalogue = *HVBundledAssetsManager::sharedBundledAssetsManager();
+    long collection = -1, item = -1;
+    ASSERT_TRUE(catalogue.hasBundledAssetOfTypeWithRepresentedObject(HVBundledAssetsManager::FilterAssets,
+                                                                     Value(QStringLiteral("Pen")), &collection, &item));
+    EXPECT_EQ(collection, collections.size() - 1);
+    EXPECT_TRUE(catalogue.pathForAssetOfType(HVBundledAssetsManager::FilterAssets, collection, item).endsWith(QStringLiteral("/Comic/Pen.iFilter")));
 
     EXPECT_TRUE(FilterFactory::filterNamedHasParameter(QStringLiteral("Pen"), QStringLiteral("inputParameter")));
     EXPECT_TRUE(FilterFactory::filterNamedHasParameter(QStringLiteral("Comic/Rotoscope"), QStringLiteral("inputDPI")));
