@@ -230,7 +230,8 @@ void ZVMailingListController::showFailureAlert(const QString& text)
     alert->setInformativeText(text);
     alert->setDefaultButton(alert->addButton(localized(QStringLiteral("Try again later")), QMessageBox::AcceptRole));
     m_alert = alert;
-    alert->open();
+    // Shown, not opened: open() would make it modal to the window only.
+    alert->show();
 }
 
 void ZVMailingListController::toggleCheckBox(QObject* sender)
