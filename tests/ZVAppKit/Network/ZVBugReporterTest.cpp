@@ -366,3 +366,23 @@ TEST_F(BugReporterTest, TheLogIsReadWhileTheInterfaceGoesOn)
 
 }  // namespace
 }  // namespace nettest
+
+namespace nettest {
+namespace {
+
+TEST(BugReporterFiles, AppendString)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("report.log"));
+    EXPECT_TRUE(ZVBugReporter::appendString(QStringLiteral("first – "), path));
+    EXPECT_TRUE(ZVBugReporter::appendString(QStringLiteral("second\n"), path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("first \xE2\x80\x93 second\n"));
+    EXPECT_FALSE(ZVBugReporter::appendString(QStringLiteral("x"), dir.filePath(QStringLiteral("missing/report.log"))));
+    EXPECT_FALSE(ZVBugReporter::appendString(QStringLiteral("x"), dir.path()));   // a folder
+}
+
+}  // namespace
+}  // namespace nettest
