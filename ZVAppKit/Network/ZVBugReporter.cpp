@@ -145,14 +145,18 @@ void ZVBugReporter::sendRequest()
     // The form's value for the kind of platform, which the endpoint expects as it stands.
     fields.platform = QStringLiteral("mac");
 
-    const QStringList needles{fields.appName, bundleString(platform::CFBundleIdentifierKey)};
-    ZVAppKit::readSystemLogExcerpt(needles, kLogTimeLimitMs, m_context.get(),
-                                   [this, send, fields](const QString& excerpt) mutable {
-                                       if (!m_sending || send != m_sendCount)
-                                           return;   // cancelled meanwhile
-                                       fields.consoleLog = excerpt;
-                                       startRequest(ZVAppKit::bugReportBody(fields));
-                                   });
+    consoleLog(m_context.get(), [this, send, fields](const QString& excerpt) mutable {
+        if (!m_sending || send != m_sendCount)
+            return;   // cancelled meanwhile
+        fields.consoleLog = excerpt;
+        startRequest(ZVAppKit::bugReportBody(fields));
+    });
+}
+
+void ZVBugReporter::consoleLog(QObject* context, std::function<void(const QString& excerpt)> done)
+{
+    const QStringList needles{appName(), bundleString(platform::CFBundleIdentifierKey)};
+    ZVAppKit::readSystemLogExcerpt(needles, kLogTimeLimitMs, context, std::move(done));
 }
 
 void ZVBugReporter::startRequest(const QByteArray& body)

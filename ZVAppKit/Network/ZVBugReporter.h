@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QNetworkReply;
@@ -68,6 +69,11 @@ public:
     void sheetDidEnd(int returnCode);
     void failedSheetDidEnd(int returnCode);
     void sendRequestTimerFired();
+
+    // The log excerpt (the journal's lines of the last 24 hours that name the program or
+    // its identifier), read on a worker thread and handed to `done` on the main thread
+    // unless `context` is gone by then.
+    static void consoleLog(QObject* context, std::function<void(const QString& excerpt)> done);
 
     // Appends the text (UTF-8) to an existing file, or makes the file with it; false
     // when the file cannot be opened for appending or made.
