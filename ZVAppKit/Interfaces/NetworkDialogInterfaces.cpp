@@ -189,7 +189,7 @@ void buildMailingList(platform::InterfaceLoader& load)
     column->addWidget(welcome);
     auto* description = wrappingLabel(load.localized(
         QStringLiteral("Join our mailing list to hear first about new versions of <APPNAME>, tips for making comics "
-                       "and special offers. We never share your address.")));
+                       "and special offers.")));
     description->setObjectName(QStringLiteral("description"));
     description->setMinimumWidth(380);
     column->addWidget(description);
