@@ -106,29 +106,29 @@ bool ZVTextView::tokenLiesInCurrentSelection(Range token) const
 // Keeps a proposed selection off token interiors: a caret inside a token selects it; a
 // range that starts or ends inside one grows over it while the mouse selects or when
 // the token is new to the selection, and leaves it out when the keyboard shrinks a
-// selection that held it.
+// selection that held it. The end is examined after the start in every case, so a
+// range that begins at a token (or is moved off one at its start) never ends inside
+// the same or the next token.
 Range ZVTextView::_rangeFromProposedRange(Range range) const
 {
-    const std::uint64_t length = textLength();
     if (range.length == 0) {
         if (const std::optional<Range> token = tokenRangeAtIndex(range.location); token && token->location < range.location)
             return *token;
         return range;
     }
-    if (length == 0)
+    if (textLength() == 0)
         return range;
-    if (const std::optional<Range> token = tokenRangeAtIndex(range.location)) {
-        if (token->location == range.location)
-            return range;
-        if (_mouseIsDown || !tokenLiesInCurrentSelection(*token))
-            return range.unionWith(*token);
-        const Range rest = ZVSubtractRange(range, *token);
-        return rest.location == Range::NotFound ? Range(token->location, 0) : rest;
+    if (const std::optional<Range> token = tokenRangeAtIndex(range.location); token && token->location < range.location) {
+        if (_mouseIsDown || !tokenLiesInCurrentSelection(*token)) {
+            range = range.unionWith(*token);
+        } else {
+            range = ZVSubtractRange(range, *token);
+            if (range.location == Range::NotFound)
+                return Range(token->location, 0);
+        }
     }
     const std::uint64_t end = range.max();
-    if (end == 0 || end > length)
-        return range;
-    const std::optional<Range> last = tokenRangeAtIndex(end - 1);
+    const std::optional<Range> last = end > 0 ? tokenRangeAtIndex(end - 1) : std::nullopt;
     if (!last || last->max() <= end)
         return range;
     if (_mouseIsDown || !tokenLiesInCurrentSelection(*last))

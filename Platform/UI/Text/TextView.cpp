@@ -297,13 +297,17 @@ RulerView* TextView::enclosingRuler() const
     return nullptr;
 }
 
-// A tab stop dropped on the ruler joins the paragraphs of the selection.
+// A tab stop dropped on the ruler joins the paragraphs of the selection, where the
+// marker was dropped: markers stand in the view's coordinates, tab stops are measured
+// from the line's start (the container's origin and the line padding).
 void TextView::rulerViewDidAddMarker(RulerView*, RulerMarker* marker)
 {
     const TextTab* tab = marker ? TextTab::fromValue(marker->representedObject()) : nullptr;
     if (!tab || textLength() == 0)
         return;
-    const TextTab added = *tab;
+    const TextTab added(tab->tabStopType(),
+                        marker->markerLocation() - textContainerOrigin().x - textContainer().lineFragmentPadding());
+    marker->setRepresentedObject(added.toValue());
     const Range paragraphs = textStorage().paragraphRangeForRange(selectedRange());
     changeAttributesInRange(paragraphs, [&](AttributedString& text) {
         if (text.length() == 0)
