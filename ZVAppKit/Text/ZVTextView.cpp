@@ -311,11 +311,13 @@ void ZVTextView::rulerViewHandleMouseDown(platform::RulerView* ruler, const plat
         platform::TextView::rulerViewHandleMouseDown(ruler, event);
         return;
     }
-    // The first click in a paragraph that has the default tab stops removes them.
+    // The first click in a paragraph that has the default tab stops removes them, from
+    // that paragraph only (the style's run may go on over the paragraphs after it).
     if (textLength() > 0) {
         const std::uint64_t index = std::min<std::uint64_t>(selectedRange().location, textLength() - 1);
         Range effective;
         const Value value = textStorage().attribute(platform::NSParagraphStyleAttributeName, index, &effective);
+        effective = effective.intersection(textStorage().paragraphRangeForRange(Range(index, 0)));
         const platform::ParagraphStyle& defaultStyle = platform::ParagraphStyle::defaultParagraphStyle();
         const platform::ParagraphStyle style = value.isNil() ? defaultStyle : *platform::ParagraphStyle::fromValue(value);
         if (style.tabStops == defaultStyle.tabStops) {

@@ -468,6 +468,10 @@ void TextView::drawRect(const Rect& dirtyRect)
         r.origin.y += origin.y;
         return r;
     };
+    // Backgrounds of the text first, so the selection and the find indicator show over
+    // them; the glyphs on top.
+    const Range glyphs = layoutManager().glyphRangeForTextContainer(&textContainer());
+    layoutManager().drawBackgroundForGlyphRange(glyphs, origin);
     const Range selection = selectedRange();
     if (selection.length) {
         setFillColor(hasFocus() ? Color::colorWithCalibratedRed(0.70, 0.84, 1.0) : Color::colorWithCalibratedWhite(0.86));
@@ -483,8 +487,6 @@ void TextView::drawRect(const Rect& dirtyRect)
             BezierPath::bezierPathWithRoundedRect(box, 3, 3).fill();
         }
     }
-    const Range glyphs = layoutManager().glyphRangeForTextContainer(&textContainer());
-    layoutManager().drawBackgroundForGlyphRange(glyphs, origin);
     layoutManager().drawGlyphsForGlyphRange(glyphs, origin);
     if (selection.length == 0 && hasFocus() && isEditable()) {
         Rect caret = shifted(insertionPointRect(selection.location));

@@ -302,7 +302,7 @@ namespace {
 
 // A token text view in a scroll view with the kit's horizontal ruler.
 struct RulerFixture {
-    RulerFixture()
+    explicit RulerFixture(QScreen* screen = nullptr)
     {
         platform::ScrollView::setRulerViewClass(
             [](platform::ScrollView* view, platform::RulerOrientation o) { return new ZVRulerView(view, o); });
@@ -311,6 +311,10 @@ struct RulerFixture {
         scroll.setRulersVisible(true);
         text.view->resize(400, 160);
         scroll.setDocumentView(text.view.release());
+        if (screen) {
+            scroll.setScreen(screen);
+            scroll.move(screen->geometry().topLeft() + QPoint(20, 20));
+        }
         scroll.show();
         scroll.tile();
         ruler = scroll.horizontalRulerView();
@@ -374,20 +378,22 @@ TEST(ZVTextView, ATabStopDroppedOffTheRulerIsNotAdded)
 {
     RulerFixture f;
     ZVTextView* view = f.view();
+    view->setSelectedRange(Range(19, 0));
+    view->insertText(QStringLiteral("\nA second paragraph"));
     view->setSelectedRange(Range(0, 0));
     f.mouse(EventType::LeftMouseDown, 60);
     f.mouse(EventType::LeftMouseDragged, 60, 80);
     f.mouse(EventType::LeftMouseUp, 60, 80);
     EXPECT_TRUE(f.styleAt(0).tabStops.empty());   // the first press still cleared the defaults
     EXPECT_TRUE(f.ruler->markers().empty());
+    // ... of that paragraph only.
+    EXPECT_EQ(f.styleAt(view->textLength() - 1).tabStops, platform::ParagraphStyle::defaultTabStops());
 }
 
 TEST(ZVTextView, Screenshot)
 {
     for (QScreen* screen : QGuiApplication::screens()) {
-        RulerFixture f;
-        f.scroll.setScreen(screen);
-        f.scroll.move(screen->geometry().topLeft() + QPoint(20, 20));
+        RulerFixture f(screen);
         ZVTextView* view = f.view();
         view->setTextContainerInset(platform::Size(6, 6));
         // Tokens shown with a background, as an element's editor would mark them.
@@ -406,6 +412,7 @@ TEST(ZVTextView, Screenshot)
         view->showFindIndicatorForRange(Range(10, 2));
         view->setSelectedRange(T1);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.scroll));
+        EXPECT_EQ(f.ruler->markers().size(), 12u);   // the first paragraph's default stops
         const QImage shot = f.scroll.grab().toImage();
         tftest::saveScreenshot(shot, f.scroll.devicePixelRatioF() > 1 ? QStringLiteral("ui-token-text-view@2x")
                                                                       : QStringLiteral("ui-token-text-view"));
