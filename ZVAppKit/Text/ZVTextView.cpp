@@ -42,13 +42,9 @@ ZVTextView::ZVTextView(QWidget* parent) : platform::TextView(parent)
     registerAction(QStringLiteral("findAll:"), [this](QObject* sender) { findAll(sender); });
 }
 
-ZVTextView::~ZVTextView()
-{
-    // The find panel forgets this view (the registration goes with its stand-in too).
-    if (ZVFindPanel::sharedFindPanelExists())
-        ZVReferrerCenter::defaultCenter().removeReferrer(ZVFindPanel::sharedFindPanel()->delegateHolder().get(),
-                                                         findPanelDelegateObject().get());
-}
+// The find panel's back-reference is registered on the stand-in object, which goes
+// with the view and so clears the panel's delegate.
+ZVTextView::~ZVTextView() = default;
 
 ZVTextViewDelegate* ZVTextView::tokenDelegate() const
 {
