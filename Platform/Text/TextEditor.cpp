@@ -151,6 +151,8 @@ bool TextEditor::performEdit(Range range, const AttributedString& replacement)
         return false;
     applyEdit(range, replacement);
     setSelectedRange(Range(range.location + replacement.length(), 0), NSSelectionAffinityDownstream, false);
+    if (m_lastEdit)
+        m_lastEdit->after = m_selectedRanges;
     didChangeText();
     return true;
 }
@@ -169,6 +171,8 @@ bool TextEditor::changeAttributesInRange(Range range, const std::function<void(A
     const std::vector<Range> selection = m_selectedRanges;
     applyEdit(range, replacement);
     setSelectedRanges(selection, m_affinity, false);
+    if (m_lastEdit)
+        m_lastEdit->after = m_selectedRanges;
     didChangeText();
     return true;
 }
@@ -176,31 +180,34 @@ bool TextEditor::changeAttributesInRange(Range range, const std::function<void(A
 void TextEditor::applyEdit(Range range, const AttributedString& replacement)
 {
     const AttributedString replaced = m_storage->attributedSubstringFromRange(range);
-    const std::vector<Range> selectionBefore = m_selectedRanges;
+    auto selections = std::make_shared<EditSelections>();
+    selections->before = m_selectedRanges;
+    selections->after = {Range(range.location + replacement.length(), 0)};
     m_storage->replaceCharactersInRange(range, replacement);
     m_selectedRanges = clampedRanges(m_selectedRanges);
-    registerUndoReplacement(Range(range.location, replacement.length()), replaced, selectionBefore);
+    registerUndoReplacement(Range(range.location, replacement.length()), replaced, selections, true);
+    m_lastEdit = std::move(selections);
     m_verticalGoal.reset();
     editorNeedsDisplay();
 }
 
 // The action puts `restore` in place of `current` and registers its own inverse, so
-// undo and redo alternate through the same code; the selection goes back to what it
-// was before the change being undone.
-void TextEditor::registerUndoReplacement(Range current, const AttributedString& restore, std::vector<Range> selection)
+// undo and redo alternate through the same code; an undo puts back the selection from
+// before the edit, a redo the one the edit left.
+void TextEditor::registerUndoReplacement(Range current, const AttributedString& restore,
+                                         std::shared_ptr<EditSelections> selections, bool restoresBefore)
 {
     UndoManager* manager = allowsUndo() ? undoManager() : nullptr;
     if (!manager)
         return;
-    manager->registerUndo(m_undoTarget, [this, current, restore, selection](Object&) {
+    manager->registerUndo(m_undoTarget, [this, current, restore, selections, restoresBefore](Object&) {
         if (current.max() > textLength())
             return;   // the text was changed behind the editor's back
         const AttributedString now = m_storage->attributedSubstringFromRange(current);
-        const std::vector<Range> selectionNow = m_selectedRanges;
         m_storage->replaceCharactersInRange(current, restore);
-        registerUndoReplacement(Range(current.location, restore.length()), now, selectionNow);
+        registerUndoReplacement(Range(current.location, restore.length()), now, selections, !restoresBefore);
         m_verticalGoal.reset();
-        m_selectedRanges = clampedRanges(selection);
+        m_selectedRanges = clampedRanges(restoresBefore ? selections->before : selections->after);
         m_anchor = selectedRange().location;
         updateTypingAttributesFromSelection();
         editorNeedsDisplay();

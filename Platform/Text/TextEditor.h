@@ -165,7 +165,14 @@ protected:
     virtual void selectionDidChange() {}
 
 private:
-    void registerUndoReplacement(Range current, const AttributedString& restore, std::vector<Range> selection);
+    // The selections an edit's undo and redo put back: the one before the edit and the
+    // one it left.
+    struct EditSelections {
+        std::vector<Range> before;
+        std::vector<Range> after;
+    };
+    void registerUndoReplacement(Range current, const AttributedString& restore, std::shared_ptr<EditSelections> selections,
+                                 bool restoresBefore);
     void updateTypingAttributesFromSelection();
     std::vector<Range> clampedRanges(std::vector<Range> ranges) const;
     // Moves the caret to `index`, or (modifying) the end of the selection that moves.
@@ -189,6 +196,7 @@ private:
     std::uint64_t m_anchor = 0;   // the fixed end while the selection is extended
     ValueMap m_typingAttributes;
     std::optional<AttributedString> m_editInProgress;
+    std::shared_ptr<EditSelections> m_lastEdit;   // of the edit applyEdit made last
     std::optional<double> m_verticalGoal;   // x kept through successive up and down moves
     bool m_editable = true;
     bool m_selectable = true;

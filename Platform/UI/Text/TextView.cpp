@@ -18,6 +18,7 @@
 #include <Platform/UI/Scrolling/ScrollView.h>
 #include <Platform/UI/Text/TextViewDelegate.h>
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 
@@ -438,6 +439,15 @@ bool TextView::event(QEvent* event)
         }
     }
     return View::event(event);
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty() && isEditable()) {
+        insertText(event->commitString());
+        UndoManager::closeEventGroups();
+    }
+    event->accept();
 }
 
 void TextView::focusInEvent(QFocusEvent* event)

@@ -108,6 +108,8 @@ protected:
     void editorNeedsDisplay() override { update(); }
     void selectionDidChange() override;
 
+    // Composed text (dead keys, input methods) is typed when it is committed.
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -19,6 +19,8 @@
 #include <Platform/UI/Text/TextView.h>
 #include <Platform/UI/Text/TextViewDelegate.h>
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,12 @@ TEST(TextView, KeysTypeEditAndMove)
     EXPECT_EQ(f.view.string(), QStringLiteral("ab\t\ncd"));
     QTest::keyClick(&f.view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(f.view.string(), QStringLiteral("ab\t\nc"));
+
+    // Composed characters arrive from the input method.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("\u00e9"));
+    QCoreApplication::sendEvent(&f.view, &composed);
+    EXPECT_EQ(f.view.string(), QStringLiteral("ab\t\nc\u00e9"));
 }
 
 TEST(TextView, PressesSelectByClickCountAndShiftExtends)
