@@ -66,12 +66,13 @@ std::optional<Range> ZVTextView::tokenRangeAtIndex(std::uint64_t index) const
 
 void ZVTextView::insertToken(const QString& kind, const AttributedString& value, const ValueMap* properties)
 {
+    if (value.length() == 0)
+        return;   // a token needs characters to stand in the text
     ValueMap token = properties ? *properties : ValueMap();
     token[ZVTokenKindKey] = Value(kind);
     token[ZVTokenUUIDKey] = Value(ZVAdditions::stringWithUUID());
     AttributedString text(value);
-    if (text.length())
-        text.addAttribute(ZVTokenAttributeName, Value(std::move(token)), Range(0, text.length()));
+    text.addAttribute(ZVTokenAttributeName, Value(std::move(token)), Range(0, text.length()));
     insertText(text);
 }
 

@@ -39,6 +39,7 @@ public:
     {
         lastTypingAttributes = attributes;
     }
+    void continuousSpellCheckToggledInTextView(ZVTextView*) override { ++spellCheckToggles; }
     struct Click {
         int count;
         QString kind;
@@ -47,6 +48,7 @@ public:
     };
     std::vector<Click> clicks;
     platform::ValueMap lastTypingAttributes;
+    int spellCheckToggles = 0;
 };
 
 struct TokenText {

@@ -50,6 +50,14 @@ TEST(ZVTextView, InsertedTokensAreSeparateRunsWithFreshIdentities)
     EXPECT_NE(tokenUUID(t, 14), tokenUUID(t, 16));
     EXPECT_EQ(t.view->textStorage().attribute(ZVTokenAttributeName, 4).toMap().value(ZVTokenKindKey).toString(),
               QStringLiteral("date"));
+    // The properties given are kept beside the kind and the identity.
+    const platform::ValueMap properties = {{QStringLiteral("format"), platform::Value(QStringLiteral("short"))}};
+    t.view->setSelectedRange(Range(0, 0));
+    t.view->insertToken(QStringLiteral("date"), AttributedString(QStringLiteral("5/3")), &properties);
+    const platform::ValueMap token = t.view->textStorage().attribute(ZVTokenAttributeName, 0).toMap();
+    EXPECT_EQ(token.value(QStringLiteral("format")).toString(), QStringLiteral("short"));
+    EXPECT_EQ(token.size(), 3);
+    EXPECT_EQ(token.value(ZVTokenUUIDKey).toString().size(), 36);
 }
 
 TEST(ZVTextView, SelectionsNeverEndInsideATokenTable)
@@ -295,6 +303,10 @@ TEST(ZVTextView, ClicksOnASelectedTokenReachTheDelegate)
     const std::vector<tokentest::Delegate::Click> expected = {
         {1, QStringLiteral("date"), 4}, {2, QStringLiteral("date"), 4}, {1, QStringLiteral("page"), 14}};
     EXPECT_EQ(delegate.clicks, expected);
+    // The delegate also hears of the spell-checking switch.
+    t.view->toggleContinuousSpellChecking(nullptr);
+    EXPECT_TRUE(t.view->isContinuousSpellCheckingEnabled());
+    EXPECT_EQ(delegate.spellCheckToggles, 1);
     t.view->setDelegate(nullptr);
 }
 
