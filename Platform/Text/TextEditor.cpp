@@ -87,6 +87,7 @@ void TextEditor::setSelectedRanges(std::vector<Range> ranges, SelectionAffinity 
     const bool changed = ranges != m_selectedRanges;
     m_selectedRanges = std::move(ranges);
     m_affinity = affinity;
+    m_verticalGoal.reset();
     const Range first = selectedRange();
     if (m_anchor != first.location && m_anchor != first.max())
         m_anchor = first.location;
@@ -105,12 +106,21 @@ Range TextEditor::selectionRangeForProposedRange(Range range, SelectionGranulari
     range = clampedRanges({range}).front();
     switch (granularity) {
     case NSSelectByWord: {
+        // The word (or the run of spaces and punctuation) around each end.
         if (length == 0)
             return range;
-        const std::uint64_t start = range.location < length ? previousWordBoundary(range.location + 1) : range.location;
-        const std::uint64_t endIndex = range.length ? range.max() - 1 : range.location;
-        const std::uint64_t end = endIndex < length ? nextWordBoundary(endIndex) : length;
-        return Range(start, std::max(end, start) - start);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Word, string());
+        finder.setPosition(qsizetype(std::min(range.location, length)));
+        const qsizetype start = finder.isAtBoundary() ? finder.position() : finder.toPreviousBoundary();
+        const std::uint64_t last = range.length ? range.max() - 1 : range.location;
+        std::uint64_t end = length;
+        if (last < length) {
+            finder.setPosition(qsizetype(last));
+            const qsizetype next = finder.toNextBoundary();
+            end = next < 0 ? length : std::uint64_t(next);
+        }
+        const std::uint64_t from = start < 0 ? 0 : std::uint64_t(start);
+        return Range(from, std::max(end, from) - from);
     }
     case NSSelectByParagraph: return m_storage->paragraphRangeForRange(range);
     case NSSelectByCharacter:
@@ -298,109 +308,113 @@ void TextEditor::moveTo(std::uint64_t index, bool modify)
 
 void TextEditor::moveLeft()
 {
-    m_verticalGoal.reset();
     const Range range = selectedRange();
     moveTo(range.length ? range.location : previousCharacterBoundary(range.location), false);
 }
 
 void TextEditor::moveRight()
 {
-    m_verticalGoal.reset();
     const Range range = selectedRange();
     moveTo(range.length ? range.max() : nextCharacterBoundary(range.location), false);
 }
 
 void TextEditor::moveLeftAndModifySelection()
 {
-    m_verticalGoal.reset();
     moveTo(previousCharacterBoundary(movingEnd()), true);
 }
 
 void TextEditor::moveRightAndModifySelection()
 {
-    m_verticalGoal.reset();
     moveTo(nextCharacterBoundary(movingEnd()), true);
 }
 
 void TextEditor::moveWordLeft()
 {
-    m_verticalGoal.reset();
     moveTo(previousWordBoundary(selectedRange().location), false);
 }
 
 void TextEditor::moveWordRight()
 {
-    m_verticalGoal.reset();
     moveTo(nextWordBoundary(selectedRange().max()), false);
 }
 
 void TextEditor::moveWordLeftAndModifySelection()
 {
-    m_verticalGoal.reset();
     moveTo(previousWordBoundary(movingEnd()), true);
 }
 
 void TextEditor::moveWordRightAndModifySelection()
 {
-    m_verticalGoal.reset();
     moveTo(nextWordBoundary(movingEnd()), true);
 }
 
 void TextEditor::moveUp()
 {
-    const Range range = selectedRange();
-    moveTo(verticalNeighbour(range.location, -1), false);
+    moveVertically(-1, false);
 }
 
 void TextEditor::moveDown()
 {
-    const Range range = selectedRange();
-    moveTo(verticalNeighbour(range.max(), +1), false);
+    moveVertically(+1, false);
 }
 
 void TextEditor::moveUpAndModifySelection()
 {
-    moveTo(verticalNeighbour(movingEnd(), -1), true);
+    moveVertically(-1, true);
 }
 
 void TextEditor::moveDownAndModifySelection()
 {
-    moveTo(verticalNeighbour(movingEnd(), +1), true);
+    moveVertically(+1, true);
+}
+
+// Successive moves up and down keep to the x where the first of them began.
+void TextEditor::moveVertically(int direction, bool modify)
+{
+    const Range range = selectedRange();
+    const std::uint64_t from = modify ? movingEnd() : direction < 0 ? range.location : range.max();
+    const Rect caret = insertionPointRect(from);
+    const double goal = m_verticalGoal.value_or(caret.origin.x);
+    const double y = direction < 0 ? caret.origin.y - 1 : caret.origin.y + caret.size.height + 1;
+    const Rect used = m_layoutManager->usedRectForTextContainer(m_container.get());
+    std::uint64_t target;
+    if (y < 0)
+        target = 0;
+    else if (y > used.origin.y + used.size.height)
+        target = textLength();
+    else
+        target = characterIndexForInsertionAtPoint(Point(goal, y));
+    moveTo(target, modify);
+    m_verticalGoal = goal;
 }
 
 void TextEditor::moveToBeginningOfLine()
 {
-    m_verticalGoal.reset();
     moveTo(lineStart(selectedRange().location), false);
 }
 
 void TextEditor::moveToEndOfLine()
 {
-    m_verticalGoal.reset();
     moveTo(lineEnd(selectedRange().max()), false);
 }
 
 void TextEditor::moveToBeginningOfLineAndModifySelection()
 {
-    m_verticalGoal.reset();
     moveTo(lineStart(movingEnd()), true);
 }
 
 void TextEditor::moveToEndOfLineAndModifySelection()
 {
-    m_verticalGoal.reset();
     moveTo(lineEnd(movingEnd()), true);
 }
 
 void TextEditor::moveToBeginningOfDocument()
 {
-    m_verticalGoal.reset();
     moveTo(0, false);
 }
 
 void TextEditor::moveToEndOfDocument()
 {
-    m_verticalGoal.reset();
     moveTo(textLength(), false);
 }
 
@@ -487,23 +501,6 @@ std::uint64_t TextEditor::lineEnd(std::uint64_t index)
     while (end > index && end > 0 && AttributedString::isParagraphSeparator(string().at(qsizetype(end - 1))))
         --end;
     return end;
-}
-
-std::uint64_t TextEditor::verticalNeighbour(std::uint64_t index, int direction)
-{
-    const Rect caret = insertionPointRect(index);
-    if (!m_verticalGoal)
-        m_verticalGoal = caret.origin.x;
-    const double y = direction < 0 ? caret.origin.y - 1 : caret.origin.y + caret.size.height + 1;
-    if (y < 0)
-        return 0;
-    const Rect used = m_layoutManager->usedRectForTextContainer(m_container.get());
-    if (y > used.origin.y + used.size.height)
-        return textLength();
-    const std::optional<double> goal = m_verticalGoal;
-    const std::uint64_t target = characterIndexForInsertionAtPoint(Point(*goal, y));
-    m_verticalGoal = goal;
-    return target;
 }
 
 // ---- Geometry

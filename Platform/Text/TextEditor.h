@@ -185,7 +185,7 @@ private:
     std::uint64_t nextWordBoundary(std::uint64_t index) const;
     std::uint64_t lineStart(std::uint64_t index);
     std::uint64_t lineEnd(std::uint64_t index);
-    std::uint64_t verticalNeighbour(std::uint64_t index, int direction);
+    void moveVertically(int direction, bool modify);
 
     std::shared_ptr<TextStorage> m_storage;
     std::shared_ptr<LayoutManager> m_layoutManager;

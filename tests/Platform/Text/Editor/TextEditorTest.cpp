@@ -193,6 +193,26 @@ TEST(TextEditor, TheCaretMovesByWholeCharactersWordsAndLines)
     EXPECT_EQ(editor.selectedRange(), Range(0, 0));
 }
 
+TEST(TextEditor, UpAndDownKeepTheColumnWhereTheyBegan)
+{
+    Editor editor;
+    editor.setAttributedString(AttributedString(QStringLiteral("abcdefghij\nab\nabcdefghij"), attributes(12)));
+    editor.setSelectedRange(Range(8, 0));
+    editor.moveDown();
+    EXPECT_EQ(editor.selectedRange(), Range(13, 0));   // the end of the short line
+    editor.moveDown();
+    EXPECT_EQ(editor.selectedRange(), Range(22, 0));   // back in the column it began in
+    editor.moveUp();
+    editor.moveUp();
+    EXPECT_EQ(editor.selectedRange(), Range(8, 0));
+    editor.moveDownAndModifySelection();
+    EXPECT_EQ(editor.selectedRange(), Range(8, 5));
+    // Any other change of the selection forgets the column.
+    editor.setSelectedRange(Range(12, 0));
+    editor.moveDown();
+    EXPECT_EQ(editor.selectedRange(), Range(15, 0));
+}
+
 TEST(TextEditor, ExtendingTheSelectionKeepsItsAnchor)
 {
     Editor editor;
@@ -215,6 +235,7 @@ TEST(TextEditor, SelectionByWordAndParagraph)
     EXPECT_EQ(editor.selectionRangeForProposedRange(Range(5, 0), NSSelectByWord), Range(4, 3));
     EXPECT_EQ(editor.selectionRangeForProposedRange(Range(1, 4), NSSelectByWord), Range(0, 7));
     EXPECT_EQ(editor.selectionRangeForProposedRange(Range(2, 0), NSSelectByParagraph), Range(0, 8));
+    EXPECT_EQ(editor.selectionRangeForProposedRange(Range(3, 0), NSSelectByWord), Range(3, 1));   // the space
     EXPECT_EQ(editor.selectionRangeForProposedRange(Range(9, 0), NSSelectByCharacter), Range(9, 0));
 }
 
