@@ -316,7 +316,8 @@ void ZVTextView::rulerViewHandleMouseDown(platform::RulerView* ruler, const plat
         const Value value = textStorage().attribute(platform::NSParagraphStyleAttributeName, index, &effective);
         effective = effective.intersection(textStorage().paragraphRangeForRange(Range(index, 0)));
         const platform::ParagraphStyle& defaultStyle = platform::ParagraphStyle::defaultParagraphStyle();
-        const platform::ParagraphStyle style = value.isNil() ? defaultStyle : *platform::ParagraphStyle::fromValue(value);
+        const platform::ParagraphStyle* stored = platform::ParagraphStyle::fromValue(value);
+        const platform::ParagraphStyle style = stored ? *stored : defaultStyle;
         if (style.tabStops == defaultStyle.tabStops) {
             platform::ParagraphStyle cleared = style;
             cleared.tabStops.clear();
@@ -347,8 +348,8 @@ void ZVTextView::updateRuler()
                                         std::min<std::uint64_t>(selectedRange().location, textLength() - 1));
     else
         value = typingAttributes()[platform::NSParagraphStyleAttributeName];
-    const platform::ParagraphStyle style = value.isNil() ? platform::ParagraphStyle::defaultParagraphStyle()
-                                                         : *platform::ParagraphStyle::fromValue(value);
+    const platform::ParagraphStyle* stored = platform::ParagraphStyle::fromValue(value);
+    const platform::ParagraphStyle style = stored ? *stored : platform::ParagraphStyle::defaultParagraphStyle();
     const double origin = textContainerOrigin().x + textContainer().lineFragmentPadding();
     std::vector<std::shared_ptr<platform::RulerMarker>> markers;
     for (const platform::TextTab& tab : style.tabStops) {

@@ -314,7 +314,8 @@ void TextView::rulerViewDidAddMarker(RulerView*, RulerMarker* marker)
         if (text.length() == 0)
             return;
         const Value value = text.attribute(NSParagraphStyleAttributeName, 0);
-        ParagraphStyle style = value.isNil() ? ParagraphStyle::defaultParagraphStyle() : *ParagraphStyle::fromValue(value);
+        const ParagraphStyle* stored = ParagraphStyle::fromValue(value);
+        ParagraphStyle style = stored ? *stored : ParagraphStyle::defaultParagraphStyle();
         style.tabStops.push_back(added);
         std::stable_sort(style.tabStops.begin(), style.tabStops.end(),
                          [](const TextTab& a, const TextTab& b) { return a.location() < b.location(); });
