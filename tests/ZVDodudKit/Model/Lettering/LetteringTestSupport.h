@@ -24,6 +24,13 @@ inline platform::Font dejaVu(double size)
     return font;
 }
 
+inline platform::Font dejaVuBold(double size)
+{
+    const platform::Font font = platform::Font::fontWithName(QStringLiteral("DejaVuSans-Bold"), size);
+    EXPECT_FALSE(font.isNull()) << "DejaVu Sans Bold is not installed";
+    return font;
+}
+
 // The nodes of a rectangle: middle nodes on the edges with handles a third of the way to
 // the corners, corner handles half-way to those. `raise` moves the top-middle node with its
 // handles, as the user's drag does.
