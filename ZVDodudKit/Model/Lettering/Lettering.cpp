@@ -12,7 +12,6 @@
 #include <ZVDodudKit/Model/Styles/StyleDefaults.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Logging/ZVLog.h>
-#include <ZVGraphicsKit/Bezier/ZVBezier.h>
 #include <ZVGraphicsKit/Boolean/ZVBezierPathHitTesting.h>
 #include <ZVGraphicsKit/Brush/ZV3DPathRenderer.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
@@ -23,6 +22,7 @@
 #include <ZVGraphicsKit/Type/ZVFontPortability.h>
 
 #include <Platform/Core/Coder.h>
+#include <Platform/Core/CubicExtrema.h>
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Core/PointMath.h>
 #include <Platform/Graphics/Color.h>
@@ -409,11 +409,14 @@ Point Lettering::_deformPoint(Point point, const Rect& frame, const DeformPoints
     const Point dT = p[4] - midpoint(p[0], p[1]);
     const Point dB = p[5] - midpoint(p[3], p[2]);
     const Point d = towards(dT, dB, v);
-    const Point points[4] = {left, towards(left, right, 0.3) + d, towards(left, right, 0.7) + d, right};
-    const ZVBezier curve(points);
-    if (tangent)
-        *tangent = curve.tangentForParameter(u);
-    return curve.pointForParameter(u);
+    const Point q1 = towards(left, right, 0.3) + d, q2 = towards(left, right, 0.7) + d;
+    // A third of the derivative, from the control points as they are (a straight cubic
+    // keeps its 0.3 and 0.7 handles).
+    if (tangent) {
+        const double w = 1.0 - u;
+        *tangent = (q1 - left) * (w * w) + (q2 - q1) * (2 * w * u) + (right - q2) * (double(u) * u);
+    }
+    return cubicPoint(left, q1, q2, right, u);
 }
 
 void Lettering::setPathFromDeformPoints(const DeformPoints& points)
@@ -536,9 +539,15 @@ void Lettering::applyTransform(const ZVAffineTransform& transform, bool)
 
 void Lettering::resizeToSize(Size size, bool withSubElements)
 {
-    // An outline without width or height keeps that side: no scale leads from zero.
-    const float sx = width() == 0 ? 1.0f : float(size.width / width());
-    const float sy = height() == 0 ? 1.0f : float(size.height / height());
+    // No scale leads from a flat outline to a size: it is built anew in the new frame
+    // (a flat outline has no shape to keep), instead of going to infinite coordinates.
+    if (width() == 0 || height() == 0) {
+        setSize(size);
+        resetPathToFrame();
+        return;
+    }
+    const float sx = float(size.width / width());
+    const float sy = float(size.height / height());
     applyTransform(ZVAffineTransform::transformToScaleXBy(sx, sy, center()), withSubElements);
 }
 
