@@ -11,6 +11,7 @@
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVGraphicsKit/Brush/ZV3DPathRenderer.h>
+#include <ZVGraphicsKit/Colour/ZVGradient.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
 #include <tests/support/Pixels.h>
@@ -47,13 +48,13 @@ struct Canvas {
     {
         context.drawingScale = float(scale);
     }
-    // Pixels in the rect (points) that are not white.
+    // Pixels in the rect (points) painted in anything but white.
     int painted(const Rect& r, double scale = 1) const
     {
         int n = 0;
         for (int y = int(r.minY() * scale); y < int(r.maxY() * scale); ++y)
             for (int x = int(r.minX() * scale); x < int(r.maxX() * scale); ++x)
-                if (const tftest::Pixel p = tftest::pixelAt(*bitmap, x, y); p.r < 250 || p.g < 250 || p.b < 250)
+                if (const tftest::Pixel p = tftest::pixelAt(*bitmap, x, y); p.a > 0 && (p.r < 250 || p.g < 250 || p.b < 250))
                     ++n;
         return n;
     }
@@ -197,7 +198,106 @@ Point cellCentre(std::size_t index)
     return Point(column * kCellWidth + kCellWidth / 2, row * kCellHeight + 40 + 80);
 }
 
+// Solid colours, one stroke, no extra outlines: pixels tell fill from stroke.
+void flatColours(Lettering& l)
+{
+    l.setValueForKey(Value(ZVGradient::gradientWithSingleColor(Color::colorWithCalibratedRed(0, 0, 1))), StyleFillGradient);
+    l.setValueForKey(Color::colorWithCalibratedRed(1, 0, 0).toValue(), StyleStrokeColor);
+    l.setIntValue(1, StyleStrokeOutlineCount);
+    l.setFloatValue(2, StyleStrokeWidth);
+}
+
+tftest::Pixel pixelAtPoint(const Canvas& canvas, Point p)
+{
+    return tftest::pixelAt(*canvas.bitmap, int(p.x), int(p.y));
+}
+
 }  // namespace
+
+TEST_F(LetteringDrawingTest, JoinedGlyphsAreOneShapeUnjoinedOnesEachHaveTheirStroke)
+{
+    // Two bars pushed into each other: the first glyph's right edge lies inside the second.
+    auto make = [](bool joined) {
+        auto l = lettering(QStringLiteral("II"), Size(60, 80));
+        flatColours(*l);
+        l->setSpread(-12);
+        l->setBoolValue(joined, StyleLetteringJoined);
+        l->moveToPoint(Point(100, 100));
+        return l;
+    };
+    for (const bool joined : {true, false}) {
+        auto l = make(joined);
+        Canvas canvas(200, 200);
+        l->drawWithContext(canvas.context);
+        const auto& glyphs = l->_transformedGlyphs();
+        ASSERT_EQ(glyphs.size(), 2u);
+        const Rect first = glyphs[1]->bounds(), second = glyphs[0]->bounds();
+        ASSERT_GT(first.maxX(), second.minX() + 4) << "the bars overlap";
+        // Where the first bar's right edge runs through the second bar.
+        const Point edge(100 + first.maxX(), 100);
+        const tftest::Pixel p = pixelAtPoint(canvas, edge);
+        if (joined) {
+            EXPECT_GT(p.b, 200) << "inside the merged shape: fill";
+            EXPECT_LT(p.r, 60);
+        } else {
+            EXPECT_GT(p.r, 200) << "the first glyph, drawn last, strokes its edge over the second";
+        }
+        // Both fill their middle.
+        EXPECT_GT(pixelAtPoint(canvas, Point(100 + (first.minX() + first.maxX()) / 2, 100)).b, 200);
+    }
+
+    // While the text is edited in place nothing is drawn.
+    auto editing = make(true);
+    editing->setTextIsBeingEdited(true);
+    Canvas blank(200, 200);
+    editing->drawWithContext(blank.context);
+    EXPECT_EQ(blank.painted(Rect(0, 0, 200, 200)), 0);
+}
+
+TEST_F(LetteringDrawingTest, ExtrusionWidensTheExtentAndIsLeftOutWhileInteracting)
+{
+    auto l = lettering(QStringLiteral("HI"), Size(120, 60));
+    flatColours(*l);
+    l->moveToPoint(Point(150, 150));
+    const Rect flat = l->strokedExtent();
+    extrude(*l);   // 30 right, 30 up in style terms: down and right on the page, depth 0.35
+    const Rect deep = l->strokedExtent();
+    EXPECT_NEAR(deep.maxX() - flat.maxX(), 30 * 0.35, 3.5);
+    EXPECT_NEAR(deep.maxY() - flat.maxY(), 30 * 0.35, 3.5);
+    EXPECT_NEAR(deep.minX(), flat.minX(), 3.5);
+    EXPECT_NEAR(deep.minY(), flat.minY(), 3.5);
+    EXPECT_TRUE(l->styledExtent().contains(deep));
+    // Turned, the extent turns with it.
+    l->rotateByDegrees(90);
+    const Rect turned = l->strokedExtent();
+    EXPECT_NEAR(turned.width(), deep.height(), 1);
+    l->rotateByDegrees(0);
+
+    // The extrusion lies beyond the glyphs' lower right: drawn normally, left out on the
+    // fast path (where the glyphs are drawn one by one).
+    const auto& glyphs = l->_transformedGlyphs();
+    Rect text = Rect::null();
+    for (const auto& g : glyphs)
+        text = text.unionWith(g->bounds());
+    const Point corner(150 + text.maxX() + 4, 150 + text.maxY() + 4);
+    for (const bool fast : {false, true}) {
+        Canvas canvas(300, 300);
+        canvas.context.fastDrawPath = fast;
+        l->drawWithContext(canvas.context);
+        const tftest::Pixel p = pixelAtPoint(canvas, corner);
+        if (fast)
+            EXPECT_EQ(p.a, 0) << "no extrusion while interacting";
+        else
+            EXPECT_GT(p.a, 200) << "the extrusion's side";
+        EXPECT_GT(canvas.painted(Rect(150 + text.minX(), 150 + text.minY(), text.width(), text.height())), 500);
+    }
+
+    // The extrusion is of the stroked outline: a wider stroke makes it anew.
+    const Rect before = l->strokedExtent();
+    l->setFloatValue(8, StyleStrokeWidth);
+    EXPECT_GT(l->strokedExtent().width(), before.width() + 5);
+    EXPECT_GT(l->threeDRenderer()->bounds().width(), before.width() + 5);
+}
 
 TEST_F(LetteringDrawingTest, ContactSheetOfDeformationsAndExtrusion)
 {
