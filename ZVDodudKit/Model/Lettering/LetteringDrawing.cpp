@@ -19,6 +19,8 @@
 #include <Platform/Graphics/Color.h>
 #include <Platform/Graphics/GraphicsContext.h>
 
+#include <cmath>
+
 using platform::GraphicsContext;
 using platform::Point;
 using platform::Rect;
@@ -169,8 +171,10 @@ std::shared_ptr<ZV3DPathRenderer> Lettering::threeDRenderer() const
     r.setLightAngle(floatValueForKey(Style3DLightAngle));
     r.setPerspective(floatValueForKey(Style3DPerspective));
     r.setDepth(floatValueForKey(Style3DDepth));
-    r.setUseShading(int(floatValueForKey(Style3DShouldShade)) != 0);
-    r.setShowEdges(int(floatValueForKey(Style3DShowEdges)) != 0);
+    // Read as floats and truncated: anything of magnitude 1 or more is on (compared as a
+    // float, so that a huge or NaN value from a document cannot overflow an int).
+    r.setUseShading(std::fabs(floatValueForKey(Style3DShouldShade)) >= 1);
+    r.setShowEdges(std::fabs(floatValueForKey(Style3DShowEdges)) >= 1);
     // The extrusion is of the stroked outline: a stroke that changed by a route the
     // hooks did not see still makes it anew.
     if (r.path() && _threeDStroke != strokeFingerprint())
