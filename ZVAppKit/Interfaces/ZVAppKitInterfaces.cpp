@@ -55,6 +55,7 @@ void registerInterfaces()
 {
     platform::InterfaceRegistry& registry = platform::InterfaceRegistry::shared();
     registry.registerInterface(QStringLiteral("ZVProgressIndicatorController"), buildProgressIndicator);
+    registerGradientInterfaces();
 }
 
 }  // namespace ZVAppKit

@@ -6,5 +6,7 @@
 namespace ZVAppKit {
 
 void registerInterfaces();
+// The gradient panel and the colour and gradient palettes (called by registerInterfaces).
+void registerGradientInterfaces();
 
 }  // namespace ZVAppKit
