@@ -205,8 +205,9 @@ def preset(type_, angle, centre, stops):
 
 
 def format_number(x):
-    # The platform's point text: whole numbers without a fraction.
-    return str(int(x)) if float(x).is_integer() else repr(float(x))
+    # The platform's point text: 17 significant digits, as the gradient panel's
+    # export writes it.
+    return "%.17g" % float(x)
 
 
 def main():

@@ -35,6 +35,11 @@ void removeSubviewBindings(QWidget& view)
             host->unbind(name);
         for (const QString& name : host->exposedBindings())
             host->unbind(name);
+        // Also what is bound under a name the class does not expose (the offset
+        // control's "isEnabled"): a binding left behind keeps the model alive and
+        // writes into a view whose window is gone.
+        for (const QString& name : host->keyValueObject().boundBindings())
+            host->unbind(name);
     }
     if (auto* control = dynamic_cast<platform::Control*>(&view))
         control->setTarget(nullptr);

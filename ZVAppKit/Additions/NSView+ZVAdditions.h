@@ -29,7 +29,8 @@ QSplitter* enclosingSplitView(const QWidget& view);
 
 // Disconnects the view and everything inside it before its window closes: the common
 // bindings ("selectedObject", "contentValues", "contentObjects", "content", "value")
-// and every exposed binding of each bindable view go, controls lose their target and
+// and every exposed binding of each bindable view go (and any other binding it has),
+// controls lose their target and
 // views their delegates and data sources (ControllerReferences). Pages of tab widgets
 // are reached whether shown or not.
 void removeSubviewBindings(QWidget& view);

@@ -85,11 +85,7 @@ ZVGradientPanel::~ZVGradientPanel()
 
 void ZVGradientPanel::awakeFromNib()
 {
-    if (_saveButton) {
-        _saveButton->hide();
-        _saveButton->setParent(nullptr);
-        _saveButton->deleteLater();
-    }
+    delete _saveButton.data();   // out of its superview, and nothing else holds it
 }
 
 void ZVGradientPanel::setGradientWell(ZVGradientWellProtocol* well)
