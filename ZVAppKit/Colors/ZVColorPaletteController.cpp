@@ -29,6 +29,11 @@ ZVColorPaletteController* ZVColorPaletteController::existingSharedColorPalette()
 ZVColorPaletteController::ZVColorPaletteController()
 {
     registerAction(ZVShowColorPanelAction, [this](QObject*) { showColorPanel(); });
+    makeWindow();
+}
+
+void ZVColorPaletteController::makeWindow()
+{
     loadNib();
     QWidget* content = _sourceWindow ? _sourceWindow->contentView() : nullptr;
     const QSize size = content ? content->size() : QSize(180, 150);
@@ -56,6 +61,16 @@ void ZVColorPaletteController::setSelectedWell(ZVColorWell* well)
 {
     _selectedWell = well;
     _open = false;   // placing it may hide and show the window
+    // The window is a child of the well's window while it shows: it closes when that
+    // window goes away, and is made again should it have gone with it.
+    if (!_window)
+        makeWindow();
+    delete _parentWatcher.data();
+    if (well && well->window())
+        _parentWatcher = new ZVAppKit::detail::WindowHideWatcher(well->window(), [this] {
+            if (_open)
+                windowDidResignKey();
+        });
     if (_window)
         _window->displayNextToView(well);
     _open = _window && _window->isVisible();

@@ -64,9 +64,11 @@ public:
     QPointer<ZVColorView> _colorView;
 
 private:
+    void makeWindow();
     void orderOutPalette();
 
     QPointer<ZVTitlelessKeyWindow> _window;
     QPointer<ZVColorWell> _selectedWell;
+    QPointer<QObject> _parentWatcher;
     bool _open = false;
 };

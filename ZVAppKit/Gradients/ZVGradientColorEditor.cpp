@@ -6,6 +6,7 @@
 
 #include <ZVGraphicsKit/Colour/ZVColorStop.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
+#include <ZVGraphicsKit/Colour/ZVShadingGradient.h>
 
 #include <Platform/UI/Controls/ColorWell.h>
 #include <Platform/UI/Drawing/BezierPath.h>
@@ -101,8 +102,9 @@ void ZVGradientColorEditor::drawRect(const Rect&)
 {
     const Rect b = bounds();
     const Rect bar(b.origin.x + 12, b.origin.y + b.size.height / 2, b.size.width - 24, b.size.height / 2);
-    if (_gradient)
-        _gradient->fillRect(bar, 0);
+    // The shading itself, left to right whatever the type: the strip shows the stops.
+    if (_gradient && _gradient->gradient())
+        _gradient->gradient()->fillRect(bar, 0);
     platform::setStrokeColor(Color::grayColor());
     BezierPath::strokeRect(bar);
     if (!_gradient || _gradient->countOfColorStops() <= 1)

@@ -60,7 +60,7 @@ ZVGradientPanel* ZVGradientPanel::existingSharedGradientPanel()
 void ZVGradientPanel::configureToolbarForPanel(ZVGradientPanel*) {}
 
 ZVGradientPanel::ZVGradientPanel()
-    : platform::Window(platform::Rect(0, 0, 260, 330),
+    : platform::Window(platform::Rect(0, 0, 260, 298),
                        platform::TitledWindowMask | platform::ClosableWindowMask | platform::UtilityWindowMask,
                        Qt::Tool),
       _observer(std::make_shared<ZVAppKit::detail::ObservationRelay>(

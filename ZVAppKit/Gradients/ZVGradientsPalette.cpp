@@ -63,6 +63,16 @@ void ZVGradientsPalette::setSelectedWell(QWidget* well)
     _selectedWell = well;
     const bool wasOpen = _keepRunningEventLoop;
     _keepRunningEventLoop = false;   // placing it may hide and show the window
+    // The window is a child of the well's window while it shows: it closes when that
+    // window goes away, and is made again should it have gone with it.
+    if (!_window)
+        awake();
+    delete _parentWatcher.data();
+    if (well && well->window())
+        _parentWatcher = new ZVAppKit::detail::WindowHideWatcher(well->window(), [this] {
+            if (_keepRunningEventLoop)
+                windowDidResignKey();
+        });
     if (_window)
         _window->displayNextToView(well);
     _keepRunningEventLoop = wasOpen && _window && _window->isVisible();

@@ -80,4 +80,5 @@ protected:
 private:
     QPointer<ZVTitlelessKeyWindow> _window;
     QPointer<QWidget> _selectedWell;
+    QPointer<QObject> _parentWatcher;
 };

@@ -47,7 +47,7 @@ void buildGradientPanel(platform::InterfaceLoader& load)
     auto* panel = new ZVGradientPanel();
     panel->setWindowTitle(load.localized(QStringLiteral("Gradient")));
     auto* content = new QWidget();
-    content->resize(260, 320);
+    content->resize(260, 298);
 
     auto* colorEditor = new ZVGradientColorEditor(content);
     colorEditor->setGeometry(6, 10, 206, 40);

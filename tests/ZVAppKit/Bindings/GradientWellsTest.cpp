@@ -197,3 +197,25 @@ TEST_F(Wells, DrawingAndScreenshot)
     tftest::saveScreenshot(palette->window()->grab().toImage(), QStringLiteral("ui-gradient-combo-palette"));
     palette->window()->hide();
 }
+
+TEST_F(Wells, APaletteOutlivesTheWindowOfItsWell)
+{
+    auto other = std::make_unique<tftest::DocumentWindow>(undo);
+    other->setContentView(new QWidget());
+    auto* doomed = new ZVGradientWell(other->contentView());
+    doomed->setGeometry(10, 10, 40, 24);
+    doomed->setIsEnabled(true);
+    other->show();
+    sendMouse(*doomed, EventType::LeftMouseDown, Point(10, 10));
+    ZVGradientsPalette* palette = ZVGradientsPalette::existingSharedGradientsPalette();
+    ASSERT_TRUE(palette && palette->isShowing());
+    other.reset();   // the document goes while the palette shows (its child window with it)
+    EXPECT_FALSE(palette->isShowing());
+
+    well->setIsEnabled(true);
+    well->bind(QStringLiteral("gradient"), model, QStringLiteral("fill_gradient"));
+    sendMouse(*well, EventType::LeftMouseDown, Point(10, 10));
+    ASSERT_TRUE(palette->isShowing());
+    tftest::dragThrough(*palette->gradientsGrid(), {cell(2, 3)});
+    EXPECT_TRUE(model->fillGradient()->isEqual(*palette->gradientsGrid()->gradientAtX(2, 3)));
+}

@@ -18,6 +18,8 @@
 
 #include <QImage>
 
+#include <tests/support/Screenshots.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -220,4 +222,28 @@ TEST(HalftonePreview, ClickingMakesItThePanelsWellAndEditsComeBack)
     EXPECT_EQ(model->fillGradient()->angle(), 45);
     panel->close();
     EXPECT_FALSE(preview.isActive());
+}
+
+TEST(OffsetDrawing, Screenshot)
+{
+    QWidget strip;
+    strip.resize(290, 100);
+    auto* xy = new ZVXYOffsetView(&strip);
+    xy->setGeometry(8, 8, 84, 84);
+    xy->setIsEnabled(true);
+    xy->setXOffsetValue(8);
+    xy->setYOffsetValue(-6);
+    auto* box = new ZVBoxOffsetView(&strip);
+    box->setGeometry(100, 8, 84, 84);
+    box->setIsEnabled(true);
+    box->setXOffsetValue(8);
+    box->setYOffsetValue(-6);
+    auto* preview = new ZVHalftonePreview(&strip);
+    preview->setGeometry(192, 8, 90, 84);
+    preview->setIsEnabled(true);
+    preview->setGradient(ZVGradient::gradientWithStartingColor(Color::blackColor(), Color::whiteColor()));
+    preview->setHalftoneColor(ZVGradient::gradientWithSingleColor(Color::colorWithCalibratedRed(0.1, 0.2, 0.7)));
+    preview->setHalftoneBackgound(ZVGradient::gradientWithSingleColor(Color::colorWithCalibratedRed(1, 0.95, 0.8)));
+    preview->setDotSize(8);
+    tftest::saveScreenshot(strip.grab().toImage(), QStringLiteral("ui-offset-controls"));
 }
