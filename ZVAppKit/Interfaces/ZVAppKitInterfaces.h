@@ -6,7 +6,5 @@
 namespace ZVAppKit {
 
 void registerInterfaces();
-// The gradient panel and the colour and gradient palettes (called by registerInterfaces).
-void registerGradientInterfaces();
 
 }  // namespace ZVAppKit

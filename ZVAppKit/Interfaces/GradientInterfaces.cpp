@@ -1,4 +1,4 @@
-#include <ZVAppKit/Interfaces/ZVAppKitInterfaces.h>
+#include <ZVAppKit/Interfaces/GradientInterfaces.h>
 
 #include <ZVAppKit/Colors/ZVColorPaletteController.h>
 #include <ZVAppKit/Colors/ZVColorView.h>
