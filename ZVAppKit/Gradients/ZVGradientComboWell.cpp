@@ -10,10 +10,10 @@
 #include <ZVGraphicsKit/Colour/ZVColorStop.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 
-#include <QPainterPath>
-
 #include <Platform/UI/Drawing/BezierPath.h>
 #include <Platform/UI/Drawing/ColorDrawing.h>
+
+#include <QPainterPath>
 
 using platform::Color;
 using platform::Rect;

@@ -8,12 +8,12 @@
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 
-#include <QPainterPath>
-
 #include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Graphics/Shadow.h>
 #include <Platform/UI/Drawing/BezierPath.h>
 #include <Platform/UI/Drawing/ColorDrawing.h>
+
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>

@@ -8,11 +8,11 @@
 
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 
-#include <QPainterPath>
-
 #include <Platform/Core/KeyValueCoding.h>
 #include <Platform/UI/Drawing/BezierPath.h>
 #include <Platform/UI/Drawing/ColorDrawing.h>
+
+#include <QPainterPath>
 
 using platform::Color;
 using platform::Rect;

@@ -5,14 +5,13 @@
 
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 
-#include <QPainterPath>
-
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/PropertyListSerialization.h>
 #include <Platform/UI/Drawing/BezierPath.h>
 #include <Platform/UI/Drawing/ColorDrawing.h>
 
 #include <QDir>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>

@@ -6,14 +6,13 @@
 #include <ZVAppKit/Cells/TintedArea.h>
 #include <ZVAppKit/Paths/NSBezierPath+ZVAdditions.h>
 
-#include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
-
-#include <QPainterPath>
 
 #include <Platform/Core/KeyValueCoding.h>
 #include <Platform/UI/Drawing/BezierPath.h>
 #include <Platform/UI/Drawing/ColorDrawing.h>
+
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
