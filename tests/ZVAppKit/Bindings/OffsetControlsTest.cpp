@@ -76,6 +76,7 @@ TEST_F(OffsetControl, ModelValuesArriveAndADragWritesEveryStepAsOneUndoStep)
     }
     sendMouse(*view, EventType::LeftMouseUp, Point(70, 70));   // the release is not a step
     EXPECT_EQ(seen, (std::vector<std::pair<double, double>>{{1, 2}, {4, 4}, {9, -1}}));
+    EXPECT_EQ(model->writes, 8);   // each offset once per step: the value coming back writes nothing
     EXPECT_EQ(view->xOffsetValue(), 9);
     EXPECT_EQ(tftest::undoSteps(*undo), 1);
     undo->undo();
