@@ -3,6 +3,7 @@
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
+#include <ZVDodudKit/Model/Filters/FilterChain.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Pictures/ImageFile.h>
@@ -29,6 +30,8 @@ void ZVDodudModelInitialize()
     static std::once_flag once;
     std::call_once(once, [] {
         ZVGraphicsKitInitialize();
+        // The GPU kit's filters and the presets that filter chains name.
+        FilterChain::initialize();
 
         ZVDodudModel::registerElementClass<Element>();
         ZVDodudModel::registerElementClass<GroupElement>();

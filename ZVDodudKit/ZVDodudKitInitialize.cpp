@@ -1,0 +1,15 @@
+#include <ZVDodudKit/ZVDodudKitInitialize.h>
+
+#include <ZVAppKit/ZVAppKitInitialize.h>
+#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
+
+#include <mutex>
+
+void ZVDodudKitInitialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ZVDodudModelInitialize();
+        ZVAppKitInitialize();
+    });
+}
