@@ -1,5 +1,6 @@
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
@@ -34,6 +35,7 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<GroupElement>();
         ZVDodudModel::registerElementClass<Page>();
         ZVDodudModel::registerElementClass<Panel>();
+        platform::registerClass<Dodud>();
         platform::registerClass<ImageFile>();
         platform::registerClass<ImageHandle>();
         platform::registerClass<ImageManager>();

@@ -540,6 +540,10 @@ public:
     virtual bool canBeFlipped() const { return false; }
     virtual bool canPreserveAspectRatio() const { return false; }
     virtual bool isImage() const { return false; }
+    // Pictures answer these: whether filters or adjustments change the picture, and
+    // whether it falls below the resolution at the size.
+    virtual bool isFiltered() const { return false; }
+    virtual bool isLessThanDPI(double, platform::Size) const { return false; }
     virtual bool hasFilterParameter() const { return false; }
     virtual bool hasBubbleVariety() const { return false; }
     virtual bool hasBubble() const { return false; }
@@ -552,6 +556,9 @@ public:
     virtual void highlightRange(platform::Range) {}
     virtual void unhighlightRange(platform::Range) {}
     virtual void relayoutText() {}
+    // Elements that carry text replace a text that is a key of the table by its value
+    // (the comic walks every element); others do nothing.
+    virtual void localizeText(const QHash<QString, QString>&) {}
     // Passed down to every sub-element.
     virtual void updateAllTokensForPage(const std::shared_ptr<Page>& page);
     virtual void dodudWillClose();
