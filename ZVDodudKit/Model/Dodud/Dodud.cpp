@@ -754,12 +754,18 @@ void Dodud::deleteElement(const std::shared_ptr<Element>& element)
 
 void Dodud::insertObjectInElementsAtIndex(std::shared_ptr<Element> element, std::size_t index)
 {
-    if (index > _elements.size())
-        throw std::out_of_range("element index beyond the list");
-    if (!element || _elements.contains(element.get()))
-        throw std::logic_error("the element index holds every element once");
-    changeValuesForKey(platform::KeyValueChangeKind::Insertion, {index}, u"elements",
-                       [&] { _elements.insert(element, index); });
+    // Announced only where someone listens (a long comic enters and leaves the index
+    // element by element), and refused before the announcement.
+    if (observationInfo()) {
+        if (index > _elements.size())
+            throw std::out_of_range("element index beyond the list");
+        if (!element || _elements.contains(element.get()))
+            throw std::logic_error("the element index holds every element once");
+        changeValuesForKey(platform::KeyValueChangeKind::Insertion, {index}, u"elements",
+                           [&] { _elements.insert(element, index); });
+    } else {
+        _elements.insert(element, index);
+    }
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -769,13 +775,16 @@ void Dodud::insertObjectInElementsAtIndex(std::shared_ptr<Element> element, std:
 
 void Dodud::removeObjectFromElementsAtIndex(std::size_t index)
 {
-    const std::shared_ptr<Element> element = _elements.at(index);
     if (!_shouldNotRegisterUndo()) {
+        const std::shared_ptr<Element> element = _elements.at(index);
         if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
             manager->registerUndo(selfDodud(), [element, index](Dodud& d) { d.insertObjectInElementsAtIndex(element, index); });
         updateUndoStatus();
     }
-    changeValuesForKey(platform::KeyValueChangeKind::Removal, {index}, u"elements", [&] { _elements.removeAt(index); });
+    if (observationInfo())
+        changeValuesForKey(platform::KeyValueChangeKind::Removal, {index}, u"elements", [&] { _elements.removeAt(index); });
+    else
+        _elements.removeAt(index);
 }
 
 void Dodud::addElement(std::shared_ptr<Element> element, const std::shared_ptr<Element>& owner, std::size_t index)

@@ -181,8 +181,10 @@ public:
     // are appended).
     const ElementList& elements() const { return _elements.list(); }
     std::size_t countOfElements() const { return _elements.size(); }
-    // Whether the index holds this very element.
+    // Whether the index holds this very element; where it stands (Page::NotFound-like
+    // ElementIndex::npos when it does not).
     bool containsElement(const Element& element) const { return _elements.contains(&element); }
+    std::size_t indexOfElement(const Element& element) const { return _elements.indexOf(&element); }
     // Index only: links the element to this comic and appends (inserts) it.
     void addElement(std::shared_ptr<Element> element);
     void addElement(std::shared_ptr<Element> element, std::size_t index);

@@ -31,11 +31,15 @@ const std::shared_ptr<Element>& ElementIndex::at(std::size_t index) const
 
 void ElementIndex::insert(std::shared_ptr<Element> element, std::size_t index)
 {
-    if (!element || contains(element.get()))
-        throw std::logic_error("the element index holds every element once");
     if (index > m_count)
         throw std::out_of_range("element index beyond the list");
+    if (!element)
+        throw std::logic_error("the element index holds no null element");
+    const auto [entry, fresh] = m_slotOf.try_emplace(element.get(), 0);
+    if (!fresh)
+        throw std::logic_error("the element index holds every element once");
     if (index == m_count) {
+        entry->second = m_slots.size();
         pushSlot(std::move(element));
     } else {
         // Between the neighbours there are only gaps: the one right before the element
@@ -45,7 +49,7 @@ void ElementIndex::insert(std::shared_ptr<Element> element, std::size_t index)
         const bool gapBefore = index == 0 ? after > 0 : after > slotAt(index - 1) + 1;
         if (gapBefore) {
             const std::size_t slot = after - 1;
-            m_slotOf.emplace(element.get(), slot);
+            entry->second = slot;
             m_slots[slot] = std::move(element);
             addToTree(slot, 1);
             --m_gaps;
@@ -134,7 +138,6 @@ void ElementIndex::pushSlot(std::shared_ptr<Element> element)
     if (m_tree.empty())
         m_tree.push_back(0);
     const std::size_t slot = m_slots.size();
-    m_slotOf.emplace(element.get(), slot);
     m_slots.push_back(std::move(element));
     // The new position i covers the slots (i - lowBit(i), i]: this one and the counts of
     // those before it in that range.
