@@ -308,6 +308,9 @@ public:
     void addElement(std::shared_ptr<Element> element) { addElement(std::move(element), _elements.size()); }
     // Removes the element found by equality; nothing when it is absent.
     virtual void deleteElement(const std::shared_ptr<Element>& element);
+    // Takes the element out of the list and puts it at the index, or at the end when the
+    // index is not below the count after taking it out: no announcement, no comic hook.
+    void moveElementSilently(const std::shared_ptr<Element>& element, std::size_t index);
     void deleteElementAtIndex(std::size_t index);
     // In the list (the very object) or, recursively, below any sub-element.
     bool containsElement(const Element& element) const;
