@@ -17,3 +17,15 @@ QStringList Panel::requiredStyleFragments()
 {
     return ZVDodudModel::requiredStyleFragmentsOfClass(QStringLiteral("Panel"));
 }
+
+Element::ElementList Panel::clippedElements() const
+{
+    ElementList clipped;
+    const std::shared_ptr<Element> owner = this->owner();
+    if (!owner)
+        return clipped;
+    for (const auto& element : owner->elements())
+        if (element.get() != this && element->panel().get() == this && element->shouldClip())
+            clipped.push_back(element);
+    return clipped;
+}
