@@ -4,6 +4,7 @@
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Panels/ArtPanel.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Paths/Path.h>
 #include <ZVDodudKit/Model/Paths/PathNode.h>
@@ -56,6 +57,7 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<GroupElement>();
         ZVDodudModel::registerElementClass<Page>();
         ZVDodudModel::registerElementClass<Panel>();
+        ZVDodudModel::registerElementClass<ArtPanel>();
         platform::registerClass<Path>();
         platform::registerClass<PathNode>();
         platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());
