@@ -150,6 +150,13 @@ TEST_F(PanelShapeTest, AUserPathGivesTheOutlineAndTheFrame)
     panel->setIntValue(8, StyleShapeType);
     expectElements(*panel->clippingPath(), {M(10, 10), L(110, 30), L(40, 90), L(10, 10), Z(10, 10)});
 
+    // A copy has a path of its own with the same nodes.
+    const auto copy = platform::copyOf(*panel);
+    ASSERT_TRUE(copy->hasUserShape());
+    EXPECT_NE(copy->path(), panel->path());
+    EXPECT_TRUE(copy->path()->nodes()[1]->isEqual(*panel->path()->nodes()[1]));
+    EXPECT_TRUE(near(copy->frame(), panel->frame()));
+
     // Changing the path given does not change the panel's.
     triangle->nodes()[0]->changeLocation(Point(0, 0));
     EXPECT_TRUE(near(panel->frame(), Rect(10, 10, 100, 80)));
