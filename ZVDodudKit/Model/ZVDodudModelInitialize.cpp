@@ -1,5 +1,6 @@
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
@@ -62,6 +63,7 @@ void ZVDodudModelInitialize()
         platform::registerClass<PathNode>();
         platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());
         platform::ClassRegistry::shared().registerClass(mutablePathNodeClassInfo());
+        platform::registerClass<Dodud>();
         platform::registerClass<ImageFile>();
         platform::registerClass<ImageHandle>();
         platform::registerClass<ImageManager>();

@@ -802,6 +802,16 @@ void Element::deleteElement(const std::shared_ptr<Element>& element)
         removeObjectFromElementsAtIndex(std::size_t(it - _elements.begin()));
 }
 
+void Element::moveElementSilently(const std::shared_ptr<Element>& element, std::size_t index)
+{
+    std::erase(_elements, element);
+    if (index < _elements.size())
+        _elements.insert(_elements.begin() + std::ptrdiff_t(index), element);
+    else
+        _elements.push_back(element);
+    dirtyCachedStyledExtent();
+}
+
 void Element::deleteElementAtIndex(std::size_t index)
 {
     deleteElement(_elements.at(index));

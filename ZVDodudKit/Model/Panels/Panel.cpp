@@ -249,12 +249,10 @@ QStringList Panel::otherUndoableProperties()
 
 Element::ElementList Panel::referencingElements() const
 {
-    ElementList found;
-    if (const std::shared_ptr<Page> page = this->page())
-        for (const auto& element : page->elements())
-            if (element.get() != this && element->panel().get() == this)
-                found.push_back(element);
-    return found;
+    const std::shared_ptr<Page> page = this->page();
+    return page ? page->elementsReferencingPanel(std::const_pointer_cast<Panel>(std::static_pointer_cast<const Panel>(
+                      shared_from_this())))
+                : ElementList();
 }
 
 Element::ElementList Panel::clippedElements() const

@@ -1,0 +1,11 @@
+#include <ZVDodudKit/ZVDodudKitInitialize.h>
+
+#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
+
+#include <mutex>
+
+void ZVDodudKitInitialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { ZVDodudModelInitialize(); });
+}

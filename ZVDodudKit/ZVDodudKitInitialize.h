@@ -1,0 +1,5 @@
+#pragma once
+
+// Initialises the comic kit above its model, and everything below: idempotent.
+
+void ZVDodudKitInitialize();
