@@ -282,6 +282,27 @@ TEST_F(PanelClippingTest, ThePanelStrokesItsBorderOnlyWhileItClipsNothing)
     EXPECT_EQ(borderAlpha(), 255);
 }
 
+TEST_F(PanelClippingTest, OnAPageTheBorderLiesOverThePicturesOnce)
+{
+    // A half-transparent blue border 10 wide on a panel at (50, 50) of 100 × 100, over a
+    // red picture that reaches beyond it on every side.
+    panelStyle->changeBoolValue(false, StyleFillEnabled);
+    panelStyle->changeFloatValue(10, StyleStrokeWidth);
+    panelStyle->changeValue(Color::colorWithCalibratedRed(0, 0, 1, 0.5).toValue(), StyleStrokeColor);
+    const auto panel = addPanel(Rect(50, 50, 100, 100));
+    addPicture(Rect(20, 20, 160, 160), panel, true);
+    page->changePage(page);
+
+    Canvas canvas(300, 300);
+    page->drawElementsInRect(Rect(0, 0, 300, 300), canvas.context());
+    EXPECT_NEAR(canvas.alpha(47, 100), 128, 2) << "outside the panel: the border, drawn once";
+    EXPECT_EQ(canvas.alpha(40, 100), 0) << "and nothing of the picture";
+    const tftest::Pixel onBorder = canvas.pixel(52, 100);
+    EXPECT_GT(onBorder.b, 100) << "the border over the picture";
+    EXPECT_GT(onBorder.r, 100) << "the picture under the border";
+    EXPECT_TRUE(tftest::pixelNear(canvas.pixel(100, 100), tftest::kRed));
+}
+
 TEST_F(PanelClippingTest, ArtPanelsAndTheMaskFillNothing)
 {
     // An art panel with fill keys in its style still fills nothing.
