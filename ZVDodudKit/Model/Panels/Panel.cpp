@@ -1,6 +1,7 @@
 #include <ZVDodudKit/Model/Panels/Panel.h>
 
 #include <ZVDodudKit/Model/Coding/ModelDecoding.h>
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Drawing/DodudDrawingContext.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
@@ -183,7 +184,7 @@ QString Panel::description() const
 
 std::shared_ptr<Panel> Panel::panelWithStyle(const std::shared_ptr<StyleDef>& style, Size size)
 {
-    return std::make_shared<Panel>(size, style);
+    return Dodud::makePanel(size, style);
 }
 
 std::vector<std::shared_ptr<Panel>> Panel::findPanelsInElementArray(const ElementList& elements)

@@ -57,7 +57,7 @@ public:
     // "class: Panel address: <0x...> rc: 2 center: {x, y} size: {w, h} elements: 0"
     QString description() const override;
 
-    // A new panel of the style and size (panelWithStyle:size:).
+    // A new panel of the comic's panel class (Dodud::panelClass) of the style and size.
     static std::shared_ptr<Panel> panelWithStyle(const std::shared_ptr<StyleDef>& style, platform::Size size);
     // The panels among the elements, in order.
     static std::vector<std::shared_ptr<Panel>> findPanelsInElementArray(const ElementList& elements);

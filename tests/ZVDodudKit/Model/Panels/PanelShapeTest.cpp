@@ -5,6 +5,7 @@
 #include <tests/support/ModelTestSupport.h>
 #include <tests/support/PathTestSupport.h>
 
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/ArtPanel.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
@@ -21,6 +22,8 @@
 
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Core/PropertyListSerialization.h>
+
+#include <functional>
 
 // platform has a Path of its own: name what is used.
 using platform::Point;
@@ -356,4 +359,46 @@ TEST_F(PanelShapeTest, ThePathIsStoredAndTheFrameFollowsIt)
     const auto emptied = std::dynamic_pointer_cast<Panel>(read(write(Value(page))).objectAs<Page>()->elements()[0]);
     EXPECT_FALSE(emptied->hasUserShape());
     EXPECT_TRUE(log.contains(QStringLiteral("without nodes")));
+}
+
+TEST_F(PanelShapeTest, TheComicsUndoTrackingRecordsThePathAndTheContentsMovedWithIt)
+{
+    auto comic = Dodud::newDodud();
+    comic->addPage(comic->newPage());
+    const std::shared_ptr<Page> page = comic->pages().front();
+    auto undo = std::make_shared<ZVCoalescingUndoManager>();
+    undo->setGroupsByEvent(false);
+    comic->setUndoManager(undo);
+    auto panel = Panel::panelWithStyle(comic->stylesheet()->styleWithName(StyleNameDefault, QStringLiteral("Panel")), Size(100, 50));
+    panel->setCenter(Point(60, 40));
+    comic->addElementToElement(panel, page);
+    auto picture = std::make_shared<Element>(Size(20, 20), nullptr);
+    picture->setCenter(Point(50, 50));
+    picture->setPanel(panel);
+    picture->setShouldClip(true);
+    comic->addElementToElement(picture, page);
+    comic->beginUndoTracking();
+    const auto inGroup = [&](const std::function<void()>& edit) {
+        undo->beginUndoGrouping();
+        edit();
+        undo->endUndoGrouping();
+    };
+
+    inGroup([&] { panel->replacePath(triangle()); });
+    EXPECT_TRUE(near(panel->frame(), Rect(10, 10, 100, 80)));
+    inGroup([&] { panel->moveToPoint(Point(80, 50), true); });
+    EXPECT_TRUE(near(panel->frame(), Rect(30, 10, 100, 80)));
+    EXPECT_TRUE(near(picture->center(), Point(70, 50)));
+
+    undo->undo();
+    EXPECT_TRUE(near(panel->frame(), Rect(10, 10, 100, 80)));
+    EXPECT_TRUE(near(picture->center(), Point(50, 50)));
+    EXPECT_EQ(panel->path()->nodes().front()->location(), Point(10, 10));
+    undo->undo();
+    EXPECT_FALSE(panel->hasUserShape());
+    EXPECT_TRUE(near(panel->frame(), Rect(10, 15, 100, 50)));
+    undo->redo();
+    EXPECT_TRUE(panel->hasUserShape());
+    EXPECT_TRUE(near(panel->frame(), Rect(10, 10, 100, 80)));
+    comic->endUndoTracking();
 }
