@@ -4,6 +4,8 @@
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
+#include <ZVDodudKit/Model/Filters/FilterChain.h>
+#include <ZVDodudKit/Model/Lettering/Lettering.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/ArtPanel.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
@@ -53,12 +55,15 @@ void ZVDodudModelInitialize()
     static std::once_flag once;
     std::call_once(once, [] {
         ZVGraphicsKitInitialize();
+        // The GPU kit's filters and the presets that filter chains name.
+        FilterChain::initialize();
 
         ZVDodudModel::registerElementClass<Element>();
         ZVDodudModel::registerElementClass<GroupElement>();
         ZVDodudModel::registerElementClass<Page>();
         ZVDodudModel::registerElementClass<Panel>();
         ZVDodudModel::registerElementClass<ArtPanel>();
+        ZVDodudModel::registerElementClass<Lettering>();
         platform::registerClass<Path>();
         platform::registerClass<PathNode>();
         platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());
