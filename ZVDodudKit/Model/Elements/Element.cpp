@@ -802,6 +802,16 @@ void Element::deleteElement(const std::shared_ptr<Element>& element)
         removeObjectFromElementsAtIndex(std::size_t(it - _elements.begin()));
 }
 
+void Element::moveElementSilently(const std::shared_ptr<Element>& element, std::size_t index)
+{
+    std::erase(_elements, element);
+    if (index < _elements.size())
+        _elements.insert(_elements.begin() + std::ptrdiff_t(index), element);
+    else
+        _elements.push_back(element);
+    dirtyCachedStyledExtent();
+}
+
 void Element::deleteElementAtIndex(std::size_t index)
 {
     deleteElement(_elements.at(index));
@@ -908,7 +918,7 @@ void Element::resizeToSize(Size size, bool withSubElements)
 {
     // From a zero width or height no scale leads to the new size (it would make the
     // geometry of the whole tree infinite): such an element just takes the size.
-    if (withSubElements && !_elements.empty() && width() != 0 && height() != 0) {
+    if (withSubElements && hasSubElements() && width() != 0 && height() != 0) {
         const float sx = float(size.width / width());
         const float sy = float(size.height / height());
         applyTransform(ZVAffineTransform::transformToScaleXBy(sx, sy, center()), true);

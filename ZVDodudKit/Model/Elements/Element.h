@@ -308,6 +308,9 @@ public:
     void addElement(std::shared_ptr<Element> element) { addElement(std::move(element), _elements.size()); }
     // Removes the element found by equality; nothing when it is absent.
     virtual void deleteElement(const std::shared_ptr<Element>& element);
+    // Takes the element out of the list and puts it at the index, or at the end when the
+    // index is not below the count after taking it out: no announcement, no comic hook.
+    void moveElementSilently(const std::shared_ptr<Element>& element, std::size_t index);
     void deleteElementAtIndex(std::size_t index);
     // In the list (the very object) or, recursively, below any sub-element.
     bool containsElement(const Element& element) const;
@@ -340,8 +343,11 @@ public:
     void rotateByDegrees(float degrees) { rotateByDegrees(degrees, true); }
     // Centre and size from the transformed frame (edge midpoints); the angle stays.
     virtual void applyTransform(const ZVAffineTransform& transform, bool toSubElements);
-    void applyTransform(const ZVAffineTransform& transform) { applyTransform(transform, true); }
-    // With sub-elements: everything scales about the centre; otherwise just the size.
+    // With sub-elements here; virtual, as some elements transform alone by default (a
+    // panel, whose referencing elements a group or a parent transforms by themselves).
+    virtual void applyTransform(const ZVAffineTransform& transform) { applyTransform(transform, true); }
+    // With sub-elements (hasSubElements): everything scales about the centre; otherwise
+    // just the size.
     virtual void resizeToSize(platform::Size size, bool withSubElements);
     void resizeToSize(platform::Size size) { resizeToSize(size, true); }
 
@@ -542,6 +548,10 @@ public:
     virtual bool canBeFlipped() const { return false; }
     virtual bool canPreserveAspectRatio() const { return false; }
     virtual bool isImage() const { return false; }
+    // Pictures answer these: whether filters or adjustments change the picture, and
+    // whether it falls below the resolution at the size.
+    virtual bool isFiltered() const { return false; }
+    virtual bool isLessThanDPI(double, platform::Size) const { return false; }
     virtual bool hasFilterParameter() const { return false; }
     virtual bool hasBubbleVariety() const { return false; }
     virtual bool hasBubble() const { return false; }
@@ -554,6 +564,9 @@ public:
     virtual void highlightRange(platform::Range) {}
     virtual void unhighlightRange(platform::Range) {}
     virtual void relayoutText() {}
+    // Elements that carry text replace a text that is a key of the table by its value
+    // (the comic walks every element); others do nothing.
+    virtual void localizeText(const QHash<QString, QString>&) {}
     // Passed down to every sub-element.
     virtual void updateAllTokensForPage(const std::shared_ptr<Page>& page);
     virtual void dodudWillClose();

@@ -1,5 +1,6 @@
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 
+#include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Styles/StyleDefaults.h>
 
 #include <map>
@@ -51,6 +52,24 @@ const ElementClass* elementClassOf(const platform::ClassInfo& cls)
         if (const ElementClass* found = elementClassNamed(c->name()); found && found->info == c)
             return found;
     return nullptr;
+}
+
+bool isKindOfClassNamed(const platform::Object& object, const QString& name)
+{
+    const platform::ClassInfo* cls = platform::ClassRegistry::shared().classNamed(name);
+    return cls && object.isKindOfClass(*cls);
+}
+
+std::vector<std::shared_ptr<Element>> subelementsOfClassNamed(const Element& element, const QString& name)
+{
+    std::vector<std::shared_ptr<Element>> found;
+    const platform::ClassInfo* cls = platform::ClassRegistry::shared().classNamed(name);
+    if (!cls)
+        return found;
+    for (const auto& sub : element.elements())
+        if (sub->isKindOfClass(*cls))
+            found.push_back(sub);
+    return found;
 }
 
 QStringList requiredStyleFragmentsOfType(const QString& styleType)

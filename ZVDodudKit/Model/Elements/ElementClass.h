@@ -20,6 +20,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+class Element;
 class StyleDef;
 
 namespace ZVDodudModel {
@@ -58,6 +62,12 @@ QString styleTypeOfClass()
 const ElementClass* elementClassNamed(const QString& name);
 // The nearest registered class among the class and its superclasses; null when none is.
 const ElementClass* elementClassOf(const platform::ClassInfo& cls);
+
+// Whether the object is of the class of that name or derived from it; no when no class
+// of that name is registered. Lets the model ask after classes built above it.
+bool isKindOfClassNamed(const platform::Object& object, const QString& name);
+// The element's sub-elements of the class of that name (or derived from it), in order.
+std::vector<std::shared_ptr<Element>> subelementsOfClassNamed(const Element& element, const QString& name);
 
 // The fragments that the class a style type names requires: the registered class's
 // answer, else what the style vocabulary lists for that class name.

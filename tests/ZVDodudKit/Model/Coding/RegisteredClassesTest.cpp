@@ -2,6 +2,7 @@
 // so that a stored class whose coding does not survive a round trip, or a kit whose
 // initialiser forgets a registration, fails here rather than dropping objects on load.
 
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -77,11 +79,21 @@ TEST(RegisteredClassesTest, EveryRegisteredClassSurvivesTheXMLFormat)
         EXPECT_EQ(back->classInfo().name(), olderName ? object->className() : name);
 
         // Reading may complete an object (a stylesheet gets its default styles), but what
-        // was read once writes the same document every time after.
+        // was read once writes the same document every time after. A comic records each
+        // save in its history, with the date: it is written from the history it was read
+        // with, and the dates are left out of the comparison.
+        const auto sameHistory = [](const Value& v) {
+            if (const auto comic = v.objectAs<Dodud>())
+                comic->resetRevisionHistory();
+        };
+        static const QRegularExpression date(QStringLiteral("\\d{4}-\\d\\d-\\d\\d%20\\d\\d:\\d\\d:\\d\\d%20\\+0000"));
+        const auto undated = [](const QByteArray& xml) { return QString::fromUtf8(xml).replace(date, QStringLiteral("DATE")); };
+        sameHistory(decoded);
         const QByteArray second = written(decoded);
         const Value again = ZVXMLUnarchiver::unarchiveObjectWithData(second, &warnings);
         ASSERT_TRUE(again.toObject());
-        EXPECT_EQ(QString::fromUtf8(written(again)), QString::fromUtf8(second));
+        sameHistory(again);
+        EXPECT_EQ(undated(written(again)), undated(second));
         EXPECT_TRUE(warnings.isEmpty()) << warningTypes(warnings).join(u' ').toStdString();
     }
 }

@@ -13,11 +13,11 @@ namespace {
 class ElementCodingTest : public modeltest::ModelTest {
 protected:
     // A page document by hand: the root element with the namespaces and `body` inside.
-    static QByteArray pageDocument(const QByteArray& body)
+    static QByteArray pageDocument(const QByteArray& body, const QByteArray& root = "Page")
     {
-        return document("<tf:Page zva:oid=\"1\" xmlns:tf=\"http://www.zorvane.com/xml/tf\" "
+        return document("<tf:" + root + " zva:oid=\"1\" xmlns:tf=\"http://www.zorvane.com/xml/tf\" "
                         "xmlns:zv=\"http://www.zorvane.com/xml/zv\" xmlns:zva=\"http://www.zorvane.com/xml/zva\">"
-                        + body + "</tf:Page>");
+                        + body + "</tf:" + root + ">");
     }
     static QByteArray elements(const QByteArray& members)
     {
@@ -114,8 +114,9 @@ TEST_F(ElementCodingTest, OverridesKeepTheirValuesAndNumberKinds)
           "<zv:property zva:value=\"stroke_outlineCount\"><zv:number zva:number=\"3\" zva:type=\"i\"/></zv:property>"
           "<zv:property zva:value=\"shadow_enabled\"><zv:number zva:number=\"1\" zva:type=\"c\"/></zv:property>"
           "<zv:property zva:value=\"image_filterID\"><zv:string zva:string=\"Pen\"/></zv:property>"
-          "</zv:property-map></tf:styleOverrides>");
-    auto page = read(doc).objectAs<Page>();
+          "</zv:property-map></tf:styleOverrides>",
+        "Element");
+    auto page = read(doc).objectAs<Element>();
     ASSERT_TRUE(page);
     const ValueMap& overrides = page->styleOverrides();
     EXPECT_EQ(overrides.value(QStringLiteral("fill_opacity")), Value(0.25f));
@@ -125,7 +126,7 @@ TEST_F(ElementCodingTest, OverridesKeepTheirValuesAndNumberKinds)
     EXPECT_EQ(overrides.value(QStringLiteral("image_filterID")), Value("Pen"));
 
     const QByteArray first = write(Value(page));
-    auto again = read(first).objectAs<Page>();
+    auto again = read(first).objectAs<Element>();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->styleOverrides(), overrides);
     EXPECT_EQ(write(Value(again)), first);
@@ -141,7 +142,7 @@ TEST_F(ElementCodingTest, MissingOptionalKeysReadAsTheDefaults)
     EXPECT_FALSE(page->shouldClip());
     EXPECT_TRUE(page->elements().empty());
     EXPECT_EQ(page->frame(), RectZero);
-    EXPECT_EQ(page->page(), nullptr);
+    EXPECT_EQ(page->page(), page) << "a page is its own page";
     EXPECT_EQ(page->panel(), nullptr);
     EXPECT_EQ(page->group(), nullptr);
     EXPECT_EQ(page->styleDef(), nullptr);
