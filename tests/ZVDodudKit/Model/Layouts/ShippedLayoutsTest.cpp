@@ -104,10 +104,12 @@ TEST_F(ShippedLayoutsTest, EachLayoutFillsTheA4MarginsWithItsGutters)
             }
             const bool rightOnMargin = std::abs(f.maxX() - margins.maxX()) < Tolerance;
             const bool belowOnMargin = std::abs(f.maxY() - margins.maxY()) < Tolerance;
-            if (!rightOnMargin)
+            if (!rightOnMargin) {
                 EXPECT_NEAR(right, shipped.gutter, Tolerance) << name << " panel " << i << ": the gutter to its right";
-            if (!belowOnMargin)
+            }
+            if (!belowOnMargin) {
                 EXPECT_NEAR(below, shipped.gutter, Tolerance) << name << " panel " << i << ": the gutter below it";
+            }
         }
         EXPECT_TRUE(modeltest::near(bounds, margins, Tolerance)) << name << ": the panels reach every margin";
         // Saved again from the page, the layout gives back its own cells.
