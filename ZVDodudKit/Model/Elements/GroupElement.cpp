@@ -1,6 +1,7 @@
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 
 #include <ZVDodudKit/Model/Drawing/DodudDrawingContext.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
@@ -43,8 +44,10 @@ bool GroupElement::initWithCoder(platform::Coder& coder)
     if (!Element::initWithCoder(coder))
         return false;
     _maintainAspectRatio = coder.decodeBoolForKey(MaintainAspectRatioKey);
-    for (const auto& member : elements())
-        member->setPage(page());
+    // A group stored without its page link leaves the members' own links as they are.
+    if (const std::shared_ptr<Page> page = this->page())
+        for (const auto& member : elements())
+            member->setPage(page);
     return true;
 }
 

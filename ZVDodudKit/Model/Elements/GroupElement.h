@@ -27,7 +27,7 @@ public:
     // Element's keys, then "maintainAspectRatio".
     void encodeWithCoder(platform::Coder& coder) const override;
     // Element's keys and the stored flag (no when absent); the members take the group's
-    // page link.
+    // page link when it has one.
     bool initWithCoder(platform::Coder& coder) override;
 
     // Always no: a group is scaled freely, whatever the document stored.
