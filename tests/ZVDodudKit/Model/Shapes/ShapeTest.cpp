@@ -17,6 +17,7 @@
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Shapes/ZVBezierPathAdditions.h>
@@ -362,4 +363,42 @@ TEST_F(ShapeTest, TheStyleAndTheKeysUndoObserves)
     EXPECT_EQ(copy->count(), 7);
     EXPECT_EQ(copy->inset(), Point(2, 3));
     EXPECT_EQ(copy->type(), Shape::kShapeTypeUser);
+}
+
+TEST_F(ShapeTest, UndoTakesBackTheParametersAndAnEditableShape)
+{
+    const auto comic = Dodud::newDodud();
+    const auto page = comic->newPage();
+    comic->addPage(page);
+    const auto star = std::make_shared<Shape>(Size(80, 80), comic->stylesheet()->styleWithName(StyleNameDefault, "Shape"),
+                                              Shape::kShapeTypeStar);
+    comic->addElementToElement(star, page);
+    const auto undo = std::make_shared<ZVCoalescingUndoManager>();
+    undo->setGroupsByEvent(false);
+    comic->setUndoManager(undo);
+    comic->beginUndoTracking();
+    const auto inGroup = [&](const std::function<void()>& edit) {
+        undo->beginUndoGrouping();
+        edit();
+        undo->endUndoGrouping();
+    };
+
+    inGroup([&] {
+        star->setInset(Point(20, 0));
+        star->setCount(7);
+    });
+    inGroup([&] { star->makeShapeEditable(); });
+    EXPECT_EQ(star->type(), Shape::kShapeTypeUser);
+    undo->undo();
+    EXPECT_EQ(star->type(), Shape::kShapeTypeStar);
+    EXPECT_EQ(star->path(), nullptr);
+    undo->undo();
+    EXPECT_EQ(star->inset(), Point(50, 0));
+    EXPECT_EQ(star->count(), 5);
+    undo->redo();
+    undo->redo();
+    EXPECT_EQ(star->type(), Shape::kShapeTypeUser);
+    ASSERT_TRUE(star->path());
+    EXPECT_EQ(star->path()->nodes().size(), 14u);
+    comic->endUndoTracking();
 }
