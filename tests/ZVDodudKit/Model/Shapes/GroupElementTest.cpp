@@ -6,6 +6,7 @@
 
 #include <tests/support/ModelTestSupport.h>
 
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
@@ -13,6 +14,7 @@
 #include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
 #include <Platform/Graphics/Color.h>
@@ -241,4 +243,36 @@ TEST_F(GroupElementTest, TheDocumentKeepsTheStoredFlagAndTheMembersPage)
     copyPage->addElement(copied);
     EXPECT_GE(flagAt(write(Value(copyPage)), '0'), 0);
     EXPECT_EQ(copied->elements().front()->group(), copied);
+}
+
+TEST_F(GroupElementTest, UndoPutsTheMembersAndTheGroupBack)
+{
+    const auto comic = Dodud::newDodud();
+    const auto page = comic->newPage();
+    comic->addPage(page);
+    const auto a = shapeIn(Rect(0, 0, 10, 10));
+    const auto b = shapeIn(Rect(20, 0, 10, 10), 30);
+    comic->addElementToElement(a, page);
+    comic->addElementToElement(b, page);
+    const auto group = page->groupElements({a, b});
+    const Rect frame = group->frame();
+    const Rect frameA = a->frame(), frameB = b->frame();
+    const auto undo = std::make_shared<ZVCoalescingUndoManager>();
+    undo->setGroupsByEvent(false);
+    comic->setUndoManager(undo);
+    comic->beginUndoTracking();
+
+    undo->beginUndoGrouping();
+    group->rotateByDegrees(45);
+    group->resizeToSize(Size(group->width() * 2, group->height()));
+    group->moveToPoint(Point(100, 100));
+    undo->endUndoGrouping();
+    EXPECT_TRUE(near(group->center(), Point(100, 100)));
+    undo->undo();
+    EXPECT_TRUE(near(group->frame(), frame));
+    EXPECT_EQ(group->angle(), 0.0f);
+    EXPECT_TRUE(near(a->frame(), frameA));
+    EXPECT_TRUE(near(b->frame(), frameB));
+    EXPECT_EQ(b->angle(), 30.0f);
+    comic->endUndoTracking();
 }
