@@ -1,5 +1,6 @@
 #include <ZVDodudKit/ZVDodudKitInitialize.h>
 
+#include <ZVAppKit/ZVAppKitInitialize.h>
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <mutex>
@@ -7,5 +8,8 @@
 void ZVDodudKitInitialize()
 {
     static std::once_flag once;
-    std::call_once(once, [] { ZVDodudModelInitialize(); });
+    std::call_once(once, [] {
+        ZVDodudModelInitialize();
+        ZVAppKitInitialize();
+    });
 }

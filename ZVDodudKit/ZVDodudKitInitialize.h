@@ -1,5 +1,6 @@
 #pragma once
 
-// Initialises the comic kit above its model, and everything below: idempotent.
+// The comic kit's start-up above the model: the model's and the interface kit's.
+// Idempotent and thread-safe.
 
 void ZVDodudKitInitialize();

@@ -41,6 +41,31 @@ if(CCACHE_PROGRAM AND TOONFOLD_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${tf_launcher})
 endif()
 
+# The linker: every test program links the kits it tests statically, so a build links
+# some eighty large programs, and the system's default linker spends seconds on each.
+# LLVM's lld links the same program several times faster (gold is the fallback that
+# binutils always brings); the program it writes is the same.
+set(TOONFOLD_LINKER auto CACHE STRING "Linker: auto (lld, else gold, else the default), lld, gold or default")
+set_property(CACHE TOONFOLD_LINKER PROPERTY STRINGS auto lld gold default)
+if(TOONFOLD_LINKER STREQUAL "auto")
+  set(tf_linker_candidates lld gold)
+elseif(TOONFOLD_LINKER STREQUAL "default")
+  set(tf_linker_candidates)
+else()
+  set(tf_linker_candidates ${TOONFOLD_LINKER})
+endif()
+include(CheckLinkerFlag)
+foreach(linker IN LISTS tf_linker_candidates)
+  check_linker_flag(CXX -fuse-ld=${linker} TF_LINKER_${linker}_WORKS)
+  if(TF_LINKER_${linker}_WORKS)
+    add_link_options(-fuse-ld=${linker})
+    message(STATUS "Linking with ${linker}")
+    break()
+  elseif(NOT TOONFOLD_LINKER STREQUAL "auto")
+    message(FATAL_ERROR "TOONFOLD_LINKER=${TOONFOLD_LINKER}, but -fuse-ld=${linker} does not link")
+  endif()
+endforeach()
+
 # Precompiled headers: the standard library and Qt Core headers that most sources of a
 # kit include, and GoogleTest for the tests. A kit compiles its own; the test programs
 # share one (tests/CMakeLists.txt). Turned off, every source must still compile on its

@@ -27,6 +27,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets and the second compiler: clang with libFuzzer and the sanitizer runtimes
   clang-14 libclang-rt-14-dev
+  # the linker of every build (cmake/ToonfoldBuildCost.cmake): links several times faster
+  lld
   # lib2geom: oracle for the cubic intersection tests and benchmark (its CMake package
   # names Boost, gsl and double-conversion without depending on their -dev packages)
   lib2geom-dev libboost-dev libgsl-dev libdouble-conversion-dev

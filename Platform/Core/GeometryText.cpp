@@ -9,24 +9,36 @@ QString NSStringFromPoint(Point point)
     return QStringLiteral("{%1, %2}").arg(numbertext::generalString(point.x, 17), numbertext::generalString(point.y, 17));
 }
 
-Point NSPointFromString(const QString& text)
+namespace {
+
+// The first `count` numbers of the text, each after whatever is not a number before it;
+// the ones the text does not hold stay 0.
+void scanNumbers(const QString& text, double* numbers, int count)
 {
     const QByteArray bytes = text.toUtf8();
-    double coordinates[2] = {0, 0};
     qsizetype position = 0;
-    for (double& c : coordinates) {
+    for (int i = 0; i < count; ++i) {
+        numbers[i] = 0;
         // Skip the punctuation up to the next number.
         while (position < bytes.size()) {
             qsizetype consumed = 0;
             const double v = numbertext::scanDouble(QByteArrayView(bytes).sliced(position), &consumed);
             if (consumed > 0) {
-                c = v;
+                numbers[i] = v;
                 position += consumed;
                 break;
             }
             ++position;
         }
     }
+}
+
+}  // namespace
+
+Point NSPointFromString(const QString& text)
+{
+    double coordinates[2];
+    scanNumbers(text, coordinates, 2);
     return Point(coordinates[0], coordinates[1]);
 }
 
@@ -39,6 +51,18 @@ Size NSSizeFromString(const QString& text)
 {
     const Point p = NSPointFromString(text);
     return Size(p.x, p.y);
+}
+
+QString NSStringFromRect(const Rect& rect)
+{
+    return QStringLiteral("{%1, %2}").arg(NSStringFromPoint(rect.origin), NSStringFromSize(rect.size));
+}
+
+Rect NSRectFromString(const QString& text)
+{
+    double numbers[4];
+    scanNumbers(text, numbers, 4);
+    return Rect(numbers[0], numbers[1], numbers[2], numbers[3]);
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the filter descriptions (property lists) of the blur filters and of the
-rotoscope graph beside this script. Each names its fragment shader, a file of the same
+"""Writes the filter descriptions (property lists) of the blur filters, the rotoscope
+graph, the photo corrections, the halftone and the rotoscope presets beside this script. Each names its fragment shader, a file of the same
 folder; filters without one draw with the built-in pass-through shaders. Run it after
 changing a table below."""
 
@@ -56,6 +56,23 @@ FILTERS = {
     "CIPainted": ([("inputRadius", number(10.0, 1.0, 24.0, "CIAttributeTypeDistance"))], "CIPainted.frag"),
     "CIPainted10": ([], "CIPainted10.frag"),
     "CIMultiply": ([("inputImage1", IMAGE), ("factor", vector([1.0, 1.0]))], "CIMultiply.frag"),
+    # The photo corrections and the halftone of the filter chains.
+    "CIColorControls": ([("inputSaturation", number(1.0, 0.0, 2.0, "CIAttributeTypeScalar")),
+                         ("inputBrightness", number(0.0, -1.0, 1.0, "CIAttributeTypeScalar")),
+                         ("inputContrast", number(1.0, 0.25, 4.0, "CIAttributeTypeScalar"))], "CIColorControls.frag"),
+    "CIExposureAdjust": ([("inputEV", number(0.0, -10.0, 10.0, "CIAttributeTypeScalar"))], "CIExposureAdjust.frag"),
+    "CIHalftone": ([("level", number(1.0, 0.0, 1.0, "CIAttributeTypeScalar")),
+                    ("dotWidth", number(3.0, 1.0, 50.0, "CIAttributeTypeDistance"))], "CIHalftone.frag"),
+    # The presets draw with other filters; these are their parameters and defaults (Retro
+    # and Rotoscope set their own).
+    "Pen": ([("inputLevel", number(0.55, 0.0, 1.0, "CIAttributeTypeScalar")),
+             ("inputDPI", number(72.0, 18.0, 1200.0, "CIAttributeTypeScalar"))], None),
+    "Retro": ([("inputLevel", number(0.0, 0.0, 1.0, "CIAttributeTypeScalar")),
+               ("inputDotSize", number(5.0, 1.0, 40.0, "CIAttributeTypeDistance")),
+               ("inputDPI", number(72.0, 18.0, 1200.0, "CIAttributeTypeScalar"))], None),
+    "Rotoscope": ([("inputLevel", number(0.0, 0.0, 1.0, "CIAttributeTypeScalar")),
+                   ("inputDotSize", number(4.0, 1.0, 40.0, "CIAttributeTypeDistance")),
+                   ("inputDPI", number(72.0, 18.0, 1200.0, "CIAttributeTypeScalar"))], None),
 }
 
 

@@ -1,6 +1,7 @@
 #include <ZVAppKit/Interfaces/ZVAppKitInterfaces.h>
 
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
+#include <ZVAppKit/Interfaces/NetworkDialogInterfaces.h>
 
 #include <Platform/UI/Interface/InterfaceLoader.h>
 #include <Platform/UI/Interface/InterfaceRegistry.h>
@@ -55,6 +56,7 @@ void registerInterfaces()
 {
     platform::InterfaceRegistry& registry = platform::InterfaceRegistry::shared();
     registry.registerInterface(QStringLiteral("ZVProgressIndicatorController"), buildProgressIndicator);
+    registerNetworkDialogInterfaces();
 }
 
 }  // namespace ZVAppKit

@@ -4,8 +4,12 @@
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
+#include <ZVDodudKit/Model/Filters/FilterChain.h>
+#include <ZVDodudKit/Model/Lettering/Lettering.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Paths/Path.h>
+#include <ZVDodudKit/Model/Paths/PathNode.h>
 #include <ZVDodudKit/Model/Pictures/ImageFile.h>
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
@@ -25,16 +29,43 @@
 
 #include <mutex>
 
+namespace {
+
+// Older documents store editable paths and nodes under the names of their editable
+// classes; there is one class of each here, and those names make it too.
+const platform::ClassInfo& mutablePathClassInfo()
+{
+    static const platform::ClassInfo info(QStringLiteral("MutablePath"), &Path::staticClassInfo(),
+                                          []() -> std::shared_ptr<platform::Object> { return std::make_shared<Path>(); });
+    return info;
+}
+
+const platform::ClassInfo& mutablePathNodeClassInfo()
+{
+    static const platform::ClassInfo info(QStringLiteral("MutablePathNode"), &PathNode::staticClassInfo(),
+                                          []() -> std::shared_ptr<platform::Object> { return std::make_shared<PathNode>(); });
+    return info;
+}
+
+}  // namespace
+
 void ZVDodudModelInitialize()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         ZVGraphicsKitInitialize();
+        // The GPU kit's filters and the presets that filter chains name.
+        FilterChain::initialize();
 
         ZVDodudModel::registerElementClass<Element>();
         ZVDodudModel::registerElementClass<GroupElement>();
         ZVDodudModel::registerElementClass<Page>();
         ZVDodudModel::registerElementClass<Panel>();
+        ZVDodudModel::registerElementClass<Lettering>();
+        platform::registerClass<Path>();
+        platform::registerClass<PathNode>();
+        platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());
+        platform::ClassRegistry::shared().registerClass(mutablePathNodeClassInfo());
         platform::registerClass<Dodud>();
         platform::registerClass<ImageFile>();
         platform::registerClass<ImageHandle>();

@@ -3,6 +3,7 @@
 #include <Platform/UI/Drawing/BezierPath.h>
 #include <Platform/UI/Drawing/ColorDrawing.h>
 #include <Platform/UI/Events/DragSession.h>
+#include <Platform/UI/Rulers/RulerClient.h>
 #include <Platform/UI/Rulers/RulerMarker.h>
 #include <Platform/UI/Scrolling/ScrollView.h>
 
@@ -57,15 +58,21 @@ std::optional<RulerView::Unit> RulerView::unitNamed(const QString& name)
 }
 
 // Drags a marker along the ruler; a removable one dragged well away from the ruler is
-// removed at the release.
+// removed at the release. A new marker (trackMarker) stands on the ruler while it is
+// dragged and stays only when it is dropped on the ruler and the client takes it.
 class RulerView::MarkerDrag : public DragSessionClient {
 public:
-    MarkerDrag(RulerView& ruler, std::shared_ptr<RulerMarker> marker) : m_ruler(ruler), m_marker(std::move(marker)) {}
+    MarkerDrag(RulerView& ruler, std::shared_ptr<RulerMarker> marker, bool isNew = false)
+        : m_ruler(ruler), m_marker(std::move(marker)), m_new(isNew)
+    {
+    }
 
     void dragSessionBegan(const Event& press) override
     {
         m_startLocation = m_marker->markerLocation();
         m_grab = along(press) - m_ruler.rulerPositionForClientLocation(m_startLocation);
+        if (m_new)
+            m_ruler.addMarker(m_marker);
     }
     void dragSessionMoved(const Event& event) override
     {
@@ -75,12 +82,22 @@ public:
     void dragSessionEnded(const Event& release) override
     {
         dragSessionMoved(release);
-        if (m_marker->isRemovable() && awayFromRuler(release))
+        if (m_new) {
+            RulerClient* client = dynamic_cast<RulerClient*>(m_ruler.clientView());
+            const bool kept = !awayFromRuler(release) && (!client || client->rulerViewShouldAddMarker(&m_ruler, m_marker.get()));
+            if (!kept)
+                m_ruler.removeMarker(m_marker.get());
+            else if (client)
+                client->rulerViewDidAddMarker(&m_ruler, m_marker.get());
+        } else if (m_marker->isRemovable() && awayFromRuler(release)) {
             m_ruler.removeMarker(m_marker.get());
+        }
         m_ruler.update();
     }
     void dragSessionCancelled() override
     {
+        if (m_new)
+            m_ruler.removeMarker(m_marker.get());
         m_marker->setMarkerLocation(m_startLocation);
         m_ruler.update();
     }
@@ -97,6 +114,7 @@ private:
 
     RulerView& m_ruler;
     std::shared_ptr<RulerMarker> m_marker;
+    bool m_new;
     double m_startLocation = 0;
     double m_grab = 0;
 };
@@ -266,7 +284,24 @@ void RulerView::mouseDown(const Event& event)
             return;
         }
     }
+    if (RulerClient* client = dynamic_cast<RulerClient*>(clientView())) {
+        client->rulerViewHandleMouseDown(this, event);
+        return;
+    }
     View::mouseDown(event);
+}
+
+void RulerView::trackMarker(std::shared_ptr<RulerMarker> marker, const Event& press)
+{
+    if (!marker)
+        return;
+    if (dragSession() && dragSession()->isTracking())
+        dragSession()->cancel();
+    // The client's edits of the drag (a tab stop added at the drop) are one undo step
+    // with what the press changed.
+    const Responder* client = dynamic_cast<const Responder*>(clientView());
+    m_markerDrag = std::make_unique<MarkerDrag>(*this, std::move(marker), true);
+    beginDragSession(std::make_shared<DragSession>(*m_markerDrag, client ? client->undoManager() : nullptr), press);
 }
 
 }  // namespace platform

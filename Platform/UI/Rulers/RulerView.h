@@ -96,8 +96,12 @@ public:
     double rulerPositionForClientLocation(double location) const;
     double clientLocationForRulerPosition(double position) const;
 
-    // ---- Input: a press on a movable marker drags it; others pass on.
+    // ---- Input: a press on a movable marker drags it; any other press goes to a
+    // client that answers RulerClient, or passes on.
     void mouseDown(const Event& event) override;
+    // Drags a new marker from the press; dropped on the ruler, it stays when the
+    // client agrees (RulerClient) and the client hears that it was added.
+    void trackMarker(std::shared_ptr<RulerMarker> marker, const Event& press);
 
 private:
     class MarkerDrag;

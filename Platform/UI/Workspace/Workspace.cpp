@@ -1,9 +1,12 @@
 #include <Platform/UI/Workspace/Workspace.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+
+#include <utility>
 
 namespace platform {
 
@@ -24,7 +27,25 @@ bool isRemovableDevice(const QByteArray& device)
     return false;
 }
 
+Workspace::URLOpener& urlOpener()
+{
+    static Workspace::URLOpener opener;
+    return opener;
+}
+
 }  // namespace
+
+bool Workspace::openURL(const QUrl& url)
+{
+    if (const Workspace::URLOpener& opener = urlOpener())
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+Workspace::URLOpener Workspace::setURLOpener(URLOpener opener)
+{
+    return std::exchange(urlOpener(), std::move(opener));
+}
 
 bool Workspace::getFileSystemInfoForPath(const QString& path, bool* removable, bool* writable, bool* unmountable,
                                          QString* description, QString* type)

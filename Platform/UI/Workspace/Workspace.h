@@ -3,6 +3,9 @@
 // The platform's workspace: what the desktop knows about files and volumes.
 
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 namespace platform {
 
@@ -14,6 +17,16 @@ public:
     // mounted volume; each out-parameter may be null.
     static bool getFileSystemInfoForPath(const QString& path, bool* removable, bool* writable, bool* unmountable,
                                          QString* description, QString* type);
+
+    // Opens the URL with the desktop's handler for its scheme (a web page in the user's
+    // browser); false when there is none. The URL is not checked: callers decide which
+    // schemes they open.
+    static bool openURL(const QUrl& url);
+
+    // What openURL hands the URL to: the desktop (QDesktopServices) unless a program or a
+    // test installs another. An empty opener restores the desktop; the old one is returned.
+    using URLOpener = std::function<bool(const QUrl&)>;
+    static URLOpener setURLOpener(URLOpener opener);
 };
 
 }  // namespace platform

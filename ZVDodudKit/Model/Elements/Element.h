@@ -529,6 +529,8 @@ public:
     virtual bool hasEditableShape() const { return false; }
     virtual bool hasComplexShape() const { return false; }
     virtual bool hasUserShape() const { return false; }
+    // Drawn as glyph outlines (lettering).
+    virtual bool hasGlyphs() const { return false; }
     virtual bool canUseFastPath() const { return hasComplexShape(); }
     virtual bool isMainElement() const { return true; }
     // The element itself (a bubble or tail answers its balloon).

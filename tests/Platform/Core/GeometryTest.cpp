@@ -1,4 +1,5 @@
 #include <Platform/Core/Geometry.h>
+#include <Platform/Core/GeometryText.h>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,12 @@ namespace {
 
 using platform::Point;
 using platform::Rect;
+using platform::NSPointFromString;
+using platform::NSRectFromString;
+using platform::NSSizeFromString;
+using platform::NSStringFromRect;
+using platform::NSStringFromSize;
+using platform::Size;
 
 TEST(Geometry, RectSemantics)
 {
@@ -48,3 +55,14 @@ TEST(Geometry, Ranges)
 }
 
 }  // namespace
+
+TEST(Geometry, TextForms)
+{
+    const Rect r(1.5, -2.25, 1.0 / 3, 6.02214076e23);
+    EXPECT_EQ(NSStringFromRect(Rect(10, 15, 100, 50)), QStringLiteral("{{10, 15}, {100, 50}}"));
+    EXPECT_EQ(NSRectFromString(NSStringFromRect(r)), r) << "every digit comes back";
+    EXPECT_EQ(NSRectFromString(QStringLiteral("1 2 3")), Rect(1, 2, 3, 0)) << "a missing number is 0";
+    EXPECT_EQ(NSRectFromString(QStringLiteral("none")), Rect());
+    EXPECT_EQ(NSPointFromString(QStringLiteral("{-4.5, 7e1}")), Point(-4.5, 70));
+    EXPECT_EQ(NSSizeFromString(NSStringFromSize(Size(0.1, 2))), Size(0.1, 2));
+}

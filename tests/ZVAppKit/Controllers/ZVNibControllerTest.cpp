@@ -8,8 +8,13 @@
 #include <ZVAppKit/Controllers/ZVModalSheet.h>
 #include <ZVAppKit/Controllers/ZVNibController.h>
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
+#include <ZVAppKit/Network/ZVBugReporter.h>
+#include <ZVAppKit/Network/ZVMailingListController.h>
+#include <ZVAppKit/Network/ZVNewVersionController.h>
 
 #include <Platform/UI/Interface/InterfaceRegistry.h>
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +56,36 @@ TEST_F(ControllerTest, EveryRegisteredFormBuildsAndFillsItsOutlets)
              EXPECT_TRUE(progress->_timeRemainingField);
              EXPECT_TRUE(progress->_cancelButton);
              EXPECT_TRUE(progress->_progressWindow->isAncestorOf(progress->_cancelButton));
+         }},
+        {QStringLiteral("ZVNewVersion"),
+         [] {
+             ZVNewVersionController::_showNewVersionControllerOnMainThread({});
+             ZVNewVersionController* controller = ZVNewVersionController::sharedNewVersionController();
+             ASSERT_TRUE(controller && controller->window());
+             EXPECT_EQ(controller->window()->windowController(), controller);
+             EXPECT_TRUE(controller->_icon && controller->_summaryField && controller->_bodyText);
+             EXPECT_TRUE(controller->_dontTellCheckbox);
+             EXPECT_TRUE(controller->window()->isAncestorOf(controller->_dontTellCheckbox));
+             QCoreApplication::processEvents();   // the window shows on the next pass
+             controller->close();
+         }},
+        {QStringLiteral("ZVBugReporter"),
+         [] {
+             ZVBugReporter& reporter = ZVBugReporter::sharedBugReporter();
+             ASSERT_TRUE(reporter.window());
+             EXPECT_EQ(reporter.window()->windowController(), &reporter);
+             EXPECT_TRUE(reporter._bugReportTextView && reporter._contactNameTextField);
+             EXPECT_TRUE(reporter._contactEmailAddressTextField && reporter._sendSystemInfo);
+             ASSERT_TRUE(reporter._progressSheet && reporter._progressIndicator);
+             EXPECT_TRUE(reporter._progressSheet->isAncestorOf(reporter._progressIndicator));
+         }},
+        {QStringLiteral("ZVMailingList"),
+         [] {
+             ZVMailingListController& controller = ZVMailingListController::sharedMailingListController();
+             ASSERT_TRUE(controller.window());
+             EXPECT_EQ(controller.window()->windowController(), &controller);
+             EXPECT_TRUE(controller._joinButton && controller._emailField && controller._emailConfirmField);
+             EXPECT_TRUE(controller._welcomeField && controller._descriptionField);
          }},
         {kQuestionSheet,
          [] {

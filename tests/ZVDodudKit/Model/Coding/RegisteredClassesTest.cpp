@@ -48,7 +48,8 @@ TEST(RegisteredClassesTest, TheInitialiserRegistersTheStoredClassesOnce)
                              "ZVImage", "ZVFileBitmapImageRep", "ZVMemoryBitmapImageRep", "ZVLayeredBitmapImageRep",
                              "ZVPDFImageRep", "ZVGradient", "ZVColorStop",
                              // the comic model
-                             "Element", "GroupElement", "Page", "Panel", "ImageHandle", "StyleDef", "Stylesheet"})
+                             "Element", "GroupElement", "Page", "Panel", "ImageHandle", "StyleDef", "Stylesheet", "Path",
+                             "PathNode", "MutablePath", "MutablePathNode", "Lettering"})
         EXPECT_TRUE(before.contains(QString::fromLatin1(name))) << name;
 }
 
@@ -71,7 +72,11 @@ TEST(RegisteredClassesTest, EveryRegisteredClassSurvivesTheXMLFormat)
         EXPECT_TRUE(warnings.isEmpty()) << warningTypes(warnings).join(u' ').toStdString();
         const std::shared_ptr<platform::Object> back = decoded.toObject();
         ASSERT_TRUE(back) << "read back as nil";
-        EXPECT_EQ(back->classInfo().name(), name);
+        // A name older documents use for a class makes that class, and reads back as it.
+        const bool olderName = &object->classInfo() != cls;
+        if (olderName)
+            EXPECT_EQ(cls->superclass(), &object->classInfo());
+        EXPECT_EQ(back->classInfo().name(), olderName ? object->className() : name);
 
         // Reading may complete an object (a stylesheet gets its default styles), but what
         // was read once writes the same document every time after. A comic records each
