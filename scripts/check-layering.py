@@ -33,10 +33,13 @@ KITS = {
     "Platform/UI": (BELOW_APPKIT, True),
     "ZVAppKit": (UI, True),
     "ZVDodudKit/Model": (BELOW_APPKIT, False),
-    "ZVDodudKit": (UI + ["ZVAppKit", "ZVDodudKit/Model"], True),
+    "ZVDodudKit/Subsystems": (BELOW_APPKIT + ["ZVDodudKit/Model"], False),
+    "ZVDodudKit": (UI + ["ZVAppKit", "ZVDodudKit/Model", "ZVDodudKit/Subsystems"], True),
     "crash-reporter": (PLATFORM + ["Platform/UI"], True),
-    "Application": (UI + ["ZVAppKit", "ZVDodudKit", "ZVDodudKit/Model", "crash-reporter", "Application/UI"], False),
-    "Application/UI": (UI + ["ZVAppKit", "ZVDodudKit", "ZVDodudKit/Model", "crash-reporter", "Application"], True),
+    "Application": (UI + ["ZVAppKit", "ZVDodudKit", "ZVDodudKit/Model", "ZVDodudKit/Subsystems", "crash-reporter",
+                          "Application/UI"], False),
+    "Application/UI": (UI + ["ZVAppKit", "ZVDodudKit", "ZVDodudKit/Model", "ZVDodudKit/Subsystems", "crash-reporter",
+                             "Application"], True),
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm")

@@ -17,6 +17,8 @@ packages=(
   libgif-dev libopenjp2-7-dev
   # the font groups the application offers (Resources/BundledFonts.plist)
   fonts-dejavu-extra fonts-comic-neue fonts-humor-sans fonts-lobstertwo fonts-leckerli-one
+  # the script font
+  fonts-courier-prime
   # GL
   libegl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   # the crash handler's backtraces
@@ -35,6 +37,7 @@ packages=(
   # peer tools used by tests
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
   libtiff-tools pngcheck ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales openssl
+  unrtf
   # benchmarks: peer tools (vips beside the GPU blur)
   libvips-tools
 )

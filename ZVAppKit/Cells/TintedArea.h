@@ -19,5 +19,7 @@ public:
 // The colour of the nearest ancestor of the control view (its parent first) that sets
 // a tint; the platform's grey without one.
 platform::Color tintOfAncestors(const QWidget* controlView);
+// The same, with the colour to take when no ancestor sets a tint.
+platform::Color tintOfAncestors(const QWidget* controlView, const platform::Color& fallback);
 
 }  // namespace ZVAppKit

@@ -1,6 +1,7 @@
 #include <ZVAppKit/Interfaces/ZVAppKitInterfaces.h>
 
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
+#include <ZVAppKit/Interfaces/GradientInterfaces.h>
 #include <ZVAppKit/Interfaces/NetworkDialogInterfaces.h>
 
 #include <Platform/UI/Interface/InterfaceLoader.h>
@@ -56,6 +57,7 @@ void registerInterfaces()
 {
     platform::InterfaceRegistry& registry = platform::InterfaceRegistry::shared();
     registry.registerInterface(QStringLiteral("ZVProgressIndicatorController"), buildProgressIndicator);
+    registerGradientInterfaces();
     registerNetworkDialogInterfaces();
 }
 

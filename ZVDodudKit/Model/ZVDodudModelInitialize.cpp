@@ -6,7 +6,11 @@
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Filters/FilterChain.h>
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
+#include <ZVDodudKit/Model/Pages/ArtGuide.h>
+#include <ZVDodudKit/Model/Pages/ArtPage.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Pages/PerspectiveArtGuide.h>
+#include <ZVDodudKit/Model/Panels/ArtPanel.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Paths/Path.h>
 #include <ZVDodudKit/Model/Paths/PathNode.h>
@@ -15,6 +19,7 @@
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
+#include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
 #include <ZVDodudKit/Model/Script/HVScriptFragment.h>
 #include <ZVDodudKit/Model/Script/Script.h>
@@ -60,8 +65,13 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<Element>();
         ZVDodudModel::registerElementClass<GroupElement>();
         ZVDodudModel::registerElementClass<Page>();
+        ZVDodudModel::registerElementClass<ArtPage>();
+        platform::registerClass<ArtGuide>();
+        platform::registerClass<PerspectiveArtGuide>();
         ZVDodudModel::registerElementClass<Panel>();
+        ZVDodudModel::registerElementClass<ArtPanel>();
         ZVDodudModel::registerElementClass<Lettering>();
+        ZVDodudModel::registerElementClass<Shape>();
         platform::registerClass<Path>();
         platform::registerClass<PathNode>();
         platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());

@@ -14,6 +14,7 @@
 #include <Platform/Text/AttributedString.h>
 #include <Platform/Text/Font.h>
 #include <Platform/Text/ParagraphStyle.h>
+#include <Platform/Text/RTFWriter.h>
 #include <Platform/Text/ShadowValue.h>
 #include <Platform/Text/TextAttributes.h>
 #include <Platform/Text/TextTab.h>
@@ -400,6 +401,27 @@ void comicSeeds()
     seed("comic_xml", QStringLiteral("template.xml"), archive(comic));
 }
 
+// Our own RTF of a short script (fonts, sizes, bold, italic, underline, colour, tab
+// stops, alignment, characters beyond ASCII) and the hand-made files of other programs.
+void rtfSeeds()
+{
+    const Font regular = Font::fontWithName(QStringLiteral("DejaVuSans"), 12);
+    const Font bold = Font::fontWithName(QStringLiteral("DejaVuSans-Bold"), 18);
+    ParagraphStyle style;
+    style.alignment = NSCenterTextAlignment;
+    style.tabStops = {TextTab(NSLeftTabStopType, 36), TextTab(NSRightTabStopType, 144), TextTab(NSDecimalTabStopType, 200)};
+    AttributedString script(QStringLiteral("PAGE 1\nJOHN:\tIt\u2019s {late} \\ \u6F2B\u753B\u2028K\u03B1\u03BB\u03B7 \U0001F600\n"),
+                            {{NSFontAttributeName, regular.toValue()}, {NSParagraphStyleAttributeName, style.toValue()}});
+    script.addAttribute(NSFontAttributeName, bold.toValue(), Range(7, 5));
+    script.addAttribute(NSUnderlineStyleAttributeName, Value(qint64(NSUnderlineStyleSingle)), Range(13, 4));
+    script.addAttribute(NSForegroundColorAttributeName, Color::colorWithCalibratedRed(1, 0, 0).toValue(), Range(18, 6));
+    seed("rtf", QStringLiteral("script.rtf"), RTFWriter::RTFFromAttributedString(script));
+    seed("rtf", QStringLiteral("plain.rtf"), RTFWriter::RTFFromAttributedString(AttributedString(QStringLiteral("CAP: Meanwhile."))));
+    const QDir fixtures(resourcesFolder() + QStringLiteral("/../tests/fixtures/rtf"));
+    for (const QString& name : fixtures.entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name))
+        seed("rtf", name, readFile(fixtures.filePath(name)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -421,6 +443,7 @@ int main(int argc, char** argv)
     brushSeeds();
     scriptSeeds();
     comicSeeds();
+    rtfSeeds();
     std::printf("%d seeds written to %s\n", written, argv[1]);
     return 0;
 }

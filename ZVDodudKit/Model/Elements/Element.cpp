@@ -918,7 +918,7 @@ void Element::resizeToSize(Size size, bool withSubElements)
 {
     // From a zero width or height no scale leads to the new size (it would make the
     // geometry of the whole tree infinite): such an element just takes the size.
-    if (withSubElements && !_elements.empty() && width() != 0 && height() != 0) {
+    if (withSubElements && hasSubElements() && width() != 0 && height() != 0) {
         const float sx = float(size.width / width());
         const float sy = float(size.height / height());
         applyTransform(ZVAffineTransform::transformToScaleXBy(sx, sy, center()), true);

@@ -343,8 +343,11 @@ public:
     void rotateByDegrees(float degrees) { rotateByDegrees(degrees, true); }
     // Centre and size from the transformed frame (edge midpoints); the angle stays.
     virtual void applyTransform(const ZVAffineTransform& transform, bool toSubElements);
-    void applyTransform(const ZVAffineTransform& transform) { applyTransform(transform, true); }
-    // With sub-elements: everything scales about the centre; otherwise just the size.
+    // With sub-elements here; virtual, as some elements transform alone by default (a
+    // panel, whose referencing elements a group or a parent transforms by themselves).
+    virtual void applyTransform(const ZVAffineTransform& transform) { applyTransform(transform, true); }
+    // With sub-elements (hasSubElements): everything scales about the centre; otherwise
+    // just the size.
     virtual void resizeToSize(platform::Size size, bool withSubElements);
     void resizeToSize(platform::Size size) { resizeToSize(size, true); }
 

@@ -8,6 +8,7 @@
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/Coder.h>
 #include <Platform/Text/Font.h>
+#include <Platform/Text/FontManager.h>
 #include <Platform/Text/TextAttributes.h>
 
 #include <QDir>
@@ -107,7 +108,12 @@ const platform::ValueMap& Script::defaultScriptTypingAttributes()
 {
     static const platform::ValueMap attributes = [] {
         platform::ValueMap map;
-        const platform::Font font = platform::Font::fontWithName(QStringLiteral("Courier Prime"), 12.0);
+        // By name where the face is called so, else the regular member of the family (the
+        // packaged faces are named "Courier-Prime" and "Courier Prime Regular").
+        platform::Font font = platform::Font::fontWithName(QStringLiteral("Courier Prime"), 12.0);
+        if (font.isNull())
+            font = platform::FontManager::sharedFontManager().fontWithFamily(QStringLiteral("Courier Prime"), 0,
+                                                                             platform::NormalFontWeight, 12.0);
         if (!font.isNull())
             map.insert(platform::NSFontAttributeName, font.toValue());
         return map;

@@ -8,6 +8,10 @@
 #include <ZVAppKit/Controllers/ZVModalSheet.h>
 #include <ZVAppKit/Controllers/ZVNibController.h>
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
+#include <ZVAppKit/Colors/ZVColorPaletteController.h>
+#include <ZVAppKit/Gradients/GradientComboPalette.h>
+#include <ZVAppKit/Gradients/ZVGradientPanel.h>
+#include <ZVAppKit/Gradients/ZVGradientsPalette.h>
 #include <ZVAppKit/Network/ZVBugReporter.h>
 #include <ZVAppKit/Network/ZVMailingListController.h>
 #include <ZVAppKit/Network/ZVNewVersionController.h>
@@ -86,6 +90,37 @@ TEST_F(ControllerTest, EveryRegisteredFormBuildsAndFillsItsOutlets)
              EXPECT_EQ(controller.window()->windowController(), &controller);
              EXPECT_TRUE(controller._joinButton && controller._emailField && controller._emailConfirmField);
              EXPECT_TRUE(controller._welcomeField && controller._descriptionField);
+         }},
+        {QStringLiteral("ZVGradientPanel"),
+         [] {
+             ZVGradientPanel* panel = ZVGradientPanel::sharedGradientPanel();
+             ASSERT_TRUE(panel);
+             EXPECT_TRUE(panel->_colorEditor && panel->_positionEditor && panel->_segmentCtrl);
+             EXPECT_TRUE(panel->_reverseButton);
+             EXPECT_FALSE(panel->_saveButton);   // removed when the panel is loaded
+             EXPECT_EQ(panel->_colorEditor->delegate(), panel);
+             EXPECT_TRUE(panel->isAncestorOf(panel->_positionEditor));
+         }},
+        {QStringLiteral("GradientsPalette"),
+         [] {
+             ZVGradientsPalette& palette = ZVGradientsPalette::sharedGradientsPaletteForGradientWell(nullptr);
+             ASSERT_TRUE(palette.window() && palette.gradientsGrid());
+             EXPECT_TRUE(palette.window()->isAncestorOf(palette.gradientsGrid()));
+             EXPECT_EQ(palette.gradientsGrid()->delegate(), &palette);
+         }},
+        {QStringLiteral("ZVGradientComboPalette"),
+         [] {
+             GradientComboPalette& palette = GradientComboPalette::sharedGradientsPaletteForGradientWell(nullptr);
+             ASSERT_TRUE(palette.window() && palette.gradientsGrid() && palette.colorsGrid());
+             EXPECT_TRUE(palette.window()->isAncestorOf(palette.colorsGrid()));
+             EXPECT_EQ(palette.colorsGrid()->delegate(), &palette);
+         }},
+        {QStringLiteral("ZVColorPaletteController"),
+         [] {
+             ZVColorPaletteController& palette = ZVColorPaletteController::sharedColorPaletteForColorWell(nullptr);
+             ASSERT_TRUE(palette.window() && palette.colorGrid());
+             EXPECT_TRUE(palette.window()->isAncestorOf(palette.colorGrid()));
+             EXPECT_EQ(palette.colorGrid()->delegate(), &palette);
          }},
         {kQuestionSheet,
          [] {

@@ -278,6 +278,8 @@ TEST_F(StylesheetTest, StyleChangesAreRecordedOncePerGroupWithTheFirstOldValue)
     makeComic();
     auto style = sheet->styleWithName(StyleNameDefault, QStringLiteral("Panel"));
     modeltest::NotificationRecorder posted({StyleValueChangedNotification, FilterStyleChangedNotification});
+    const Value before = style->valueForKey(StyleStrokeWidth);
+    ASSERT_EQ(before, Value(1.0f)) << "the panel's own default";
 
     undo->beginUndoGrouping();
     style->setFloatValue(3.0f, StyleStrokeWidth);
@@ -285,7 +287,7 @@ TEST_F(StylesheetTest, StyleChangesAreRecordedOncePerGroupWithTheFirstOldValue)
     undo->endUndoGrouping();
     posted.notifications.clear();
     undo->undo();
-    EXPECT_EQ(style->valueForKey(StyleStrokeWidth), Value(1.5f));
+    EXPECT_EQ(style->valueForKey(StyleStrokeWidth), before);
     EXPECT_EQ(posted.names(), QStringList{StyleValueChangedNotification}) << "undo is a notified write";
     undo->redo();
     EXPECT_EQ(style->valueForKey(StyleStrokeWidth), Value(5.0f));

@@ -1,0 +1,23 @@
+#pragma once
+
+// Calls a function whenever a window is hidden: the palettes' pop-up windows are
+// ordered out by Qt at a click outside them, which is how they lose the keyboard.
+
+#include <QObject>
+
+#include <functional>
+
+namespace ZVAppKit::detail {
+
+class WindowHideWatcher : public QObject {
+public:
+    WindowHideWatcher(QWidget* window, std::function<void()> hidden);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> m_hidden;
+};
+
+}  // namespace ZVAppKit::detail
