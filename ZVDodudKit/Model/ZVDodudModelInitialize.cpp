@@ -5,10 +5,12 @@
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Filters/FilterChain.h>
+#include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
-#include <ZVDodudKit/Model/Text/Caption.h>
-#include <ZVDodudKit/Model/Text/TextElement.h>
+#include <ZVDodudKit/Model/Pages/ArtGuide.h>
+#include <ZVDodudKit/Model/Pages/ArtPage.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Pages/PerspectiveArtGuide.h>
 #include <ZVDodudKit/Model/Panels/ArtPanel.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Paths/Path.h>
@@ -16,7 +18,6 @@
 #include <ZVDodudKit/Model/Pictures/ImageFile.h>
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
-#include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
 #include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
 #include <ZVDodudKit/Model/Script/HVScriptFragment.h>
@@ -24,8 +25,11 @@
 #include <ZVDodudKit/Model/Script/ScriptBalloonTypeMetaData.h>
 #include <ZVDodudKit/Model/Script/ScriptElementTypeMetaData.h>
 #include <ZVDodudKit/Model/Script/ScriptMetaData.h>
+#include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVDodudKit/Model/Text/Caption.h>
+#include <ZVDodudKit/Model/Text/TextElement.h>
 #include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
 
 #include <Platform/Core/ClassRegistry.h>
@@ -63,9 +67,13 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<Element>();
         ZVDodudModel::registerElementClass<GroupElement>();
         ZVDodudModel::registerElementClass<Page>();
+        ZVDodudModel::registerElementClass<ArtPage>();
+        platform::registerClass<ArtGuide>();
+        platform::registerClass<PerspectiveArtGuide>();
         ZVDodudModel::registerElementClass<Panel>();
         ZVDodudModel::registerElementClass<ArtPanel>();
         ZVDodudModel::registerElementClass<Lettering>();
+        ZVDodudModel::registerElementClass<Shape>();
         ZVDodudModel::registerElementClass<TextElement>();
         ZVDodudModel::registerElementClass<Caption>();
         platform::registerClass<Path>();
