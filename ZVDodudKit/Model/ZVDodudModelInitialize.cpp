@@ -5,6 +5,7 @@
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Filters/FilterChain.h>
+#include <ZVDodudKit/Model/Images/Image.h>
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/ArtPanel.h>
@@ -13,9 +14,11 @@
 #include <ZVDodudKit/Model/Paths/PathNode.h>
 #include <ZVDodudKit/Model/Pictures/ImageFile.h>
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
+#include <ZVDodudKit/Model/Pictures/ImageHelper.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
+#include <ZVDodudKit/Model/Stamps/Stamp.h>
 #include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
 #include <ZVDodudKit/Model/Script/HVScriptFragment.h>
 #include <ZVDodudKit/Model/Script/Script.h>
@@ -64,6 +67,8 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<Panel>();
         ZVDodudModel::registerElementClass<ArtPanel>();
         ZVDodudModel::registerElementClass<Lettering>();
+        ZVDodudModel::registerElementClass<Image>();
+        ZVDodudModel::registerElementClass<Stamp>();
         platform::registerClass<Path>();
         platform::registerClass<PathNode>();
         platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());
@@ -71,6 +76,7 @@ void ZVDodudModelInitialize()
         platform::registerClass<Dodud>();
         platform::registerClass<ImageFile>();
         platform::registerClass<ImageHandle>();
+        platform::registerClass<ImageHelper>();
         platform::registerClass<ImageManager>();
         platform::registerClass<StyleDef>();
         platform::registerClass<Stylesheet>();
