@@ -8,6 +8,7 @@
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVDodudKit/Model/Styles/StyleNotifications.h>
+#include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
 #include <ZVFoundation/Services/ZVNotificationCenter.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
 
@@ -251,4 +252,46 @@ TEST_F(ImageTest, AdjustmentsAreAnnouncedAndAppliedToBothPictures)
     photo->reset();
     EXPECT_FALSE(photo->isFiltered());
     EXPECT_FLOAT_EQ(photo->editedImageHelper()->exposure(), 0);
+}
+
+TEST_F(ImageTest, AFilteredPhotoIsDrawnFiltered)
+{
+    const auto handle = pictures.add(drawingtest::halves(40, 20, Qt::red, Qt::blue, Qt::red), QStringLiteral("halves.png"));
+    const auto photo = addPhoto(handle, Rect(0, 0, 40, 20));
+    photo->setBoolValue(true, StyleImageInvert);
+    drawingtest::Canvas canvas(40, 20);
+    photo->drawWithContext(canvas.context());
+    EXPECT_TRUE(tftest::pixelNear(canvas.pixel(5, 10), tftest::Pixel{255, 0, 255, 255}, 12)) << "red inverted";
+    EXPECT_TRUE(tftest::pixelNear(canvas.pixel(35, 10), tftest::Pixel{255, 255, 255, 0}, 12)) << "blue inverted";
+
+    // The fast path draws the unfiltered scaled picture.
+    drawingtest::Canvas fast(40, 20);
+    fast.context().fastDrawPath = true;
+    photo->drawWithContext(fast.context());
+    EXPECT_TRUE(tftest::pixelNear(fast.pixel(5, 10), tftest::kRed, 12));
+}
+
+TEST_F(ImageTest, UndoPutsBackFlipsAdjustmentsAndPictures)
+{
+    const auto photo = addPhoto(coffee, Rect(0, 0, 240, 160));
+    auto undo = std::make_shared<ZVCoalescingUndoManager>();
+    undo->setGroupsByEvent(false);
+    pictures.comic->setUndoManager(undo);
+    pictures.comic->beginUndoTracking();
+    ASSERT_TRUE(pictures.comic->isTrackingElement(*photo));
+
+    undo->beginUndoGrouping();
+    photo->setFlippedHorizontalAxis(true);
+    photo->setBrightness(0.3f);
+    photo->setEditedImageHandle(cutoutPhoto);
+    undo->endUndoGrouping();
+    undo->undo();
+    EXPECT_FALSE(photo->flippedHorizontalAxis());
+    EXPECT_FLOAT_EQ(photo->brightness(), 0);
+    EXPECT_FALSE(photo->editedImageHandle());
+    undo->redo();
+    EXPECT_TRUE(photo->flippedHorizontalAxis());
+    EXPECT_FLOAT_EQ(photo->brightness(), 0.3f);
+    EXPECT_EQ(photo->editedImageHandle(), cutoutPhoto);
+    pictures.comic->endUndoTracking();
 }
