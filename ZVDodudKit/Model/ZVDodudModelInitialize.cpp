@@ -18,6 +18,7 @@
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
+#include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Stamps/Stamp.h>
 #include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
 #include <ZVDodudKit/Model/Script/HVScriptFragment.h>
@@ -67,6 +68,7 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<Panel>();
         ZVDodudModel::registerElementClass<ArtPanel>();
         ZVDodudModel::registerElementClass<Lettering>();
+        ZVDodudModel::registerElementClass<Shape>();
         ZVDodudModel::registerElementClass<Image>();
         ZVDodudModel::registerElementClass<Stamp>();
         platform::registerClass<Path>();
