@@ -212,10 +212,13 @@ void ZVInspectorPanel::loadPanelsMadeBy(const Factory& factory)
         ZVInspectorPanel* panel = inspectorPanelMadeBy(factory);
         if (!panel)
             return;
-        // Where it was, unless that is on no screen any more.
-        panel->panelWindow->setFrame(ZVAppKit::windowFrameOnScreens(frame, screens));
+        panel->panelWindow->setFrame(frame);
         panel->setSelectionIndex(unsigned(selection));
         panel->show();
+        // Again once shown, when the window manager's frame is known: where it was, unless
+        // that is on no screen any more.
+        const platform::Rect shown(frame.origin, panel->panelWindow->frame().size);
+        panel->panelWindow->setFrameOrigin(ZVAppKit::windowFrameOnScreens(shown, screens).origin);
     }
 }
 
@@ -237,7 +240,15 @@ bool ZVInspectorPanel::init()
 
 void ZVInspectorPanel::awakeFromNib()
 {
-    m_closeButton = std::make_unique<ZVAppKit::InspectorPanelCloseButton>(panelWindow, [this] { hideInspector(nullptr); });
+    // The close button: the only open panel hides (it comes back with the next show-all),
+    // any other closes for good.
+    m_closeButton = std::make_unique<ZVAppKit::InspectorPanelCloseButton>(panelWindow, [this] {
+        if (isOnlyOpenPanel()) {
+            hide();
+            return false;
+        }
+        return true;
+    });
     _tabBar->setCell(std::make_unique<ZVInspectorPanelButtonCell>());
     _tabBar->_panel = this;
     registerAction(SelectTabAction, [this](QObject*) {
@@ -464,6 +475,8 @@ void ZVInspectorPanel::show()
     }
     _layout();
     panelWindow->makeKeyAndOrderFront();
+    // Once shown the window has the window manager's frame, which the size includes.
+    _resizeWindow();
     _tabBar->segmentedCell()->setSelectedSegment(int(_selectionIndex));
     std::shared_ptr<ZVInspectorPanel> keep = takeFrom(state.hidden, this);
 }
@@ -483,10 +496,15 @@ void ZVInspectorPanel::hide()
     std::shared_ptr<ZVInspectorPanel> keep = takeFrom(state.open, this);
 }
 
-void ZVInspectorPanel::hideInspector(QObject*)
+bool ZVInspectorPanel::isOnlyOpenPanel() const
 {
     const ClassState& state = classState();
-    if (!state.open || state.open->size() < 2)
+    return !state.open || state.open->size() < 2;
+}
+
+void ZVInspectorPanel::hideInspector(QObject*)
+{
+    if (isOnlyOpenPanel())
         hide();
     else
         m_closeButton->closeWindow();

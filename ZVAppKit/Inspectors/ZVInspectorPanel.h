@@ -159,6 +159,7 @@ private:
     void _resizeWindow();
     void _layout();
     void stopObservingWindowClose();
+    bool isOnlyOpenPanel() const;
 
     QHash<QString, std::shared_ptr<ZVInspector>> _inspectorLookup;
     std::vector<std::shared_ptr<ZVInspector>> _inspectors;

@@ -4,8 +4,8 @@
 
 namespace ZVAppKit {
 
-InspectorPanelCloseButton::InspectorPanelCloseButton(QWidget* window, std::function<void()> action)
-    : m_window(window), m_action(std::move(action))
+InspectorPanelCloseButton::InspectorPanelCloseButton(QWidget* window, std::function<bool()> shouldClose)
+    : m_window(window), m_shouldClose(std::move(shouldClose))
 {
     if (window)
         window->installEventFilter(this);
@@ -28,9 +28,10 @@ void InspectorPanelCloseButton::closeWindow()
 
 bool InspectorPanelCloseButton::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close && !m_closingFromCode && m_action) {
+    // A close cannot start another one of the same window: the handler answers instead.
+    if (watched == m_window && event->type() == QEvent::Close && !m_closingFromCode && m_shouldClose &&
+        !m_shouldClose()) {
         event->ignore();
-        m_action();
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Stands for the target and action of a panel window's close button: a close that the
-// window manager (or anyone but closeWindow) asks for is turned into the handler's
-// call and the window stays; closeWindow closes it for good.
+// window manager (or anyone but closeWindow) asks for goes through only when the
+// handler answers true; otherwise the handler has dealt with it and the window stays.
+// closeWindow closes it for good.
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +15,7 @@ namespace ZVAppKit {
 
 class InspectorPanelCloseButton : public QObject {
 public:
-    InspectorPanelCloseButton(QWidget* window, std::function<void()> action);
+    InspectorPanelCloseButton(QWidget* window, std::function<bool()> shouldClose);
     ~InspectorPanelCloseButton() override;
 
     void closeWindow();
@@ -24,7 +25,7 @@ protected:
 
 private:
     QPointer<QWidget> m_window;
-    std::function<void()> m_action;
+    std::function<bool()> m_shouldClose;
     bool m_closingFromCode = false;
 };
 

@@ -113,7 +113,11 @@ public:
         warnings().erase(warnings().begin() + row);
         _documentWarningsTable->reloadData();
     }
-    ~FindImageWarnings() override { _documentWarningsTable->setDelegate(nullptr); }
+    ~FindImageWarnings() override
+    {
+        if (_documentWarningsTable)
+            _documentWarningsTable->setDelegate(nullptr);
+    }
     QStringList resolved;
 };
 

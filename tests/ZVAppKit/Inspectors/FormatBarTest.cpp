@@ -30,6 +30,8 @@ struct FormatBarWindow {
         inspectortest::registerFormatBarForm();
         content = new QWidget();
         bar = std::make_shared<ZVFormatBar>(QStringLiteral("TestFormatBar"), &document);
+        // Shown: Qt lays out and resizes hidden widgets only when they show.
+        window.show();
     }
     inspectortest::Document document;
     ZVWindowWithFormatBar window;
@@ -48,12 +50,12 @@ TEST(FormatBar, TheWindowGrowsByTheBarsHeightAndKeepsItsTopEdge)
     ASSERT_NE(f.bar->view(), nullptr);
     EXPECT_EQ(f.bar->formatBarHeight(), 30.0f);
     EXPECT_FALSE(f.bar->isVisible());
-    const Rect before = f.window.frame();
-    ASSERT_EQ(before.height(), 600);
+    const Rect before = f.window.frame();   // 600 and the window manager's frame
+    ASSERT_EQ(f.window.geometry().height(), 600);
 
     f.window.setFormatBar(f.bar, f.content);
     EXPECT_TRUE(f.window.formatBarIsVisible());
-    EXPECT_EQ(f.window.frame().height(), 630);
+    EXPECT_EQ(f.window.frame().height(), before.height() + 30);
     EXPECT_EQ(f.window.frame().maxY(), before.maxY());
     EXPECT_EQ(f.window.frame().minX(), before.minX());
     // The bar along the top of the content, the content below it.
@@ -62,7 +64,7 @@ TEST(FormatBar, TheWindowGrowsByTheBarsHeightAndKeepsItsTopEdge)
 
     // Showing again changes nothing.
     f.window.showFormatBar(nullptr);
-    EXPECT_EQ(f.window.frame().height(), 630);
+    EXPECT_EQ(f.window.geometry().height(), 630);
 
     f.window.hideFormatBar(nullptr);
     EXPECT_FALSE(f.bar->isVisible());
@@ -89,7 +91,7 @@ TEST(FormatBar, TheToggleAndItsMenuItems)
         EXPECT_FALSE(f.window.validateUserInterfaceItem(menuItem)) << action.toStdString();
         EXPECT_TRUE(f.window.tryToPerform(action, nullptr));
     }
-    EXPECT_EQ(f.window.frame().height(), 600);
+    EXPECT_EQ(f.window.geometry().height(), 600);
 
     struct Delegate : ZVWindowWithFormatBarDelegate {
         int toggles = 0;
@@ -108,14 +110,14 @@ TEST(FormatBar, TheToggleAndItsMenuItems)
 
     f.window.tryToPerform(ZVWindowWithFormatBar::ToggleFormatBarShownAction, nullptr);
     EXPECT_FALSE(f.window.formatBarIsVisible());
-    EXPECT_EQ(f.window.frame().height(), 600);
+    EXPECT_EQ(f.window.geometry().height(), 600);
     EXPECT_TRUE(f.window.validateUserInterfaceItem(toggle));
     EXPECT_EQ(toggle.title(), QStringLiteral("Show Format Bar"));
     EXPECT_EQ(delegate.toggles, 1);
     EXPECT_EQ(delegate.last, f.bar.get());
 
     f.window.toggleFormatBarShown(nullptr);
-    EXPECT_EQ(f.window.frame().height(), 630);
+    EXPECT_EQ(f.window.geometry().height(), 630);
     EXPECT_EQ(delegate.toggles, 2);
 }
 
@@ -131,11 +133,11 @@ TEST(FormatBar, ReplacingTheBarHidesTheOldOneFirst)
     f.window.setFormatBar(other, f.content);
     EXPECT_FALSE(f.bar->isVisible());
     EXPECT_TRUE(other->isVisible());
-    EXPECT_EQ(f.window.frame().height(), 644);
+    EXPECT_EQ(f.window.geometry().height(), 644);
     EXPECT_EQ(f.content->geometry(), QRect(0, 44, 640, 600));
 
     f.window.setFormatBar(nullptr, f.content);
-    EXPECT_EQ(f.window.frame().height(), 600);
+    EXPECT_EQ(f.window.geometry().height(), 600);
     EXPECT_FALSE(f.window.formatBarIsVisible());
     EXPECT_EQ(f.window.formatBarHeight(), 0.0f);
 
@@ -152,6 +154,7 @@ TEST(FormatBarBackground, SpacingOfItsControls)
     for (int i = 0; i < 3; ++i)
         (new QWidget(&background))->setGeometry(60 * i, 4, 40, 22);
     background.awakeFromNib();
+    background.show();
     EXPECT_EQ(background.minWidth(), 140.0f);
 
     struct Case {
@@ -181,6 +184,7 @@ TEST(FormatBarBackground, TheControlsKeepTheirLeftToRightOrder)
     auto* left = new QWidget(&background);
     left->setGeometry(10, 4, 60, 22);
     background.awakeFromNib();
+    background.show();
     EXPECT_EQ(background.minWidth(), 115.0f);
     background.resize(155, 30);   // (155 - 115) / 2 = 20, limited to 15
     EXPECT_EQ(left->x(), 15);
@@ -203,7 +207,6 @@ TEST(FormatBarBackground, LighterWhenItsWindowIsNotMain)
     auto bar = std::make_shared<ZVFormatBar>(QString(), &f.document);
     bar->_view = background;
     f.window.setFormatBar(bar, f.content);
-    f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     platform::Application::sharedApplication().setMainWindow(&f.window);
     ASSERT_TRUE(f.window.isMainWindow());

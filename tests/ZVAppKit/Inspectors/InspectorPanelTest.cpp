@@ -39,15 +39,15 @@ protected:
     }
     void TearDown() override { inspectortest::resetPanels(); }
 
-    // Where the interface file puts a panel.
-    static Rect interfaceFileFrame()
+    // Where the interface file puts a panel's content (global Qt coordinates).
+    static int interfaceFileX()
     {
         platform::Responder owner;
         std::vector<QPointer<QObject>> objects;
         platform::InterfaceRegistry::shared().loadInterface(QStringLiteral("ZVInspectorPanel"), &owner, objects);
-        const Rect frame = dynamic_cast<platform::Window*>(objects.front().data())->frame();
+        const int x = dynamic_cast<platform::Window*>(objects.front().data())->geometry().x();
         platform::InterfaceRegistry::releaseTopLevelObjects(objects);
-        return frame;
+        return x;
     }
 
     static std::weak_ptr<ZVInspectorPanel> weak(ZVInspectorPanel* panel) { return panel->shared_from_this(); }
@@ -117,7 +117,7 @@ TEST_F(InspectorPanels, TheMenuToggleAndTheCloseButton)
     ZVInspectorPanel* panel = ZVInspectorPanel::sharedPanel<NineTabPanel>();
     EXPECT_TRUE(ZVInspectorPanel::arePanelsVisible());
     EXPECT_TRUE(panel->_panelWindow()->isVisible());
-    EXPECT_EQ(panel->_panelWindow()->frame().minX(), interfaceFileFrame().minX() + 20);
+    EXPECT_EQ(panel->_panelWindow()->geometry().x(), interfaceFileX() + 20);
     EXPECT_EQ(panel->tabBar()->selectedSegment(), 0);
 
     // Choosing a tab goes through the control's command.
@@ -171,7 +171,7 @@ TEST_F(InspectorPanels, OptionClickOpensOneMorePanelOnThatTab)
     EXPECT_EQ(opened->selectionIndex(), 3u);
     EXPECT_EQ(opened->tabBar()->selectedSegment(), 3);
     EXPECT_TRUE(opened->_panelWindow()->isVisible());
-    EXPECT_EQ(opened->_panelWindow()->frame().minX(), interfaceFileFrame().minX() + 20);
+    EXPECT_EQ(opened->_panelWindow()->geometry().x(), interfaceFileX() + 20);
     EXPECT_EQ(panel->selectionIndex(), 0u);
     EXPECT_EQ(panel->tabBar()->selectedSegment(), 0);
 }

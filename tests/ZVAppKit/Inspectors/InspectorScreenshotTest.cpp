@@ -26,7 +26,12 @@ TEST(InspectorScreenshots, AWindowWithTheFormatBarAndAnInspectorPanel)
     inspectortest::registerFormatBarForm();
     inspectortest::resetPanels();
     inspectortest::Document comic;
-    ZVWindowWithFormatBar window(platform::Rect(60, 200, 560, 380), platform::TitledWindowMask | platform::ClosableWindowMask);
+    // The controller owns the window.
+    auto* documentWindow =
+        new ZVWindowWithFormatBar(platform::Rect(60, 200, 560, 380), platform::TitledWindowMask | platform::ClosableWindowMask);
+    platform::WindowController controller(documentWindow);
+    controller.setDocument(&comic);
+    ZVWindowWithFormatBar& window = *documentWindow;
     window.setWindowTitle(QStringLiteral("Issue 1 — Page 3"));
     auto* content = new QLabel(QStringLiteral("Page"));
     content->setAlignment(Qt::AlignCenter);
@@ -35,8 +40,6 @@ TEST(InspectorScreenshots, AWindowWithTheFormatBarAndAnInspectorPanel)
     auto bar = std::make_shared<ZVFormatBar>(QStringLiteral("TestFormatBar"), &comic);
     bar->view()->resize(560, 30);
     window.setFormatBar(bar, content);
-    platform::WindowController controller(&window);
-    controller.setDocument(&comic);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     platform::Application::sharedApplication().setMainWindow(&window);
