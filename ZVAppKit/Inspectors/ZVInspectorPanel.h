@@ -31,13 +31,11 @@
 #include <vector>
 
 class ZVInspector;
-class ZVInspectorPanelSegmentedControl;
 
 namespace platform {
 class Object;
 class Notification;
 class UndoManager;
-class Window;
 }  // namespace platform
 
 namespace ZVAppKit {

@@ -23,10 +23,6 @@
 
 #include <vector>
 
-namespace platform {
-class Window;
-}
-
 class ZVDocumentWarningsController : public ZVNibController, public platform::TableViewDataSource {
 public:
     inline static const QString ClearAllDocumentWarningsAction = QStringLiteral("clearAllDocumentWarnings:");
