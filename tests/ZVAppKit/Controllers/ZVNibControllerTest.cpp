@@ -12,9 +12,11 @@
 #include <ZVAppKit/Gradients/GradientComboPalette.h>
 #include <ZVAppKit/Gradients/ZVGradientPanel.h>
 #include <ZVAppKit/Gradients/ZVGradientsPalette.h>
+#include <ZVAppKit/Inspectors/ZVInspectorPanel.h>
 #include <ZVAppKit/Network/ZVBugReporter.h>
 #include <ZVAppKit/Network/ZVMailingListController.h>
 #include <ZVAppKit/Network/ZVNewVersionController.h>
+#include <ZVAppKit/Warnings/ZVDocumentWarningsController.h>
 
 #include <Platform/UI/Interface/InterfaceRegistry.h>
 
@@ -121,6 +123,24 @@ TEST_F(ControllerTest, EveryRegisteredFormBuildsAndFillsItsOutlets)
              ASSERT_TRUE(palette.window() && palette.colorGrid());
              EXPECT_TRUE(palette.window()->isAncestorOf(palette.colorGrid()));
              EXPECT_EQ(palette.colorGrid()->delegate(), &palette);
+         }},
+        {QStringLiteral("ZVInspectorPanel"),
+         [] {
+             auto panel = std::make_shared<ZVInspectorPanel>();
+             ASSERT_TRUE(panel->init());
+             EXPECT_EQ(panel->window(), panel->panelWindow.data());
+             EXPECT_EQ(panel->window()->windowController(), panel.get());
+             ASSERT_TRUE(panel->_tabBar);
+             EXPECT_EQ(panel->_tabBar->_panel, panel.get());
+             EXPECT_TRUE(panel->panelWindow->isAncestorOf(panel->_tabBar));
+         }},
+        {QStringLiteral("ZVDocumentWarningsController"),
+         [] {
+             ZVDocumentWarningsController controller({});
+             ASSERT_TRUE(controller._documentWarningsPanel && controller._documentWarningsTable);
+             EXPECT_TRUE(controller._documentWarningsPanel->isAncestorOf(controller._documentWarningsTable));
+             EXPECT_FALSE(controller._resolveWarningButton);   // removed when the panel is loaded
+             controller.close();
          }},
         {kQuestionSheet,
          [] {
