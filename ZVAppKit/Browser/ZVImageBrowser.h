@@ -28,6 +28,7 @@
 #include <Platform/Graphics/Shadow.h>
 #include <Platform/UI/Views/View.h>
 
+#include <QMenu>
 #include <QPointer>
 
 #include <memory>

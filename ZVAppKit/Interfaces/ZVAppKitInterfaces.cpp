@@ -2,6 +2,7 @@
 
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
 #include <ZVAppKit/Interfaces/GradientInterfaces.h>
+#include <ZVAppKit/Interfaces/ImageBrowserInterfaces.h>
 #include <ZVAppKit/Interfaces/NetworkDialogInterfaces.h>
 
 #include <Platform/UI/Interface/InterfaceLoader.h>
@@ -59,6 +60,7 @@ void registerInterfaces()
     registry.registerInterface(QStringLiteral("ZVProgressIndicatorController"), buildProgressIndicator);
     registerGradientInterfaces();
     registerNetworkDialogInterfaces();
+    registerImageBrowserInterfaces();
 }
 
 }  // namespace ZVAppKit
