@@ -84,7 +84,8 @@ QRectF ScrollView::documentVisibleRect() const
 {
     if (!m_documentView)
         return QRectF();
-    const QRectF shown(QPointF(viewport()->mapTo(m_documentView, QPoint(0, 0))), QSizeF(viewport()->size()));
+    // The viewport is the document view's parent: its origin in the document view.
+    const QRectF shown(QPointF(m_documentView->mapFromParent(QPoint(0, 0))), QSizeF(viewport()->size()));
     return shown.intersected(QRectF(m_documentView->rect()));
 }
 

@@ -1,0 +1,193 @@
+// Image wells bound to a model value: the represented object shows its picture (a
+// file path, a picture, nothing for anything else); the delete keys clear the bound
+// value; drops are the delegate's; the collection well's affordance by control size
+// and enabled state; the draggable view drags its picture at half opacity with what
+// its delegate writes.
+
+#include "WellFixtures.h"
+
+#include "../Bindings/InspectorFixtures.h"
+
+#include <tests/support/Screenshots.h>
+
+#include <ZVAppKit/Wells/ZVDraggableImageView.h>
+#include <ZVAppKit/Wells/ZVDraggableImageViewDelegate.h>
+#include <ZVAppKit/Wells/ZVImageCollectionWell.h>
+
+#include <Platform/UI/Pasteboard/Pasteboard.h>
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using tftest::sendMouse;
+
+namespace {
+
+class Wells : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.setContentView(new QWidget());
+        well = new ZVImageCollectionWell(window.contentView());
+        well->setGeometry(20, 20, 64, 64);
+        well->setDelegate(&delegate);
+        window.show();
+        well->bind(QStringLiteral("representedObject"), model, QStringLiteral("texture"));
+        model->writes = 0;
+    }
+    void TearDown() override { well->unbind(QStringLiteral("representedObject")); }
+
+    std::shared_ptr<UndoManager> undo = std::make_shared<UndoManager>();
+    std::shared_ptr<tftest::TextureSettings> model = std::make_shared<tftest::TextureSettings>(undo);
+    tftest::DocumentWindow window{undo};
+    tftest::CollectionsDelegate delegate{tftest::CollectionsDelegate::standardCollections()};
+    ZVImageCollectionWell* well = nullptr;
+};
+
+class WritingDelegate : public ZVDraggableImageViewDelegate {
+public:
+    std::optional<bool> imageViewWriteDataToPasteboard(ZVDraggableImageView&, Pasteboard& pasteboard) override
+    {
+        if (!answers)
+            return std::nullopt;
+        pasteboard.clearContents();
+        pasteboard.setStringForType(QStringLiteral("stamp 3"), QStringLiteral("com.example.element"));
+        return writes;
+    }
+    bool answers = true;
+    bool writes = true;
+};
+
+}  // namespace
+
+TEST_F(Wells, TheRepresentedObjectShowsItsPicture)
+{
+    const QString chelsea = tftest::photoPath(QStringLiteral("chelsea.png"));
+    model->setTexture(Value(chelsea));
+    EXPECT_EQ(well->representedObject(), Value(chelsea));
+    ASSERT_TRUE(well->image());
+    EXPECT_EQ(well->image()->size(), Image::imageWithContentsOfFile(chelsea)->size());
+
+    const std::shared_ptr<Image> picture = Image::imageWithContentsOfFile(tftest::photoPath(QStringLiteral("rocket.jpg")));
+    model->setTexture(Value(picture));
+    EXPECT_EQ(well->image(), picture);
+
+    struct Case {
+        const char* name;
+        Value value;
+    } empty[] = {
+        {"a number", Value(3)},
+        {"no file", Value(QStringLiteral("/nonexistent/texture.png"))},
+        {"not a picture", Value(QStringLiteral(TF_PHOTOS_DIR "/README.md"))},
+        {"nil", Value()},
+    };
+    for (const Case& c : empty) {
+        model->setTexture(Value(picture));
+        model->setTexture(c.value);
+        EXPECT_FALSE(well->image()) << c.name;
+    }
+    // Nothing the well was told came back as a write.
+    EXPECT_EQ(model->writes, 10);
+}
+
+TEST_F(Wells, TheDeleteKeysClearTheBoundValue)
+{
+    const QString coffee = tftest::photoPath(QStringLiteral("coffee.png"));
+    for (int key : {int(Qt::Key_Backspace), int(Qt::Key_Delete)}) {
+        model->setTexture(Value(coffee));
+        model->writes = 0;
+        well->keyDown(tftest::keyEvent(Qt::Key_A, QStringLiteral("a")));
+        EXPECT_EQ(model->texture(), Value(coffee));
+        EXPECT_EQ(model->writes, 0);
+        well->keyDown(tftest::keyEvent(key));
+        EXPECT_TRUE(model->texture().isNil()) << key;
+        EXPECT_EQ(model->writes, 1);
+        EXPECT_FALSE(well->image());
+    }
+}
+
+TEST_F(Wells, DropsAreTheDelegates)
+{
+    QMimeData data;
+    data.setData(QStringLiteral("image/png"), "x");
+    const DraggingInfo info(&data, Point(30, 30), DragOperationCopy, &window);
+
+    EXPECT_EQ(well->draggingEntered(info).value(), DragOperationNone);   // not answered: refused
+    delegate.dropAnswer = DragOperationCopy;
+    EXPECT_EQ(well->draggingEntered(info).value(), DragOperationCopy);
+    EXPECT_TRUE(well->performDragOperation(info).value());
+    EXPECT_EQ(delegate.dropsTaken, 1);
+    well->setEnabled(false);
+    EXPECT_EQ(well->draggingEntered(info).value(), DragOperationNone);
+    well->setEnabled(true);
+    well->setDelegate(nullptr);
+    EXPECT_EQ(well->draggingEntered(info).value(), DragOperationNone);
+    EXPECT_FALSE(well->performDragOperation(info).value());
+
+    // Only the types the owner registers come in through Qt's drag events.
+    well->setDelegate(&delegate);
+    QDragEnterEvent refused(QPoint(30, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(well, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    well->registerForDraggedTypes({QStringLiteral("public.png")});
+    QDragEnterEvent taken(QPoint(30, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(well, &taken);
+    EXPECT_TRUE(taken.isAccepted());
+}
+
+TEST_F(Wells, TheAffordanceBySizeAndState)
+{
+    EXPECT_EQ(well->rectForPopUp(), Rect(64 - 15, 64 - 5 - 10, 10, 10));
+    well->cell()->setControlSize(1);
+    EXPECT_EQ(well->rectForPopUp(), Rect(64 - 10, 64 - 3 - 6, 6, 6));
+    well->cell()->setControlSize(0);
+
+    model->setTexture(Value(tftest::photoPath(QStringLiteral("astronaut.png"))));
+    const Rect a = well->rectForPopUp();
+    const QPoint middle(int(a.origin.x + a.size.width / 2), int(a.origin.y + a.size.height / 2) - 1);
+    EXPECT_EQ(well->grab().toImage().pixelColor(middle), QColor(Qt::black));
+    well->setEnabled(false);
+    EXPECT_EQ(well->grab().toImage().pixelColor(middle), QColor(128, 128, 128));
+    // A disabled well ignores the press.
+    sendMouse(*well, EventType::LeftMouseDown, Point(30, 30));
+    EXPECT_FALSE(well->palette());
+    well->setEnabled(true);
+    tftest::saveScreenshot(well->grab().toImage(), QStringLiteral("ui-image-collection-well"));
+}
+
+TEST(DraggableImageView, DragsItsPictureWithTheDelegatesData)
+{
+    platform::Window window(Rect(50, 50, 200, 200), TitledWindowMask);
+    window.setContentView(new QWidget());
+    auto* view = new ZVDraggableImageView(window.contentView());
+    view->setGeometry(10, 10, 80, 80);
+    window.show();
+    const Event drag = Event::mouseEvent(EventType::LeftMouseDragged, view->convertPointToView(Point(40, 30), nullptr),
+                                         0, Event::currentTimestamp(), &window);
+
+    WritingDelegate delegate;
+    view->setDelegate(&delegate);
+    EXPECT_FALSE(view->dragItemForEvent(drag));   // no picture
+    const std::shared_ptr<Image> stamp = Image::imageWithContentsOfFile(tftest::photoPath(QStringLiteral("coffee.png")));
+    view->setImage(stamp);
+
+    std::optional<ZVImageViewDragItem> item = view->dragItemForEvent(drag);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->pasteboard->stringForType(QStringLiteral("com.example.element")), QStringLiteral("stamp 3"));
+    EXPECT_EQ(item->image->size(), stamp->size());
+    EXPECT_EQ(item->imageLocation, Point(40 - stamp->size().width / 2, 30 - stamp->size().height / 2));
+    // Half opacity.
+    const QImage pixels = item->image->CGImageForScale(1);
+    EXPECT_NEAR(qAlpha(pixels.pixel(pixels.width() / 2, pixels.height() / 2)), 128, 2);
+
+    delegate.writes = false;
+    EXPECT_FALSE(view->dragItemForEvent(drag));
+    delegate.answers = false;
+    EXPECT_FALSE(view->dragItemForEvent(drag));
+    view->setDelegate(nullptr);
+    EXPECT_FALSE(view->dragItemForEvent(drag));
+}
