@@ -13,6 +13,7 @@
 #include <Platform/UI/Windows/ScreenGeometry.h>
 #include <Platform/UI/Windows/Window.h>
 
+#include <QPalette>
 #include <QScreen>
 
 namespace {
@@ -60,7 +61,12 @@ void ZVImageCollectionPalette::windowDidLoad()
             windowDidResignKey();
     });
     if (ZVImageSelector* selector = _imagesSelector) {
-        selector->setBackgroundColor(w->backgroundColor());   // the scroll view shows the window's
+        if (platform::ScrollView* scroll = selector->enclosingScrollView()) {
+            // The scroll view's background: what its viewport shows around the grid.
+            const QColor base = scroll->viewport()->palette().color(QPalette::Base);
+            selector->setBackgroundColor(
+                platform::Color::colorWithCalibratedRed(base.redF(), base.greenF(), base.blueF(), 1.0));
+        }
         selector->setShouldDrawShadow(false);
         selector->setAutosizeCells(true);
         selector->setCellAspectRatio(1.0f);

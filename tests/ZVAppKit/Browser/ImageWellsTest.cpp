@@ -156,7 +156,8 @@ TEST_F(Wells, TheAffordanceBySizeAndState)
     sendMouse(*well, EventType::LeftMouseDown, Point(30, 30));
     EXPECT_FALSE(well->palette());
     well->setEnabled(true);
-    tftest::saveScreenshot(well->grab().toImage(), QStringLiteral("ui-image-collection-well"));
+    // Four times larger, to be looked at.
+    tftest::saveScreenshot(well->grab().toImage().scaled(256, 256), QStringLiteral("ui-image-collection-well"));
 }
 
 TEST(DraggableImageView, DragsItsPictureWithTheDelegatesData)
