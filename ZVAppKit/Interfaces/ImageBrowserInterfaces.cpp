@@ -2,6 +2,7 @@
 
 #include <ZVAppKit/Browser/ZVImageCollectionPalette.h>
 #include <ZVAppKit/Browser/ZVImageSelector.h>
+#include <ZVAppKit/Wells/ZVImagePalette.h>
 #include <ZVAppKit/Windows/ZVTitlelessKeyWindow.h>
 
 #include <Platform/UI/Controls/PopUpButton.h>
@@ -41,12 +42,26 @@ void buildImageCollectionPalette(platform::InterfaceLoader& load)
     load.connectAction(popUp, ZVImageCollectionPaletteCollectionChangedAction);
 }
 
+// "ImagePalette": the grid alone, three 64-point columns.
+void buildImagePalette(platform::InterfaceLoader& load)
+{
+    auto* window = new ZVTitlelessKeyWindow(platform::Rect(0, 0, 192, 192), platform::BorderlessWindowMask);
+    auto* grid = new ZVImageSelector();
+    grid->resize(192, 192);
+    window->setContentView(grid);
+    window->resize(192, 192);
+    load.addTopLevelObject(window);
+    load.connectOutlet(&ZVImagePalette::_window, window);
+    load.connectOutlet(&ZVImagePalette::_imagesView, grid);
+}
+
 }  // namespace
 
 void registerImageBrowserInterfaces()
 {
-    platform::InterfaceRegistry::shared().registerInterface(QStringLiteral("ZVImageCollectionPalette"),
-                                                            buildImageCollectionPalette);
+    platform::InterfaceRegistry& registry = platform::InterfaceRegistry::shared();
+    registry.registerInterface(QStringLiteral("ZVImageCollectionPalette"), buildImageCollectionPalette);
+    registry.registerInterface(QStringLiteral("ImagePalette"), buildImagePalette);
 }
 
 }  // namespace ZVAppKit

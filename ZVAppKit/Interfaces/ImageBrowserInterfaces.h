@@ -1,6 +1,7 @@
 #pragma once
 
-// The interface file of the collection palette: "ZVImageCollectionPalette".
+// The interface files of the collection palette ("ZVImageCollectionPalette") and of
+// the shared image palette ("ImagePalette").
 
 namespace ZVAppKit {
 

@@ -12,7 +12,11 @@
 
 #include <ZVAppKit/Wells/ZVDraggableImageView.h>
 #include <ZVAppKit/Wells/ZVDraggableImageViewDelegate.h>
+#include <ZVAppKit/Browser/ZVImageSelector.h>
 #include <ZVAppKit/Wells/ZVImageCollectionWell.h>
+#include <ZVAppKit/Wells/ZVImagePalette.h>
+#include <ZVAppKit/Wells/ZVImageWell.h>
+#include <ZVAppKit/Wells/ZVImageWellDelegate.h>
 
 #include <Platform/UI/Pasteboard/Pasteboard.h>
 
@@ -191,4 +195,101 @@ TEST(DraggableImageView, DragsItsPictureWithTheDelegatesData)
     EXPECT_FALSE(view->dragItemForEvent(drag));
     view->setDelegate(nullptr);
     EXPECT_FALSE(view->dragItemForEvent(drag));
+}
+
+namespace {
+
+class PhotoWellDelegate : public ZVImageWellDelegate {
+public:
+    PhotoWellDelegate() : items(tftest::photoItems()) {}
+    std::size_t numberOfItemsInImageWell(ZVImageWell&) override { return items.size(); }
+    std::shared_ptr<Image> imageWellImageForItemAtIndex(ZVImageWell&, std::size_t i) override { return items[i].image; }
+    QString imageWellLabelForItemAtIndex(ZVImageWell&, std::size_t i) override { return items[i].label; }
+    bool imageWellItemAtIndexIsDraggable(ZVImageWell&, std::size_t) override { return false; }
+    Value imageWellRepresentedObjectForItemAtIndex(ZVImageWell&, std::size_t i) override { return Value(items[i].label); }
+    std::shared_ptr<Image> imageWellImageForRepresentedObject(ZVImageWell&, const Value& object) override
+    {
+        for (const tftest::BrowserItem& item : items)
+            if (Value(item.label) == object)
+                return item.image;
+        return nullptr;
+    }
+    QString imageWellTitleForRepresentedObject(ZVImageWell&, const Value& object) override { return object.toString(); }
+    std::vector<tftest::BrowserItem> items;
+};
+
+}  // namespace
+
+TEST(ImageWell, PicksFromTheSharedPalette)
+{
+    auto undo = std::make_shared<UndoManager>();
+    auto model = std::make_shared<tftest::TextureSettings>(undo);
+    tftest::DocumentWindow window(undo);
+    window.setContentView(new QWidget());
+    window.move(100, 60);
+    auto* well = new ZVImageWell(window.contentView());
+    well->setGeometry(20, 20, 48, 48);
+    PhotoWellDelegate delegate;
+    well->setDelegate(&delegate);
+    well->setDisplayContent(true);
+    well->setImagePosition(2);
+    window.show();
+    well->bind(QStringLiteral("representedObject"), model, QStringLiteral("texture"));
+    model->setTexture(Value(QStringLiteral("coffee")));
+    EXPECT_EQ(well->title(), QStringLiteral("coffee"));
+    model->writes = 0;
+
+    auto pressWell = [&] { sendMouse(*well, EventType::LeftMouseDown, Point(10, 10)); };
+    ZVImagePalette* palette = nullptr;
+    auto onItem = [&](std::size_t i) {
+        ZVImageSelector& grid = *palette->imagesView();
+        const Rect cell = grid._rectForItemAtIndex(i);
+        const QPoint global = grid.mapToGlobal(
+            grid.convertPointToWidget(Point(cell.origin.x + cell.size.width / 2, cell.origin.y + cell.size.height / 2)).toPoint());
+        return well->convertPointFromWidget(QPointF(well->mapFromGlobal(global)));
+    };
+
+    // Press the well, drag into the palette: the release over an item picks it.
+    pressWell();
+    palette = ZVImagePalette::existingSharedImagePalette();
+    ASSERT_TRUE(palette);
+    ASSERT_TRUE(palette->isShowing());
+    EXPECT_EQ(palette->imagesView()->numberOfItems(), delegate.items.size());
+    EXPECT_EQ(palette->imagesView()->imagePosition(), unsigned(ZVAppKit::ImageBrowserImageAbove));
+    sendMouse(*well, EventType::LeftMouseDragged, onItem(0));
+    sendMouse(*well, EventType::LeftMouseDragged, onItem(3));
+    EXPECT_EQ(model->texture(), Value(delegate.items[3].label));
+    EXPECT_TRUE(palette->isShowing());
+    sendMouse(*well, EventType::LeftMouseUp, onItem(3));
+    EXPECT_FALSE(palette->isShowing());
+    EXPECT_FALSE(palette->window()->isVisible());
+    EXPECT_EQ(model->writes, 2);
+    EXPECT_EQ(well->title(), delegate.items[3].label);
+
+    // Dragged off every item, the value at the press comes back.
+    pressWell();
+    sendMouse(*well, EventType::LeftMouseDragged, onItem(1));
+    EXPECT_EQ(model->texture(), Value(delegate.items[1].label));
+    sendMouse(*well, EventType::LeftMouseDragged, Point(-200, -200));
+    sendMouse(*well, EventType::LeftMouseUp, Point(-200, -200));
+    EXPECT_EQ(model->texture(), Value(delegate.items[3].label));
+
+    // A quick click leaves it open; the next click in it picks and closes it.
+    pressWell();
+    sendMouse(*well, EventType::LeftMouseUp, Point(10, 10));
+    ASSERT_TRUE(palette->isShowing());
+    ZVImageSelector& grid = *palette->imagesView();
+    const Point second = [&] { const Rect c = grid._rectForItemAtIndex(2); return Point(c.origin.x + c.size.width / 2, c.origin.y + c.size.height / 2); }();
+    sendMouse(grid, EventType::LeftMouseDown, second);
+    sendMouse(grid, EventType::LeftMouseUp, second);
+    EXPECT_FALSE(palette->isShowing());
+    EXPECT_EQ(model->texture(), Value(delegate.items[2].label));
+
+    // A press held for more than a second closes it at the release.
+    pressWell();
+    const QPoint inWindow = well->mapTo(&window, QPoint(10, 10));
+    well->eventRouter().dispatch(Event::mouseEvent(EventType::LeftMouseUp, Point(inWindow.x(), inWindow.y()), 0,
+                                                   Event::currentTimestamp() + 1.5, &window));
+    EXPECT_FALSE(palette->isShowing());
+    well->unbind(QStringLiteral("representedObject"));
 }
