@@ -690,7 +690,20 @@ void ZVImageBrowser::hoverAtPoint(std::optional<Point> point)
 
 void ZVImageBrowser::mouseMoved(const Event& event)
 {
-    hoverAtPoint(ZVAppKit::locationInView(event, *this));
+    const Point p = ZVAppKit::locationInView(event, *this);
+    hoverAtPoint(p);
+    resetCursorAtPoint(p);
+}
+
+void ZVImageBrowser::resetCursorAtPoint(Point point)
+{
+    const std::size_t i = _indexAtPoint(point);
+    if (i != NotFound && hasMenuForItemAtIndex(i) && rectForPopUpInRect(_rectForItemAtIndex(i), i).contains(point))
+        setCursor(Qt::ArrowCursor);
+    else if (i != NotFound && _delegate && _delegate->imageBrowserItemAtIndexIsDraggable(*this, i).value_or(false))
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
 }
 
 QString ZVImageBrowser::stringForToolTip(Point point) const

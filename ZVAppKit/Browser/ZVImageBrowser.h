@@ -181,6 +181,9 @@ public:
     // Hover: what entering and leaving an item's picture or affordance does.
     void updateTrackingAreas();
     void hoverAtPoint(std::optional<platform::Point> point);
+    // The cursor over the point: the arrow over an affordance, the open hand over an
+    // item the delegate lets drag (the platform's cursor rectangles).
+    void resetCursorAtPoint(platform::Point point);
     // The label of the item under the point when tool tips are on.
     QString stringForToolTip(platform::Point point) const;
     // The menu at the affordance, or as a context menu at the event (what a press does).

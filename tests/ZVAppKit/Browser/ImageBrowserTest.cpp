@@ -227,6 +227,20 @@ TEST_F(Browser, HoverShowsTheAffordanceAndItOpensTheMenu)
     EXPECT_EQ(target.counts.value(QStringLiteral("open:")), 0);
     menu.hide();
 
+    // Cursors: the arrow over an affordance, the open hand over a draggable item.
+    EXPECT_EQ(browser->cursor().shape(), Qt::ArrowCursor);
+    sendMouse(*browser, EventType::MouseMoved, itemCentre(4));
+    EXPECT_EQ(browser->cursor().shape(), Qt::OpenHandCursor);
+    delegate.draggable = false;
+    sendMouse(*browser, EventType::MouseMoved, itemCentre(4));
+    EXPECT_EQ(browser->cursor().shape(), Qt::ArrowCursor);   // the view's own
+
+    // Tool tips name the item under the pointer, when they are on.
+    EXPECT_TRUE(browser->stringForToolTip(itemCentre(3)).isEmpty());
+    browser->setShouldShowTooltips(true);
+    EXPECT_EQ(browser->stringForToolTip(itemCentre(3)), source.items[3].label);
+    EXPECT_TRUE(browser->stringForToolTip(Point(-5, -5)).isEmpty());
+
     // Leaving the view clears the hover.
     browser->hoverAtPoint(std::nullopt);
     EXPECT_EQ(browser->hoveredItem(), NotFound);
