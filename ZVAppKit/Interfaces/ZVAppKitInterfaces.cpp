@@ -2,6 +2,7 @@
 
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
 #include <ZVAppKit/Interfaces/GradientInterfaces.h>
+#include <ZVAppKit/Interfaces/ImageBrowserInterfaces.h>
 #include <ZVAppKit/Interfaces/NetworkDialogInterfaces.h>
 #include <ZVAppKit/Interfaces/PanelInterfaces.h>
 
@@ -61,6 +62,7 @@ void registerInterfaces()
     registerGradientInterfaces();
     registerNetworkDialogInterfaces();
     registerPanelInterfaces();
+    registerImageBrowserInterfaces();
 }
 
 }  // namespace ZVAppKit

@@ -21,14 +21,14 @@
 #include <ZVDodudKit/Model/Pictures/ImageHelper.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
-#include <ZVDodudKit/Model/Shapes/Shape.h>
-#include <ZVDodudKit/Model/Stamps/Stamp.h>
 #include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
 #include <ZVDodudKit/Model/Script/HVScriptFragment.h>
 #include <ZVDodudKit/Model/Script/Script.h>
 #include <ZVDodudKit/Model/Script/ScriptBalloonTypeMetaData.h>
 #include <ZVDodudKit/Model/Script/ScriptElementTypeMetaData.h>
 #include <ZVDodudKit/Model/Script/ScriptMetaData.h>
+#include <ZVDodudKit/Model/Shapes/Shape.h>
+#include <ZVDodudKit/Model/Stamps/Stamp.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVDodudKit/Model/Text/Caption.h>

@@ -5,6 +5,8 @@
 
 #include <tests/ZVAppKit/Controllers/TestForms.h>
 
+#include <ZVAppKit/Browser/ZVImageCollectionPalette.h>
+#include <ZVAppKit/Browser/ZVImageSelector.h>
 #include <ZVAppKit/Controllers/ZVModalSheet.h>
 #include <ZVAppKit/Controllers/ZVNibController.h>
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
@@ -17,6 +19,9 @@
 #include <ZVAppKit/Network/ZVMailingListController.h>
 #include <ZVAppKit/Network/ZVNewVersionController.h>
 #include <ZVAppKit/Warnings/ZVDocumentWarningsController.h>
+#include <ZVAppKit/Wells/ZVImagePalette.h>
+
+#include <Platform/UI/Controls/PopUpButton.h>
 
 #include <Platform/UI/Interface/InterfaceRegistry.h>
 
@@ -141,6 +146,22 @@ TEST_F(ControllerTest, EveryRegisteredFormBuildsAndFillsItsOutlets)
              EXPECT_TRUE(controller._documentWarningsPanel->isAncestorOf(controller._documentWarningsTable));
              EXPECT_FALSE(controller._resolveWarningButton);   // removed when the panel is loaded
              controller.close();
+         }},
+        {QStringLiteral("ZVImageCollectionPalette"),
+         [] {
+             ZVImageCollectionPalette palette;
+             ASSERT_TRUE(palette.window() && palette.imagesSelector() && palette.collectionsPopUp());
+             EXPECT_EQ(palette.window()->windowController(), &palette);
+             EXPECT_TRUE(palette.window()->isAncestorOf(palette.imagesSelector()));
+             EXPECT_EQ(palette.imagesSelector()->delegate(), &palette);
+             EXPECT_EQ(palette.collectionsPopUp()->action(), ZVImageCollectionPaletteCollectionChangedAction);
+         }},
+        {QStringLiteral("ImagePalette"),
+         [] {
+             ZVImagePalette& palette = ZVImagePalette::sharedImagePaletteForImageWell(nullptr);
+             ASSERT_TRUE(palette.window() && palette.imagesView());
+             EXPECT_TRUE(palette.window()->isAncestorOf(palette.imagesView()));
+             EXPECT_EQ(palette.imagesView()->delegate(), &palette);
          }},
         {kQuestionSheet,
          [] {
