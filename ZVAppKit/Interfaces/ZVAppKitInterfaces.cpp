@@ -3,6 +3,7 @@
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
 #include <ZVAppKit/Interfaces/GradientInterfaces.h>
 #include <ZVAppKit/Interfaces/NetworkDialogInterfaces.h>
+#include <ZVAppKit/Interfaces/PanelInterfaces.h>
 
 #include <Platform/UI/Interface/InterfaceLoader.h>
 #include <Platform/UI/Interface/InterfaceRegistry.h>
@@ -59,6 +60,7 @@ void registerInterfaces()
     registry.registerInterface(QStringLiteral("ZVProgressIndicatorController"), buildProgressIndicator);
     registerGradientInterfaces();
     registerNetworkDialogInterfaces();
+    registerPanelInterfaces();
 }
 
 }  // namespace ZVAppKit
