@@ -26,6 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
+
 using platform::Range;
 using ZVAdditions::descriptionWithDateStyle;
 using ZVAdditions::DateFormatterStyle;
@@ -101,6 +106,20 @@ struct Fixture {
     QDateTime when{QDate(2026, 3, 14), QTime(15, 9, 26)};
 };
 
+
+// What the X server shows under Xvfb (xcb); the widgets' own drawing elsewhere.
+QImage screenShotOf(const std::vector<QWidget*>& widgets)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(300);
+        QRect area;
+        for (QWidget* widget : widgets)
+            area = area.united(widget->frameGeometry());
+        area.adjust(-8, -8, 8, 8);
+        return widgets.front()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    }
+    return widgets.back()->grab().toImage();
+}
 }  // namespace
 
 TEST(ZVDateEditorPanelController, OneSharedControllerWithItsInterfaceFile)
@@ -295,5 +314,5 @@ TEST(ZVDateEditorPanelController, Screenshot)
     f.open(platform::Point(200, 700));
     f.panel.setCalendarShown(true);
     QTest::qWait(300);
-    tftest::saveScreenshot(f.panel._window->grab().toImage(), QStringLiteral("ui-date-editor"));
+    tftest::saveScreenshot(screenShotOf({f.panel._window.data()}), QStringLiteral("ui-date-editor"));
 }

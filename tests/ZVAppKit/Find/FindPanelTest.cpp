@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
+
 using platform::Range;
 
 namespace {
@@ -69,6 +74,20 @@ public:
     std::vector<QString> resigned;
 };
 
+
+// What the X server shows under Xvfb (xcb); the widgets' own drawing elsewhere.
+QImage screenShotOf(const std::vector<QWidget*>& widgets)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(300);
+        QRect area;
+        for (QWidget* widget : widgets)
+            area = area.united(widget->frameGeometry());
+        area.adjust(-8, -8, 8, 8);
+        return widgets.front()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    }
+    return widgets.back()->grab().toImage();
+}
 }  // namespace
 
 TEST(ZVFindPanel, TheInterfaceFileGivesTheSharedPanelWithItsFields)
@@ -210,6 +229,6 @@ TEST(ZVFindPanel, Screenshot)
     press(panel, QStringLiteral("Next"));
     panel->show();
     QCoreApplication::processEvents();
-    tftest::saveScreenshot(panel->grab().toImage(), QStringLiteral("ui-find-panel"));
+    tftest::saveScreenshot(screenShotOf({panel}), QStringLiteral("ui-find-panel"));
     panel->orderOut();
 }

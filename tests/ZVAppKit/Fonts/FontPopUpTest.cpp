@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
+
 using platform::Font;
 using platform::PopUpButtonCell;
 
@@ -62,6 +67,20 @@ Font fontOf(const PopUpButtonCell::Item& item)
     return item.attributedTitle ? Font::fromValue(item.attributedTitle->attribute(platform::NSFontAttributeName, 0)) : Font();
 }
 
+
+// What the X server shows under Xvfb (xcb); the widgets' own drawing elsewhere.
+QImage screenShotOf(const std::vector<QWidget*>& widgets)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(300);
+        QRect area;
+        for (QWidget* widget : widgets)
+            area = area.united(widget->frameGeometry());
+        area.adjust(-8, -8, 8, 8);
+        return widgets.front()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    }
+    return widgets.back()->grab().toImage();
+}
 }  // namespace
 
 TEST(ZVFontFamilyPopUpButton, DressesHeadingsSeparatorsAndFamiliesInTheirOwnFaces)
@@ -229,7 +248,7 @@ TEST(ZVFontFamilyPopUpButton, Screenshot)
     ASSERT_TRUE(button.openMenu());
     QCoreApplication::processEvents();
     QTest::qWait(50);
-    tftest::saveScreenshot(button.openMenu()->grab().toImage(), QStringLiteral("ui-font-family-menu"));
+    tftest::saveScreenshot(screenShotOf({&window, button.openMenu()}), QStringLiteral("ui-font-family-menu"));
     tftest::saveScreenshot(window.grab().toImage(), QStringLiteral("ui-font-family-button"));
     closeMenu(button);
 }
