@@ -16,6 +16,7 @@
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
+#include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
 #include <ZVDodudKit/Model/Script/HVScriptFragment.h>
 #include <ZVDodudKit/Model/Script/Script.h>
@@ -64,6 +65,7 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<Panel>();
         ZVDodudModel::registerElementClass<ArtPanel>();
         ZVDodudModel::registerElementClass<Lettering>();
+        ZVDodudModel::registerElementClass<Shape>();
         platform::registerClass<Path>();
         platform::registerClass<PathNode>();
         platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());
