@@ -6,13 +6,10 @@
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/ClassInfo.h>
 #include <Platform/UI/Interface/InterfaceRegistry.h>
-#include <Platform/UI/Windows/Application.h>
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScreen>
 
 namespace ZVAppKit {
 
@@ -60,7 +57,8 @@ QPointer<ZVFindPanel>& sharedPanel()
     return panel;
 }
 
-const QString kFrameName = QStringLiteral("ZVFindPanel");
+// The interface file's name, also the name its frame is saved under.
+const QString kPanelName = QStringLiteral("ZVFindPanel");
 
 // A message of the main bundle's string table, the English text as the key.
 QString localizedMessage(const QString& english)
@@ -99,7 +97,7 @@ ZVFindPanel* ZVFindPanel::sharedFindPanel()
     if (!ZVAppKit::sharedPanel()) {
         // The panel is kept by the class, not by the loader's list of top-level objects.
         std::vector<QPointer<QObject>> topLevelObjects;
-        platform::InterfaceRegistry::shared().loadInterface(ZVAppKit::kFrameName, nullptr, topLevelObjects);
+        platform::InterfaceRegistry::shared().loadInterface(ZVAppKit::kPanelName, nullptr, topLevelObjects);
         for (const QPointer<QObject>& object : topLevelObjects)
             if (object && object != ZVAppKit::sharedPanel().data())
                 delete object.data();
@@ -134,14 +132,14 @@ void ZVFindPanel::setDelegate(ZVFindPanelDelegate* delegate)
 void ZVFindPanel::awakeFromNib()
 {
     setFindPanel(this);
-    if (!setFrameUsingName(ZVAppKit::kFrameName)) {
+    if (!setFrameUsingName(ZVAppKit::kPanelName)) {
         // Centred on the primary screen's visible part.
         const platform::Rect visible = screenVisibleFrame();
         const platform::Rect f = frame();
         setFrameOrigin(platform::Point(visible.origin.x + (visible.size.width - f.size.width) / 2,
                                        visible.origin.y + (visible.size.height - f.size.height) / 2));
     }
-    setFrameAutosaveName(ZVAppKit::kFrameName);
+    setFrameAutosaveName(ZVAppKit::kPanelName);
 }
 
 QString ZVFindPanel::findText() const

@@ -9,6 +9,9 @@
 #include <ZVAppKit/Controllers/ZVNibController.h>
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
 #include <ZVAppKit/Colors/ZVColorPaletteController.h>
+#include <ZVAppKit/DateEditor/ZVDateEditorPanelController.h>
+#include <ZVAppKit/Find/ZVFindPanel.h>
+#include <ZVAppKit/Windows/ZVTitlelessKeyWindow.h>
 #include <ZVAppKit/Gradients/GradientComboPalette.h>
 #include <ZVAppKit/Gradients/ZVGradientPanel.h>
 #include <ZVAppKit/Gradients/ZVGradientsPalette.h>
@@ -16,6 +19,7 @@
 #include <ZVAppKit/Network/ZVMailingListController.h>
 #include <ZVAppKit/Network/ZVNewVersionController.h>
 
+#include <Platform/UI/Controls/PopUpButton.h>
 #include <Platform/UI/Interface/InterfaceRegistry.h>
 
 #include <QCoreApplication>
@@ -121,6 +125,20 @@ TEST_F(ControllerTest, EveryRegisteredFormBuildsAndFillsItsOutlets)
              ASSERT_TRUE(palette.window() && palette.colorGrid());
              EXPECT_TRUE(palette.window()->isAncestorOf(palette.colorGrid()));
              EXPECT_EQ(palette.colorGrid()->delegate(), &palette);
+         }},
+        {QStringLiteral("ZVFindPanel"),
+         [] {
+             ZVFindPanel* panel = ZVFindPanel::sharedFindPanel();
+             ASSERT_TRUE(panel);
+             EXPECT_TRUE(panel->_findTextField && panel->_replaceTextField && panel->_resultsField);
+             EXPECT_TRUE(panel->isAncestorOf(panel->_resultsField));
+         }},
+        {QStringLiteral("ZVDateEditorPanelController"),
+         [] {
+             ZVDateEditorPanelController& editor = ZVDateEditorPanelController::sharedZVDateEditorPanelController();
+             ASSERT_TRUE(editor._window && editor._menu && editor._calendarView);
+             EXPECT_TRUE(editor._window->isAncestorOf(editor._calendarView));
+             EXPECT_EQ(editor._menu->target(), &editor);
          }},
         {kQuestionSheet,
          [] {
