@@ -6,6 +6,8 @@
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Filters/FilterChain.h>
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
+#include <ZVDodudKit/Model/Text/Caption.h>
+#include <ZVDodudKit/Model/Text/TextElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/ArtPanel.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
@@ -66,6 +68,8 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<ArtPanel>();
         ZVDodudModel::registerElementClass<Lettering>();
         ZVDodudModel::registerElementClass<Shape>();
+        ZVDodudModel::registerElementClass<TextElement>();
+        ZVDodudModel::registerElementClass<Caption>();
         platform::registerClass<Path>();
         platform::registerClass<PathNode>();
         platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());

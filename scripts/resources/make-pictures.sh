@@ -5,3 +5,4 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 resources="$here/../../Resources"
 rsvg-convert -w 128 -h 128 -o "$resources/question-mark.png" "$here/question-mark.svg"
+rsvg-convert -w 16 -h 16 -o "$resources/clipped-indicator.png" "$here/clipped-indicator.svg"

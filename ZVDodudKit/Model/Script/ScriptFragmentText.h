@@ -14,5 +14,5 @@ public:
     virtual platform::AttributedString string() const = 0;
     virtual void setString(const platform::AttributedString& string) = 0;
     // Fits the element to its laid-out text.
-    virtual void resizeToFitLayout() = 0;
+    virtual bool resizeToFitLayout() = 0;
 };

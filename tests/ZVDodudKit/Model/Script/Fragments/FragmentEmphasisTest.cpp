@@ -27,7 +27,11 @@ public:
         text = string;
         ++stringsSet;
     }
-    void resizeToFitLayout() override { ++resizes; }
+    bool resizeToFitLayout() override
+    {
+        ++resizes;
+        return true;
+    }
 
     AttributedString text;
     int stringsSet = 0;
