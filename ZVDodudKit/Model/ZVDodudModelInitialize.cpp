@@ -6,6 +6,9 @@
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Filters/FilterChain.h>
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
+#include <ZVDodudKit/Model/Balloons/Balloon.h>
+#include <ZVDodudKit/Model/Balloons/Bubble.h>
+#include <ZVDodudKit/Model/Balloons/Tail.h>
 #include <ZVDodudKit/Model/Text/Caption.h>
 #include <ZVDodudKit/Model/Text/TextElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
@@ -70,6 +73,9 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<Shape>();
         ZVDodudModel::registerElementClass<TextElement>();
         ZVDodudModel::registerElementClass<Caption>();
+        ZVDodudModel::registerElementClass<Balloon>();
+        ZVDodudModel::registerElementClass<Bubble>();
+        ZVDodudModel::registerElementClass<Tail>();
         platform::registerClass<Path>();
         platform::registerClass<PathNode>();
         platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());
