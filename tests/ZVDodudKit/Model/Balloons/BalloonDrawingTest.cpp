@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <functional>
 
 using namespace balloontest;
@@ -201,6 +202,54 @@ TEST_F(BalloonDrawingTest, ContactSheetOfEveryKind)
     const QString file = QStringLiteral(TF_BALLOON_SHEET_PATH);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(sheet.save(file));
+}
+
+}  // namespace
+
+namespace {
+
+// A whisper is dashed all round, except near each tail's tip, which stays solid.
+TEST_F(BalloonDrawingTest, WhisperIsDashedButForTheTailTips)
+{
+    auto bitmap = whiteBitmap(400, 300);
+    ZVDodudModel::PlainDrawingContext context(bitmap.get());
+    auto balloon = balloonAt(kBalloonTypeWhisper, QStringLiteral("psst... over here"), Point(200, 130));
+    balloon->setBoolValue(false, StyleFillEnabled);
+    EXPECT_EQ(balloon->strokeTypeInContext(context), 101);
+    balloon->drawCachableAspectsWithContext(context);
+    const QImage image = bitmap->image();
+    const auto bubble = balloon->primaryBubble();
+    const auto tail = balloon->tails().front();
+    const Point tip = tail->endPoint();
+
+    // Along the bubble's top half, far from the tail: gaps between the dashes.
+    int gaps = 0, samples = 0;
+    for (int i = 0; i < 180; ++i) {
+        const double t = M_PI + M_PI * i / 180;
+        const int x = int(bubble->center().x + bubble->width() / 2 * std::cos(t));
+        const int y = int(bubble->center().y + bubble->height() / 2 * std::sin(t));
+        ++samples;
+        bool ink = false;
+        for (int d = -1; d <= 1 && !ink; ++d)
+            for (int e = -1; e <= 1 && !ink; ++e)
+                ink = tftest::pixelAt(image, x + d, y + e).r < 160;
+        gaps += !ink;
+    }
+    EXPECT_GT(gaps, samples / 10);
+
+    // Along both edges of the tail near the tip (16 points of outline in all, more than
+    // one dash and gap): no gap.
+    const Point s = tail->startPoint();
+    const double len = std::hypot(tip.x - s.x, tip.y - s.y), w = balloon->tailWidth();
+    const Point u(-(tip.y - s.y) / len * w, (tip.x - s.x) / len * w);
+    for (const Point root : {Point(s.x + u.x, s.y + u.y), Point(s.x - u.x, s.y - u.y)}) {
+        const double edge = std::hypot(tip.x - root.x, tip.y - root.y);
+        for (double d = 1; d <= 8; d += 0.5) {
+            const double f = 1 - d / edge;
+            const double x = root.x + (tip.x - root.x) * f, y = root.y + (tip.y - root.y) * f;
+            EXPECT_LT(tftest::pixelAt(image, int(std::floor(x)), int(std::floor(y))).r, 200) << d << " from the tip";
+        }
+    }
 }
 
 }  // namespace

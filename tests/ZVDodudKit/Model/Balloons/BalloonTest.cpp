@@ -283,3 +283,33 @@ TEST_F(BalloonTest, BubblesAndTailsAreFoundUnderPoints)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BalloonTest, DocumentsKeepThePartsAndDropABalloonWithoutBubbles)
+{
+    auto balloon = Balloon::balloonWithTypeStyleAndText(kBalloonTypeRough, balloonStyle(), QStringLiteral("Stored"));
+    addBubble(*balloon, Point(220, 140), QStringLiteral("Too"));
+    balloon->primaryBubble()->setVariety(0.9f);
+    const auto read = ModelTest::read(ModelTest::write(Value(balloon))).objectAs<Balloon>();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->type(), kBalloonTypeRough);
+    EXPECT_FLOAT_EQ(read->variety(), 0.5f);   // not stored: the type's default
+    ASSERT_EQ(read->bubbles().size(), 2u);
+    ASSERT_EQ(read->tails().size(), 1u);
+    EXPECT_EQ(read->primaryBubble()->balloon(), read);
+    EXPECT_EQ(read->tails().front()->balloon(), read);
+    EXPECT_FLOAT_EQ(read->primaryBubble()->variety(), 0.9f);
+    EXPECT_EQ(read->primaryBubble()->string().string(), QStringLiteral("Stored"));
+    EXPECT_TRUE(near(read->tails().front()->endPoint(), balloon->tails().front()->endPoint(), 1e-4));
+    EXPECT_TRUE(near(read->frame(), balloon->frame(), 1e-3));
+
+    tftest::LogCapture log;
+    auto empty = std::make_shared<Balloon>(kBalloonTypeSpeech, balloonStyle());
+    empty->addElement(std::make_shared<Tail>(Point(10, 10), empty));
+    const Value dropped = ModelTest::read(ModelTest::write(Value(empty)));
+    EXPECT_EQ(dropped.objectAs<Balloon>(), nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("Balloon with no bubble - ignoring it")));
+}
+
+}  // namespace
