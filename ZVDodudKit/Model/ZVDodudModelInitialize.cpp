@@ -11,7 +11,10 @@
 #include <ZVDodudKit/Model/Balloons/Tail.h>
 #include <ZVDodudKit/Model/Text/Caption.h>
 #include <ZVDodudKit/Model/Text/TextElement.h>
+#include <ZVDodudKit/Model/Pages/ArtGuide.h>
+#include <ZVDodudKit/Model/Pages/ArtPage.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Pages/PerspectiveArtGuide.h>
 #include <ZVDodudKit/Model/Panels/ArtPanel.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Paths/Path.h>
@@ -67,6 +70,9 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<Element>();
         ZVDodudModel::registerElementClass<GroupElement>();
         ZVDodudModel::registerElementClass<Page>();
+        ZVDodudModel::registerElementClass<ArtPage>();
+        platform::registerClass<ArtGuide>();
+        platform::registerClass<PerspectiveArtGuide>();
         ZVDodudModel::registerElementClass<Panel>();
         ZVDodudModel::registerElementClass<ArtPanel>();
         ZVDodudModel::registerElementClass<Lettering>();

@@ -15,6 +15,7 @@
 
 class DodudDrawingContext;
 class GroupElement;
+class Stylesheet;
 class ZVImage;
 
 class Page : public Element {
@@ -118,6 +119,32 @@ public:
     ElementList topLevelElements() const;
     ElementList _unpanelizedElements() const;
 
+    // The top-level elements (the panels) in reading order: rows top to bottom, each left
+    // to right (PanelSorter).
+    ElementList topLevelElementsInReadOrder() const;
+    std::vector<std::shared_ptr<Panel>> panelsInReadOrder() const;
+
+    // --- Layouts (PageLayoutAdditions.cpp)
+    //
+    // A layout is a property-list dictionary: "Cells" (one panel template per panel, in
+    // the order of panels(), coordinates relative to the usable area of the page and
+    // scaled to 1000 x 1000), "Normalized To" ("{1000, 1000}"), "Normalized From" (the
+    // comic's usable size) and "Style" (the name of the page's style, when it has one).
+
+    // A new page of the comic's page class, of the size and the stylesheet's "default"
+    // page style, holding rows x columns panels of the "default" panel style inside the
+    // rect, separated by the gutter, row by row from the top, each row left to right. No
+    // panels when rows or columns are not positive.
+    static std::shared_ptr<Page> pageWithPanelsInRect(const platform::Rect& rect, platform::Size pageSize,
+                                                      const Stylesheet& stylesheet, int rows, int columns, float gutter);
+    // The page's layout; the page is not changed. Without a comic, or with a comic whose
+    // usable area is empty, the layout has no cells.
+    platform::ValueMap asLayout() const;
+    // One panel per cell, laid out on the usable area of the comic's page format and added
+    // through the comic (its index and undo see them). Only "Cells" is read, always taken
+    // as 1000 x 1000. A page in no comic gets nothing (WARN).
+    void addPanelsFromLayout(const platform::ValueMap& layout, const Stylesheet& stylesheet);
+
     // --- Hit tests (null when nothing is hit)
 
     std::shared_ptr<Panel> panelAtPoint(platform::Point point) const;
@@ -157,7 +184,7 @@ public:
 
     // The page's fill, then the master page's elements unless the context declines, the
     // page does not use it or is the master page itself.
-    void drawBackgroundInRect(const platform::Rect& rect, const DodudDrawingContext& context);
+    virtual void drawBackgroundInRect(const platform::Rect& rect, const DodudDrawingContext& context);
     void drawElementsInRect(const platform::Rect& rect, const DodudDrawingContext& context);
     void drawElements(const ElementList& elements, const platform::Rect& rect, const DodudDrawingContext& context);
     // The texture overlay, unless the context draws the sibling product's mask.

@@ -109,12 +109,20 @@ Panel::Panel(const Panel& other) : Element(other)
 }
 
 Panel::Panel(const platform::ValueMap& dictionary, const Stylesheet& stylesheet)
-    : Element(Size(), [&] {
-          const Value name = dictionary.value(StyleKey);
-          std::shared_ptr<StyleDef> style =
-              stylesheet.styleWithName(name.isString() ? name.toString() : StyleNameDefault, PanelStyleType);
-          return style ? style : stylesheet.styleWithName(StyleNameDefault, PanelStyleType);
-      }())
+    : Element(Size(), styleForTemplate(dictionary, stylesheet))
+{
+    takeGeometryFromTemplate(dictionary);
+}
+
+std::shared_ptr<StyleDef> Panel::styleForTemplate(const platform::ValueMap& dictionary, const Stylesheet& stylesheet)
+{
+    const Value name = dictionary.value(StyleKey);
+    std::shared_ptr<StyleDef> style =
+        stylesheet.styleWithName(name.isString() ? name.toString() : StyleNameDefault, PanelStyleType);
+    return style ? style : stylesheet.styleWithName(StyleNameDefault, PanelStyleType);
+}
+
+void Panel::takeGeometryFromTemplate(const platform::ValueMap& dictionary)
 {
     // A new panel lies on no page and nobody observes it yet: setting its fields
     // announces nothing to anybody.

@@ -47,6 +47,10 @@ public:
     // absent, and when the stylesheet has no style of that name).
     Panel(const platform::ValueMap& dictionary, const Stylesheet& stylesheet);
     ~Panel() override;
+    // The two halves of the template constructor, for a panel of another panel class:
+    // the style a template names, and the outline (or frame) and angle it gives.
+    static std::shared_ptr<StyleDef> styleForTemplate(const platform::ValueMap& dictionary, const Stylesheet& stylesheet);
+    void takeGeometryFromTemplate(const platform::ValueMap& dictionary);
 
     static const platform::ClassInfo& staticClassInfo();
     const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
