@@ -5,12 +5,11 @@
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Filters/FilterChain.h>
+#include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
 #include <ZVDodudKit/Model/Balloons/Tail.h>
-#include <ZVDodudKit/Model/Text/Caption.h>
-#include <ZVDodudKit/Model/Text/TextElement.h>
 #include <ZVDodudKit/Model/Pages/ArtGuide.h>
 #include <ZVDodudKit/Model/Pages/ArtPage.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
@@ -22,17 +21,18 @@
 #include <ZVDodudKit/Model/Pictures/ImageFile.h>
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
-#include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
-#include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
 #include <ZVDodudKit/Model/Script/HVScriptFragment.h>
 #include <ZVDodudKit/Model/Script/Script.h>
 #include <ZVDodudKit/Model/Script/ScriptBalloonTypeMetaData.h>
 #include <ZVDodudKit/Model/Script/ScriptElementTypeMetaData.h>
 #include <ZVDodudKit/Model/Script/ScriptMetaData.h>
+#include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVDodudKit/Model/Text/Caption.h>
+#include <ZVDodudKit/Model/Text/TextElement.h>
 #include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
 
 #include <Platform/Core/ClassRegistry.h>

@@ -8,6 +8,8 @@
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/StyleDefaults.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVDodudKit/Model/Text/Caption.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometryKeyedCoding.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
@@ -19,6 +21,7 @@
 #include <Platform/Core/Coder.h>
 #include <Platform/Graphics/Color.h>
 #include <Platform/Graphics/GraphicsContext.h>
+#include <Platform/Text/TextAttributes.h>
 
 #include <algorithm>
 #include <cmath>
@@ -257,6 +260,46 @@ Rect Page::marginRect() const
         return f;
     const double left = comic->leftMargin(), top = comic->topMargin();
     return Rect(Point(left, top), Size(f.size.width - left - comic->rightMargin(), f.size.height - top - comic->bottomMargin()));
+}
+
+std::shared_ptr<Caption> Page::addCaption(const QString& text, const std::shared_ptr<Element>& target,
+                                        const Stylesheet& stylesheet, unsigned corner, bool shouldClip)
+{
+    if (!target)
+        return nullptr;
+    std::shared_ptr<StyleDef> style =
+        stylesheet.styleWithName(StyleNameDefault, ZVDodudModel::styleTypeOfClass<Caption>());
+    platform::ValueMap attributes;
+    if (style) {
+        if (const Value font = style->valueForKey(StyleFontFont); !font.isNilOrNull())
+            attributes.insert(platform::NSFontAttributeName, font);
+        if (const Value color = style->valueForKey(StyleFontColor); !color.isNilOrNull())
+            attributes.insert(platform::NSForegroundColorAttributeName, color);
+    }
+    auto caption = std::make_shared<Caption>(Size(0, 0), std::move(style));
+    caption->setString(platform::AttributedString(text, attributes));
+    caption->resizeToFitElement(*target, std::max(caption->floatValueForKey(StyleTextMargin), 3.0f));
+    caption->setPage(std::static_pointer_cast<Page>(selfElement()));
+    caption->setVirgin(false);
+
+    const Rect t = target->frame();
+    const Size s = caption->size();
+    Rect r(t.minX(), t.minY(), s.width, s.height);
+    if (corner == 1)
+        r.origin = Point(t.minX() + t.width() - s.width, t.minY() + t.height() - s.height);
+    else if (corner != 0)
+        ZV_WARN(QStringLiteral("unknown element corner type used"));
+    caption->setCenter(Point(r.midX(), r.midY()));
+
+    if (shouldClip)
+        caption->setShouldClip(true);
+    if (auto panel = std::dynamic_pointer_cast<Panel>(target))
+        caption->setPanel(panel);
+    if (const std::shared_ptr<Dodud> comic = dodud())
+        comic->addElementToElement(caption, selfElement());
+    else
+        addElement(caption);
+    return caption;
 }
 
 Rect Page::ensureRectFitsOnPage(const Rect& rect) const

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 
+class Caption;
 class DodudDrawingContext;
 class GroupElement;
 class Stylesheet;
@@ -91,6 +92,12 @@ public:
     // The rect when it lies wholly on the page; otherwise, when its centre lies beyond an
     // edge, moved so that it ends on that edge (a rect whose centre is on the page stays).
     platform::Rect ensureRectFitsOnPage(const platform::Rect& rect) const;
+    // A caption of the text, in the stylesheet's default caption style, sized against the
+    // target (three quarters of its width when wider than 100, up to a quarter of its
+    // height) and put on its top-left (corner 0) or bottom-right (corner 1) corner, clipped
+    // to the target when that is a panel; added to the page through the comic.
+    std::shared_ptr<Caption> addCaption(const QString& text, const std::shared_ptr<Element>& target,
+                                        const Stylesheet& stylesheet, unsigned corner, bool shouldClip);
     const std::shared_ptr<ZVImage>& unsavedPageImage() const { return _unsavedPageImage; }
     void setUnsavedPageImage(std::shared_ptr<ZVImage> image) { _unsavedPageImage = std::move(image); }
 

@@ -4,7 +4,10 @@
 
 #include "TextTestSupport.h"
 
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Drawing/PlainDrawingContext.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Paths/Path.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Shapes/ZVBezierPathAdditions.h>
@@ -218,6 +221,43 @@ TEST_F(CaptionTest, TheDefaultCaptionStyle)
     const platform::Font font = platform::Font::fromValue(style->valueForKey(StyleFontFont));
     EXPECT_FALSE(font.isNull());
     EXPECT_EQ(font.pointSize(), 10);
+}
+
+TEST_F(CaptionTest, APagePutsATitleCaptionOnACornerOfAPicture)
+{
+    auto comic = Dodud::newDodud();
+    auto page = comic->newPage();
+    comic->addPage(page);
+    auto picture = std::make_shared<Element>(Size(400, 300), nullptr);
+    picture->moveToPoint(Point(300, 250));   // frame (100, 100, 400, 300)
+    const Rect t = picture->frame();
+
+    auto topLeft = page->addCaption(QStringLiteral("Sunset over the harbour"), picture, *comic->stylesheet(), 0, false);
+    ASSERT_TRUE(topLeft);
+    EXPECT_EQ(topLeft->width(), 300) << "three quarters of the picture";
+    EXPECT_TRUE(near(topLeft->frame().origin, t.origin, 1e-3));
+    EXPECT_FALSE(topLeft->isTooSmall());
+    EXPECT_FALSE(topLeft->virgin());
+    EXPECT_GE(topLeft->floatValueForKey(StyleTextMargin), 3);
+    EXPECT_EQ(topLeft->page(), page);
+    EXPECT_EQ(page->elements().back(), topLeft);
+    const platform::ValueMap attributes = topLeft->string().attributesAtIndex(0);
+    EXPECT_EQ(attributes.value(platform::NSFontAttributeName), topLeft->valueForKey(StyleFontFont));
+
+    auto bottomRight = page->addCaption(QStringLiteral("Photo: the author"), picture, *comic->stylesheet(), 1, false);
+    EXPECT_TRUE(near(Point(bottomRight->frame().maxX(), bottomRight->frame().maxY()), Point(t.maxX(), t.maxY()), 1e-3));
+
+    tftest::LogCapture log;
+    auto unknown = page->addCaption(QStringLiteral("?"), picture, *comic->stylesheet(), 7, false);
+    EXPECT_TRUE(log.contains(QStringLiteral("unknown element corner type used")));
+    EXPECT_TRUE(near(unknown->frame().origin, t.origin, 1e-3));
+
+    auto panel = std::make_shared<Panel>(Size(200, 200), comic->stylesheet()->styleWithName(StyleNameDefault, "Panel"));
+    comic->addElementToElement(panel, page);
+    auto clipped = page->addCaption(QStringLiteral("Inside"), panel, *comic->stylesheet(), 0, true);
+    EXPECT_TRUE(clipped->shouldClip());
+    EXPECT_EQ(clipped->panel(), panel);
+    EXPECT_EQ(clipped->width(), 150);
 }
 
 // --- The contact sheet
