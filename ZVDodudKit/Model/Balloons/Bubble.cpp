@@ -203,23 +203,6 @@ void Bubble::changeType(std::int32_t type)
 
 // --- Outlines
 
-std::shared_ptr<ZVBezierPath> Bubble::generatorPathForType(std::int32_t type, float variety)
-{
-    // The speech outline; the other kinds' own generators build on the same box.
-    (void)type;
-    if (variety == 0)
-        return ZVBezierPath::bezierPathWithOvalInRect(Rect(-50, -50, 100, 100));
-    const double c = 28 + 22 * variety;
-    auto p = ZVBezierPath::bezierPath();
-    p->moveToPoint(Point(0, -50));
-    p->curveToPoint(Point(50, 0), Point(c, -50), Point(50, -28));
-    p->curveToPoint(Point(0, 50), Point(50, 28), Point(c, 50));
-    p->curveToPoint(Point(-50, 0), Point(-c, 50), Point(-50, 28));
-    p->curveToPoint(Point(0, -50), Point(-50, -28), Point(-c, -50));
-    p->closePath();
-    return p;
-}
-
 std::shared_ptr<ZVBezierPath> Bubble::transformPath(const ZVBezierPath* path, float margin, bool rotate) const
 {
     auto q = path ? std::static_pointer_cast<ZVBezierPath>(path->copy()) : ZVBezierPath::bezierPath();

@@ -64,7 +64,8 @@ public:
     // bubble's connecting tail) added; the balloon builds its outline from these.
     std::shared_ptr<ZVBezierPath> pathAsType(std::int32_t type, std::int32_t tailType, bool merge) const;
     bool extensionContainsPoint(platform::Point point) const;
-    // The generator outline of a kind in the 100 by 100 box about the origin.
+    // The generator outline of a kind in the 100 by 100 box about the origin; shared for
+    // the kinds that keep theirs: do not change it.
     static std::shared_ptr<ZVBezierPath> generatorPathForType(std::int32_t type, float variety);
 
     // --- Fitting keeps the balloon's geometry current.
