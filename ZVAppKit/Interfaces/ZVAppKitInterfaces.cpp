@@ -2,7 +2,9 @@
 
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
 #include <ZVAppKit/Interfaces/GradientInterfaces.h>
+#include <ZVAppKit/Interfaces/ImageBrowserInterfaces.h>
 #include <ZVAppKit/Interfaces/NetworkDialogInterfaces.h>
+#include <ZVAppKit/Interfaces/PanelInterfaces.h>
 
 #include <Platform/UI/Interface/InterfaceLoader.h>
 #include <Platform/UI/Interface/InterfaceRegistry.h>
@@ -59,6 +61,8 @@ void registerInterfaces()
     registry.registerInterface(QStringLiteral("ZVProgressIndicatorController"), buildProgressIndicator);
     registerGradientInterfaces();
     registerNetworkDialogInterfaces();
+    registerPanelInterfaces();
+    registerImageBrowserInterfaces();
 }
 
 }  // namespace ZVAppKit

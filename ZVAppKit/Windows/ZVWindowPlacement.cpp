@@ -1,5 +1,7 @@
 #include <ZVAppKit/Windows/ZVWindowPlacement.h>
 
+#include <algorithm>
+
 namespace ZVAppKit {
 
 platform::Point windowOriginNextToRect(const platform::Rect& target, platform::Size windowSize,
@@ -22,6 +24,21 @@ platform::Point windowOriginNextToRect(const platform::Rect& target, platform::S
     else if (p.x + w > s.origin.x + s.size.width)
         p.x += t.size.width + 2 - w;
     return p;
+}
+
+platform::Rect windowFrameOnScreens(const platform::Rect& frame, const std::vector<platform::Rect>& visibleFrames)
+{
+    if (visibleFrames.empty())
+        return frame;
+    for (const platform::Rect& visible : visibleFrames)
+        if (visible.intersects(frame))
+            return frame;
+    const platform::Rect& screen = visibleFrames.front();
+    // Taller or wider than the screen: the top left corner stays on it (the title bar).
+    platform::Rect moved = frame;
+    moved.origin.x = std::max(screen.minX(), std::min(frame.minX(), screen.maxX() - frame.width()));
+    moved.origin.y = std::min(screen.maxY() - frame.height(), std::max(frame.minY(), screen.minY()));
+    return moved;
 }
 
 }  // namespace ZVAppKit

@@ -6,6 +6,7 @@
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Filters/FilterChain.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
+#include <ZVDodudKit/Model/Images/Image.h>
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
@@ -20,6 +21,7 @@
 #include <ZVDodudKit/Model/Paths/PathNode.h>
 #include <ZVDodudKit/Model/Pictures/ImageFile.h>
 #include <ZVDodudKit/Model/Pictures/ImageHandle.h>
+#include <ZVDodudKit/Model/Pictures/ImageHelper.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
 #include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
@@ -29,6 +31,7 @@
 #include <ZVDodudKit/Model/Script/ScriptElementTypeMetaData.h>
 #include <ZVDodudKit/Model/Script/ScriptMetaData.h>
 #include <ZVDodudKit/Model/Shapes/Shape.h>
+#include <ZVDodudKit/Model/Stamps/Stamp.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVDodudKit/Model/Text/Caption.h>
@@ -82,6 +85,8 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<Balloon>();
         ZVDodudModel::registerElementClass<Bubble>();
         ZVDodudModel::registerElementClass<Tail>();
+        ZVDodudModel::registerElementClass<Image>();
+        ZVDodudModel::registerElementClass<Stamp>();
         platform::registerClass<Path>();
         platform::registerClass<PathNode>();
         platform::ClassRegistry::shared().registerClass(mutablePathClassInfo());
@@ -89,6 +94,7 @@ void ZVDodudModelInitialize()
         platform::registerClass<Dodud>();
         platform::registerClass<ImageFile>();
         platform::registerClass<ImageHandle>();
+        platform::registerClass<ImageHelper>();
         platform::registerClass<ImageManager>();
         platform::registerClass<StyleDef>();
         platform::registerClass<Stylesheet>();

@@ -30,12 +30,18 @@
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPathString.h>
 #include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Elements/GroupElement.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Script/BalloonMetaDataTag.h>
 #include <ZVDodudKit/Model/Script/HVScriptAppKitFragment.h>
 #include <ZVDodudKit/Model/Script/Script.h>
 #include <ZVDodudKit/Model/Script/ScriptBalloonTypeMetaData.h>
 #include <ZVDodudKit/Model/Script/ScriptElementTypes.h>
 #include <ZVDodudKit/Model/Script/ScriptMetaData.h>
+#include <ZVDodudKit/Model/Styles/StyleKeys.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <QBuffer>
@@ -362,6 +368,39 @@ void scriptSeeds()
     seed("script_fragment", QStringLiteral("balloon.xml"), fragment->pasteboardPropertyListForType(HVScriptFragmentUTI));
 }
 
+void comicSeeds()
+{
+    auto archive = [](const std::shared_ptr<Dodud>& comic) {
+        ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+        archiver.encodeRootObject(Value(comic));
+        return archiver.xmlData();
+    };
+    auto comic = Dodud::newDodud();
+    seed("comic_xml", QStringLiteral("new.xml"), archive(comic));
+    comic->setMasterPage(comic->newPage());
+    for (int i = 0; i < 2; ++i)
+        comic->addPage(comic->newPage());
+    const auto page = comic->pages()[0];
+    auto panel = std::make_shared<Panel>(Size(200, 100), comic->stylesheet()->styleWithName(StyleNameDefault, "Panel"));
+    panel->setCenter(Point(150, 100));
+    comic->addElementToElement(panel, page);
+    auto inside = std::make_shared<Element>(Size(20, 20), nullptr);
+    inside->setShouldClip(true);
+    inside->setPanel(panel);
+    inside->setValueForKey(Value(0.5f), QStringLiteral("fill_opacity"));
+    comic->addElementToElement(inside, page);
+    auto group = std::make_shared<GroupElement>(Size(), nullptr);
+    comic->addElementToElement(group, comic->pages()[1]);
+    group->addElement(std::make_shared<Element>(Size(30, 30), nullptr));
+    comic->pages()[1]->setRestartPageNumber(true);
+    comic->pages()[1]->setNewPageNumber(7);
+    comic->addDefaultTemplatePage();
+    comic->setLeftMargin(36);
+    seed("comic_xml", QStringLiteral("pages.xml"), archive(comic));
+    comic->setSavingAsTemplate(true);
+    seed("comic_xml", QStringLiteral("template.xml"), archive(comic));
+}
+
 // Our own RTF of a short script (fonts, sizes, bold, italic, underline, colour, tab
 // stops, alignment, characters beyond ASCII) and the hand-made files of other programs.
 void rtfSeeds()
@@ -403,6 +442,7 @@ int main(int argc, char** argv)
     textSeeds();
     brushSeeds();
     scriptSeeds();
+    comicSeeds();
     rtfSeeds();
     std::printf("%d seeds written to %s\n", written, argv[1]);
     return 0;

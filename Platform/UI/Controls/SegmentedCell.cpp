@@ -36,6 +36,11 @@ void SegmentedCell::setImage(std::shared_ptr<Image> image, int segment)
     setNeedsDisplay();
 }
 
+std::shared_ptr<Image> SegmentedCell::imageForSegment(int segment) const
+{
+    return valid(segment) ? m_segments[std::size_t(segment)].image : nullptr;
+}
+
 void SegmentedCell::setWidth(double width, int segment)
 {
     if (valid(segment))

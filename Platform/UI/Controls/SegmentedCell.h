@@ -19,6 +19,7 @@ public:
     QString labelForSegment(int segment) const;
     void setLabel(const QString& label, int segment);
     void setImage(std::shared_ptr<Image> image, int segment);
+    std::shared_ptr<Image> imageForSegment(int segment) const;
     void setWidth(double width, int segment);
     double widthForSegment(int segment) const;
     bool isSelectedForSegment(int segment) const;

@@ -61,6 +61,7 @@ void ScrollView::setDocumentView(QWidget* view)
     m_documentView = view;
     if (view) {
         view->setParent(viewport());
+        view->installEventFilter(this);
         view->show();
     }
     layoutDocument();
@@ -83,7 +84,8 @@ QRectF ScrollView::documentVisibleRect() const
 {
     if (!m_documentView)
         return QRectF();
-    const QRectF shown(QPointF(viewport()->mapTo(m_documentView, QPoint(0, 0))), QSizeF(viewport()->size()));
+    // The viewport is the document view's parent: its origin in the document view.
+    const QRectF shown(QPointF(m_documentView->mapFromParent(QPoint(0, 0))), QSizeF(viewport()->size()));
     return shown.intersected(QRectF(m_documentView->rect()));
 }
 
@@ -116,6 +118,44 @@ Point ScrollView::widgetPointToDocument(const QWidget* document, QPointF point)
     return Point(point.x() / sx + b.minX(), y / sy + b.minY());
 }
 
+void ScrollView::scrollRectToVisible(const QRectF& rect)
+{
+    if (!m_documentView)
+        return;
+    const QRectF shown = documentVisibleRect();
+    const QSizeF view(viewport()->size());
+    QPointF origin = shown.topLeft();
+    auto axis = [](double start, double length, double r0, double r1) {
+        if (r1 - r0 > length || r0 < start)
+            return r0;
+        if (r1 > start + length)
+            return r1 - length;
+        return start;
+    };
+    origin.setX(axis(origin.x(), view.width(), rect.left(), rect.right()));
+    origin.setY(axis(origin.y(), view.height(), rect.top(), rect.bottom()));
+    scrollToPoint(origin);
+}
+
+void ScrollView::setVerticalLineScroll(double points)
+{
+    m_verticalLineScroll = points;
+    layoutDocument();
+}
+
+void ScrollView::setVerticalPageScroll(double points)
+{
+    m_verticalPageScroll = points;
+    layoutDocument();
+}
+
+bool ScrollView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_documentView && event->type() == QEvent::Resize)
+        layoutDocument();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 void ScrollView::layoutDocument()
 {
     if (!m_documentView)
@@ -124,7 +164,9 @@ void ScrollView::layoutDocument()
     m_horizontalScroller->setRange(0, std::max(0, doc.width() - shown.width()));
     m_horizontalScroller->setPageStep(std::max(1, shown.width()));
     m_verticalScroller->setRange(0, std::max(0, doc.height() - shown.height()));
-    m_verticalScroller->setPageStep(std::max(1, shown.height()));
+    m_verticalScroller->setPageStep(std::max(1, shown.height() - int(std::lround(m_verticalPageScroll))));
+    if (m_verticalLineScroll > 0)
+        m_verticalScroller->setSingleStep(std::max(1, int(std::lround(m_verticalLineScroll))));
     m_documentView->move(-m_horizontalScroller->value(), -m_verticalScroller->value());
     for (RulerView* ruler : {m_horizontalRuler.data(), m_verticalRuler.data()})
         if (ruler)

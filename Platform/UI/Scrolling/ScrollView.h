@@ -56,6 +56,16 @@ public:
     QRectF documentVisibleRect() const;
     // Scrolls so the document widget's point is at the viewport's top left, as far as it goes.
     void scrollToPoint(QPointF point);
+    // Scrolls as little as it takes to show the rectangle of the document widget
+    // (widget coordinates); a rectangle larger than the viewport shows its top left.
+    void scrollRectToVisible(const QRectF& rect);
+
+    // Points a line step moves, and the part of the viewport a page step keeps in view
+    // (the platform's line and page scroll). The document view's resizing re-tiles.
+    double verticalLineScroll() const { return m_verticalLineScroll; }
+    void setVerticalLineScroll(double points);
+    double verticalPageScroll() const { return m_verticalPageScroll; }
+    void setVerticalPageScroll(double points);
 
     // Between a document view's coordinates (document units, y up unless the view is a
     // flipped platform view or a plain widget) and its widget coordinates.
@@ -107,6 +117,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutDocument();
@@ -123,6 +134,8 @@ private:
     bool m_hasVerticalRuler = false;
     bool m_rulersVisible = false;
     bool m_tiling = false;
+    double m_verticalLineScroll = 0;   // 0: the scroll bar's own step
+    double m_verticalPageScroll = 0;
 };
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 #include <Platform/UI/Windows/Application.h>
 #include <Platform/UI/Windows/ScreenGeometry.h>
 
+#include <Platform/Core/NotificationCenter.h>
+
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -216,6 +219,13 @@ bool Window::event(QEvent* event)
     default: break;
     }
     return QDialog::event(event);
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        NotificationCenter::defaultCenter().postNotificationName(NSWindowWillCloseNotification, runtimeObject());
 }
 
 void Window::keyPressEvent(QKeyEvent* event)

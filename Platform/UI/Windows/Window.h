@@ -34,6 +34,8 @@ inline const QString NSWindowDidBecomeKeyNotification = QStringLiteral("NSWindow
 inline const QString NSWindowDidResignKeyNotification = QStringLiteral("NSWindowDidResignKeyNotification");
 inline const QString NSWindowDidBecomeMainNotification = QStringLiteral("NSWindowDidBecomeMainNotification");
 inline const QString NSWindowDidResignMainNotification = QStringLiteral("NSWindowDidResignMainNotification");
+// Posted by the window itself when a close goes through (with its runtime object).
+inline const QString NSWindowWillCloseNotification = QStringLiteral("NSWindowWillCloseNotification");
 
 // The style bits, by the platform's numbers.
 enum WindowStyleMask : unsigned {
@@ -118,6 +120,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

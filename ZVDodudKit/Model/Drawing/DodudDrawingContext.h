@@ -34,4 +34,8 @@ public:
     // A page draws its comic's master page under its own elements. Optional: contexts
     // that do not say otherwise draw it.
     virtual bool shouldDrawMasterPage() const { return true; }
+    // The output goes to a printer's spool job (real printing, not saving to a file):
+    // pictures are redrawn at the output's resolution. Optional: contexts that do not
+    // say otherwise do not print.
+    virtual bool isSpoolingPrintJob() const { return false; }
 };

@@ -33,6 +33,7 @@ public:
     bool usesCustomImageDPI = false;
     std::int32_t imageDPI = 0;
     bool drawsMasterPage = true;
+    bool spoolsPrintJob = false;
 
     platform::GraphicsContext* currentContext() const override { return graphicsContext; }
     bool highQuality() const override { return drawsHighQuality; }
@@ -50,6 +51,7 @@ public:
     bool useCustomImageDPI() const override { return usesCustomImageDPI; }
     std::int32_t customImageDPI() const override { return imageDPI; }
     bool shouldDrawMasterPage() const override { return drawsMasterPage; }
+    bool isSpoolingPrintJob() const override { return spoolsPrintJob; }
 };
 
 }  // namespace ZVDodudModel

@@ -316,6 +316,13 @@ void Lettering::setString(const QString& string)
     changeValueForKey(StringKey, [&] { _string = string; });
 }
 
+void Lettering::localizeText(const QHash<QString, QString>& table)
+{
+    const auto it = table.constFind(_string);
+    if (it != table.cend() && *it != _string)
+        setString(*it);
+}
+
 void Lettering::changeString(const QString& string)
 {
     if (string.isEmpty()) {

@@ -88,6 +88,9 @@ public:
     // The in-place editor's commit: the new text, the width grown or shrunk so that each
     // character keeps the width it had on average. An empty text is refused (WARN).
     void changeString(const QString& string);
+    // A string that is a key of the table becomes its value (templates opened in another
+    // language).
+    void localizeText(const QHash<QString, QString>& table) override;
     bool textIsBeingEdited() const { return _textIsBeingEdited; }
     void setTextIsBeingEdited(bool edited);
     float spread() const { return _spread; }

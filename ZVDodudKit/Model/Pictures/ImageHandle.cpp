@@ -67,7 +67,7 @@ QString ImageHandle::description() const
     const std::shared_ptr<ImageFile> file = store ? store->imageFileForID(_imageID) : nullptr;
     return QStringLiteral("<%1: 0x%2 imageID: %3 manager: %4 users: %5\n\timageFile: %6\n>")
         .arg(className(), QString::number(identity(), 16), _imageID,
-             store ? store->Object::description() : QStringLiteral("(null)"), QString::number(_users),
+             store ? store->Object::description() : QStringLiteral("(null)"), QString::number(_users.load()),
              file ? file->description() : QStringLiteral("(null)"));
 }
 

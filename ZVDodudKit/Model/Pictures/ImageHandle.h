@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -65,5 +66,6 @@ private:
     QString _imageID;
     std::weak_ptr<ImageManager> _manager;
     bool _isBundledImage = false;
-    std::int32_t _users = 0;
+    // Copies of elements drawn on worker threads count and uncount shared handles.
+    std::atomic<std::int32_t> _users = 0;
 };

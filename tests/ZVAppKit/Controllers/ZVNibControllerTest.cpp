@@ -5,6 +5,8 @@
 
 #include <tests/ZVAppKit/Controllers/TestForms.h>
 
+#include <ZVAppKit/Browser/ZVImageCollectionPalette.h>
+#include <ZVAppKit/Browser/ZVImageSelector.h>
 #include <ZVAppKit/Controllers/ZVModalSheet.h>
 #include <ZVAppKit/Controllers/ZVNibController.h>
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
@@ -12,9 +14,14 @@
 #include <ZVAppKit/Gradients/GradientComboPalette.h>
 #include <ZVAppKit/Gradients/ZVGradientPanel.h>
 #include <ZVAppKit/Gradients/ZVGradientsPalette.h>
+#include <ZVAppKit/Inspectors/ZVInspectorPanel.h>
 #include <ZVAppKit/Network/ZVBugReporter.h>
 #include <ZVAppKit/Network/ZVMailingListController.h>
 #include <ZVAppKit/Network/ZVNewVersionController.h>
+#include <ZVAppKit/Warnings/ZVDocumentWarningsController.h>
+#include <ZVAppKit/Wells/ZVImagePalette.h>
+
+#include <Platform/UI/Controls/PopUpButton.h>
 
 #include <Platform/UI/Interface/InterfaceRegistry.h>
 
@@ -121,6 +128,40 @@ TEST_F(ControllerTest, EveryRegisteredFormBuildsAndFillsItsOutlets)
              ASSERT_TRUE(palette.window() && palette.colorGrid());
              EXPECT_TRUE(palette.window()->isAncestorOf(palette.colorGrid()));
              EXPECT_EQ(palette.colorGrid()->delegate(), &palette);
+         }},
+        {QStringLiteral("ZVInspectorPanel"),
+         [] {
+             auto panel = std::make_shared<ZVInspectorPanel>();
+             ASSERT_TRUE(panel->init());
+             EXPECT_EQ(panel->window(), panel->panelWindow.data());
+             EXPECT_EQ(panel->window()->windowController(), panel.get());
+             ASSERT_TRUE(panel->_tabBar);
+             EXPECT_EQ(panel->_tabBar->_panel, panel.get());
+             EXPECT_TRUE(panel->panelWindow->isAncestorOf(panel->_tabBar));
+         }},
+        {QStringLiteral("ZVDocumentWarningsController"),
+         [] {
+             ZVDocumentWarningsController controller({});
+             ASSERT_TRUE(controller._documentWarningsPanel && controller._documentWarningsTable);
+             EXPECT_TRUE(controller._documentWarningsPanel->isAncestorOf(controller._documentWarningsTable));
+             EXPECT_FALSE(controller._resolveWarningButton);   // removed when the panel is loaded
+             controller.close();
+         }},
+        {QStringLiteral("ZVImageCollectionPalette"),
+         [] {
+             ZVImageCollectionPalette palette;
+             ASSERT_TRUE(palette.window() && palette.imagesSelector() && palette.collectionsPopUp());
+             EXPECT_EQ(palette.window()->windowController(), &palette);
+             EXPECT_TRUE(palette.window()->isAncestorOf(palette.imagesSelector()));
+             EXPECT_EQ(palette.imagesSelector()->delegate(), &palette);
+             EXPECT_EQ(palette.collectionsPopUp()->action(), ZVImageCollectionPaletteCollectionChangedAction);
+         }},
+        {QStringLiteral("ImagePalette"),
+         [] {
+             ZVImagePalette& palette = ZVImagePalette::sharedImagePaletteForImageWell(nullptr);
+             ASSERT_TRUE(palette.window() && palette.imagesView());
+             EXPECT_TRUE(palette.window()->isAncestorOf(palette.imagesView()));
+             EXPECT_EQ(palette.imagesView()->delegate(), &palette);
          }},
         {kQuestionSheet,
          [] {

@@ -49,7 +49,7 @@ TEST(RegisteredClassesTest, TheInitialiserRegistersTheStoredClassesOnce)
                              "ZVPDFImageRep", "ZVGradient", "ZVColorStop",
                              // the comic model
                              "Element", "GroupElement", "Page", "Panel", "ImageHandle", "StyleDef", "Stylesheet", "Path",
-                             "PathNode", "MutablePath", "MutablePathNode", "Lettering"})
+                             "PathNode", "MutablePath", "MutablePathNode", "Lettering", "Image", "ImageHelper", "Stamp"})
         EXPECT_TRUE(before.contains(QString::fromLatin1(name))) << name;
 }
 

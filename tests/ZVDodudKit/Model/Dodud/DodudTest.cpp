@@ -6,6 +6,7 @@
 #include <ZVDodudKit/Model/Dodud/DodudNotifications.h>
 #include <ZVDodudKit/Model/Dodud/ProxyDodud.h>
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
+#include <ZVDodudKit/Model/Lettering/Lettering.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
@@ -367,7 +368,11 @@ TEST_F(DodudTest, TextsAreLocalisedOverTheIndexAndTheTemplatePages)
     auto onTemplate = std::make_shared<Text>(Size(10, 10), nullptr);
     comic->templatePages()[0]->addElement(onTemplate);
 
-    comic->applyLocalizations({{QStringLiteral("Title"), QStringLiteral("Titre")}});
+    auto lettering = std::make_shared<Lettering>(Size(100, 40), nullptr, QStringLiteral("BOOM"));
+    comic->addElementToElement(lettering, comic->pages()[0]);
+
+    comic->applyLocalizations({{QStringLiteral("Title"), QStringLiteral("Titre")}, {QStringLiteral("BOOM"), QStringLiteral("BAM")}});
+    EXPECT_EQ(lettering->string(), QStringLiteral("BAM"));
     EXPECT_EQ(onPage->text, QStringLiteral("Titre"));
     EXPECT_EQ(below->text, QStringLiteral("Titre"));
     EXPECT_EQ(onTemplate->text, QStringLiteral("Titre"));

@@ -24,6 +24,7 @@
 #include <Platform/Text/StringDrawing.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -297,6 +298,8 @@ TEST_F(CaptionTest, ContactSheetOfTextInOutlines)
 
     const platform::Font comicNeue = platform::Font::fontWithName(QStringLiteral("ComicNeue-Regular"), 12);
     std::vector<std::shared_ptr<Caption>> drawn;
+    QElapsedTimer timer;
+    timer.start();
     for (std::size_t row = 0; row < rows.size(); ++row) {
         for (int column = 0; column < columns.size(); ++column) {
             const Rect r(column * kCellWidth + 20, row * kCellHeight + 34, kCellWidth - 40, kCellHeight - 50);
@@ -317,6 +320,7 @@ TEST_F(CaptionTest, ContactSheetOfTextInOutlines)
             drawn.push_back(caption);
         }
     }
+    std::printf("contact sheet: %d captions laid out and drawn in %lld ms\n", int(drawn.size()), qint64(timer.elapsed()));
     // The last row: a text that does not fit shows the indicator; a turned caption.
     const double y = rows.size() * kCellHeight;
     auto crowded = std::make_shared<Caption>(Size(120, 40), captionStyle(12));

@@ -3,6 +3,11 @@
 
 #include "TextTestSupport.h"
 
+#include <functional>
+
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
 #include <ZVGraphicsKit/Type/ZVAttributedStringAdditions.h>
 
 #include <Platform/Graphics/Color.h>
@@ -168,6 +173,46 @@ TEST_F(TextElementStylesTest, SpacingReadsOneOnAnEmptyTextAndIsSetOnlyOnText)
     EXPECT_FLOAT_EQ(element->paragraphSpacing(), 3);
     EXPECT_FLOAT_EQ(element->paragraphSpacingBefore(), 4);
     EXPECT_FLOAT_EQ(element->kerning(), 0.5f);
+}
+
+TEST_F(TextElementStylesTest, UndoPutsBackTheTextItsStyleAndTheSizeGrowthGave)
+{
+    auto comic = Dodud::newDodud();
+    auto page = comic->newPage();
+    comic->addPage(page);
+    auto undo = std::make_shared<ZVCoalescingUndoManager>();
+    undo->setGroupsByEvent(false);
+    comic->setUndoManager(undo);
+    auto caption = std::make_shared<Caption>(Size(120, 30), captionStyle());
+    caption->setString(text(QStringLiteral("Short.")));
+    comic->addElementToElement(caption, page);
+    comic->beginUndoTracking();
+    auto step = [&](const std::function<void()>& edit) {
+        undo->beginUndoGrouping();
+        edit();
+        undo->endUndoGrouping();
+    };
+
+    const AttributedString before = caption->string();
+    const Size size = caption->size();
+    step([&] { caption->setString(text(kLorem())); });
+    step([&] { caption->setValueForKey(red(), StyleFontColor); });
+    step([&] { EXPECT_TRUE(caption->resizeToFitLayout()); });
+    EXPECT_GT(caption->height(), size.height);
+
+    undo->undo();
+    EXPECT_EQ(caption->size(), size);
+    undo->undo();
+    EXPECT_FALSE(caption->hasOverrideForKey(StyleFontColor));
+    EXPECT_NE(caption->string().attribute(platform::NSForegroundColorAttributeName, 0), red())
+        << "the text's colour comes back with the style's";
+    undo->undo();
+    EXPECT_EQ(caption->string(), before);
+    caption->relayoutText();
+    EXPECT_FALSE(caption->isTooSmall());
+    undo->redo();
+    EXPECT_EQ(caption->string().string(), kLorem());
+    comic->endUndoTracking();
 }
 
 TEST_F(TextElementStylesTest, AttributedTextRoundTripsThroughTheDocumentWithEveryAttribute)

@@ -3,6 +3,7 @@
 #include <ZVDodudKit/Logic/HVSmartUndoMonitor.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
+#include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
@@ -43,7 +44,7 @@ public:
     {
         Dodud& comic = *m_comic;
         const auto mains = mainElements();
-        const int kind = pick(16);
+        int kind = pick(19);
         if (mains.empty() || kind == 0) {
             auto panel = std::make_shared<Panel>(Size(10 + pick(200), 10 + pick(200)), panelStyle());
             panel->setCenter(Point(pick(600), pick(780)));
@@ -52,6 +53,11 @@ public:
             return;
         }
         const std::shared_ptr<Element> e = mains[std::size_t(pick(int(mains.size())))];
+        // Style values are tracked on the classes whose style has those fragments: a
+        // group's style is its members' business, so a group is moved instead (every
+        // group of edits changes something, so that it is one undo step).
+        if (!e->isKindOfClass(Panel::staticClassInfo()) && (kind == 4 || kind == 5 || kind == 9))
+            kind = 1;
         switch (kind) {
         case 1: e->moveToPoint(Point(pick(600) + 0.5, pick(780) + 0.25)); break;
         case 2: e->resizeToSize(Size(5 + pick(300), 5 + pick(300))); break;
@@ -89,6 +95,8 @@ public:
         case 12:
             if (comic.pages().size() > 1)
                 comic.deletePage(comic.pages()[std::size_t(pick(int(comic.pages().size())))]);
+            else
+                comic.setFacingPages(!comic.facingPages());
             break;
         case 13:
             comic.movePageFrom(std::size_t(pick(int(comic.pages().size()))), std::size_t(pick(int(comic.pages().size()))));
@@ -100,6 +108,25 @@ public:
             page->setUseMasterPage(pick(2) == 0);
             break;
         }
+        case 16: {
+            const auto page = e->page();
+            page->moveElement(e, std::uint64_t(pick(int(page->elements().size()) + 2)));
+            break;
+        }
+        case 17: {
+            // Grouped with a neighbour on its page.
+            const auto page = e->page();
+            const auto& list = page->elements();
+            const auto other = list[std::size_t(pick(int(list.size())))];
+            page->groupElements(other == e ? Element::ElementList{e} : Element::ElementList{e, other});
+            break;
+        }
+        case 18:
+            if (const auto group = std::dynamic_pointer_cast<GroupElement>(e))
+                e->page()->ungroup(group);
+            else
+                e->setLocked(!e->locked());
+            break;
         default:
             if (pick(2))
                 comic.setLeftMargin(float(pick(72)));
