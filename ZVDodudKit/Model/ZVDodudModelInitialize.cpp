@@ -8,6 +8,9 @@
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Images/Image.h>
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
+#include <ZVDodudKit/Model/Balloons/Balloon.h>
+#include <ZVDodudKit/Model/Balloons/Bubble.h>
+#include <ZVDodudKit/Model/Balloons/Tail.h>
 #include <ZVDodudKit/Model/Pages/ArtGuide.h>
 #include <ZVDodudKit/Model/Pages/ArtPage.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
@@ -79,6 +82,9 @@ void ZVDodudModelInitialize()
         ZVDodudModel::registerElementClass<Shape>();
         ZVDodudModel::registerElementClass<TextElement>();
         ZVDodudModel::registerElementClass<Caption>();
+        ZVDodudModel::registerElementClass<Balloon>();
+        ZVDodudModel::registerElementClass<Bubble>();
+        ZVDodudModel::registerElementClass<Tail>();
         ZVDodudModel::registerElementClass<Image>();
         ZVDodudModel::registerElementClass<Stamp>();
         platform::registerClass<Path>();

@@ -70,6 +70,9 @@ class Color;
 class GraphicsContext;
 }
 
+// The miter limit of the outlines shapes and balloons make: sharp points keep their tips.
+inline constexpr double kTFMiterLimit = 25.0;
+
 class Element : public platform::Object, public StyleAccess, public ZVKeyPathUndoer {
 public:
     using ElementList = std::vector<std::shared_ptr<Element>>;
@@ -453,6 +456,9 @@ public:
         _cachedStyledExtent = platform::RectZero;
         ++_revision;
     }
+    // Grows with every change of the element (see dirtyCachedStyledExtent); what is
+    // derived from the element is valid while it stays the same.
+    std::uint64_t revision() const { return _revision; }
 
     // --- End points (shapes that are lines answer them)
 

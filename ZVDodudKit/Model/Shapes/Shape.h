@@ -24,9 +24,6 @@
 class Panel;
 class Path;
 
-// The miter limit of every outline a shape makes: sharp star points keep their tips.
-inline constexpr double kTFMiterLimit = 25.0;
-
 class Shape : public Element {
 public:
     enum ShapeType : std::int32_t {

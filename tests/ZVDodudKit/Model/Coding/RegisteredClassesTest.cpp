@@ -64,6 +64,9 @@ TEST(RegisteredClassesTest, EveryRegisteredClassSurvivesTheXMLFormat)
         ASSERT_TRUE(cls->canCreateInstances()) << "a registered class must be decodable";
         const std::shared_ptr<platform::Object> object = cls->createInstance();
         ASSERT_TRUE(object);
+        // A balloon without a bubble is left out of documents on purpose.
+        if (name == u"Balloon")
+            continue;
 
         const QByteArray first = written(Value(object));
         ASSERT_FALSE(first.isEmpty());

@@ -74,14 +74,14 @@ TEST_F(StyleImportTest, SameNamedDifferentStylesAreRenamedAndEqualOnesReused)
     otherStyle(QStringLiteral("Bold"), 3.0f);     // equal to ours: reused
     otherStyle(QStringLiteral("Bold"), 4.0f);     // same name, different: renamed
     otherStyle(QStringLiteral("Thin"), 0.5f);     // new name: taken as it is
-    other->stylesheet()->styleWithName(StyleNameDefault, QStringLiteral("Balloon"))->changeFloatValue(2.0f, StyleStrokeWidth);
+    other->stylesheet()->styleWithName(StyleNameDefault, QStringLiteral("Balloon"))->changeFloatValue(2.5f, StyleStrokeWidth);
 
     EXPECT_TRUE(comic->importStylesFromDodud(*other));
     EXPECT_EQ(names(*comic, QStringLiteral("Balloon")), (QStringList{"default", "Bold", "New Style", "Bold 2", "Thin"}));
     auto renamed = comic->stylesheet()->styleWithName(QStringLiteral("Bold 2"), QStringLiteral("Balloon"));
     EXPECT_EQ(renamed->floatValueForKey(StyleStrokeWidth), 4.0f);
     EXPECT_EQ(comic->stylesheet()->styleWithName(QStringLiteral("New Style"), QStringLiteral("Balloon"))->floatValueForKey(StyleStrokeWidth),
-              2.0f);
+              2.5f);
     EXPECT_EQ(names(*other, QStringLiteral("Balloon")), (QStringList{"default", "Bold", "Bold", "Thin"})) << "the other comic is left alone";
     EXPECT_FALSE(other->stylesheet()->hasStyle(*renamed)) << "copies are imported";
 
