@@ -1,7 +1,14 @@
 #include <ZVAppKit/Find/ZVFindPanel.h>
 
-#include <Platform/Core/ClassInfo.h>
+#include <ZVFoundation/Services/ZVNotificationCategory.h>
+#include <ZVFoundation/Services/ZVNotificationCenter.h>
 
+#include <Platform/Core/Bundle.h>
+#include <Platform/Core/ClassInfo.h>
+#include <Platform/UI/Interface/InterfaceRegistry.h>
+
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace ZVAppKit {
@@ -50,6 +57,15 @@ QPointer<ZVFindPanel>& sharedPanel()
     return panel;
 }
 
+// The interface file's name, also the name its frame is saved under.
+const QString kPanelName = QStringLiteral("ZVFindPanel");
+
+// A message of the main bundle's string table, the English text as the key.
+QString localizedMessage(const QString& english)
+{
+    return platform::Bundle::mainBundle().localizedString(english, QString(), QString());
+}
+
 }  // namespace
 
 }  // namespace ZVAppKit
@@ -62,14 +78,30 @@ ZVFindPanel::ZVFindPanel()
       m_delegateHolder(std::make_shared<FindPanelDelegateHolder>())
 {
     setWindowTitle(QStringLiteral("Find"));
+    // The panel's window notifications reach its delegate, as a window delegate's do.
+    m_keyObserver = ZVNotificationCenter::defaultCenter().addObserverForName(
+        platform::NSWindowDidResignKeyNotification, runtimeObject().get(), nullptr, ZVNotificationCategory(__PRETTY_FUNCTION__),
+        [this](const platform::Notification& notification) {
+            if (ZVFindPanelDelegate* client = delegate())
+                client->windowDidResignKey(notification);
+        });
 }
 
-ZVFindPanel::~ZVFindPanel() = default;
+ZVFindPanel::~ZVFindPanel()
+{
+    ZVNotificationCenter::defaultCenter().removeObserver(m_keyObserver.get());
+}
 
 ZVFindPanel* ZVFindPanel::sharedFindPanel()
 {
-    if (!ZVAppKit::sharedPanel())
-        setFindPanel(new ZVFindPanel());
+    if (!ZVAppKit::sharedPanel()) {
+        // The panel is kept by the class, not by the loader's list of top-level objects.
+        std::vector<QPointer<QObject>> topLevelObjects;
+        platform::InterfaceRegistry::shared().loadInterface(ZVAppKit::kPanelName, nullptr, topLevelObjects);
+        for (const QPointer<QObject>& object : topLevelObjects)
+            if (object && object != ZVAppKit::sharedPanel().data())
+                delete object.data();
+    }
     return ZVAppKit::sharedPanel();
 }
 
@@ -95,4 +127,104 @@ ZVFindPanelDelegate* ZVFindPanel::delegate() const
 void ZVFindPanel::setDelegate(ZVFindPanelDelegate* delegate)
 {
     static_cast<FindPanelDelegateHolder&>(*m_delegateHolder).setDelegate(delegate);
+}
+
+void ZVFindPanel::awakeFromNib()
+{
+    setFindPanel(this);
+    if (!setFrameUsingName(ZVAppKit::kPanelName)) {
+        // Centred on the primary screen's visible part.
+        const platform::Rect visible = screenVisibleFrame();
+        const platform::Rect f = frame();
+        setFrameOrigin(platform::Point(visible.origin.x + (visible.size.width - f.size.width) / 2,
+                                       visible.origin.y + (visible.size.height - f.size.height) / 2));
+    }
+    setFrameAutosaveName(ZVAppKit::kPanelName);
+}
+
+QString ZVFindPanel::findText() const
+{
+    return _findTextField ? _findTextField->text() : m_findText;
+}
+
+void ZVFindPanel::setFindText(const QString& text)
+{
+    m_findText = text;
+    if (_findTextField)
+        _findTextField->setText(text);
+}
+
+QString ZVFindPanel::replaceText() const
+{
+    return _replaceTextField ? _replaceTextField->text() : m_replaceText;
+}
+
+void ZVFindPanel::setReplaceText(const QString& text)
+{
+    m_replaceText = text;
+    if (_replaceTextField)
+        _replaceTextField->setText(text);
+}
+
+QString ZVFindPanel::resultText() const
+{
+    return _resultsField ? _resultsField->text() : m_resultText;
+}
+
+void ZVFindPanel::setResultText(const QString& text)
+{
+    m_resultText = text;
+    if (_resultsField)
+        _resultsField->setText(text);
+}
+
+// "1 Match" for every successful step, whatever the number of matches in the text: the
+// client shows one match at a time.
+void ZVFindPanel::findWithOptions(std::uint32_t options)
+{
+    ZVFindPanelDelegate* client = delegate();
+    const bool found = client && client->findPanelFindText(this, findText(), options);
+    setResultText(ZVAppKit::localizedMessage(found ? QStringLiteral("1 Match") : QStringLiteral("No Matches")));
+}
+
+void ZVFindPanel::findNext(QObject*)
+{
+    findWithOptions(ZVFindCaseInsensitiveSearch);
+}
+
+void ZVFindPanel::findPrevious(QObject*)
+{
+    findWithOptions(ZVFindCaseInsensitiveSearch | ZVFindBackwardsSearch);
+}
+
+void ZVFindPanel::replace(QObject*)
+{
+    if (ZVFindPanelDelegate* client = delegate())
+        client->findPanelReplaceOccurrenceWithText(this, replaceText());
+    setResultText(QString());
+}
+
+void ZVFindPanel::replaceAndFindNext(QObject* sender)
+{
+    replace(sender);
+    findNext(sender);
+}
+
+void ZVFindPanel::replaceAndFindPrevious(QObject* sender)
+{
+    replace(sender);
+    findPrevious(sender);
+}
+
+void ZVFindPanel::replaceAll(QObject*)
+{
+    ZVFindPanelDelegate* client = delegate();
+    const std::uint64_t count = client ? client->findPanelReplaceAllOccurrencesWithText(this, replaceText()) : 0;
+    // The translated message is text, not a format: only its "%d" takes the count, so a
+    // string table cannot make the formatting read arguments that are not there.
+    QString message = ZVAppKit::localizedMessage(QStringLiteral("%d Replaced"));
+    const qsizetype at = message.indexOf(QStringLiteral("%d"));
+    if (at >= 0)
+        message.replace(at, 2, QString::number(count));
+    setResultText(message);
 }

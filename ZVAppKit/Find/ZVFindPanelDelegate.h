@@ -4,6 +4,7 @@
 // comic view): the panel holds no search logic and asks its delegate, the client that is
 // first responder, to find, replace and replace all.
 
+#include <Platform/Core/Notification.h>
 #include <Platform/Core/Object.h>
 
 #include <QString>
@@ -29,6 +30,10 @@ public:
     virtual void findPanelReplaceOccurrenceWithText(ZVFindPanel* panel, const QString& text) = 0;
     // Every occurrence of the panel's findText; answers the number replaced.
     virtual std::uint64_t findPanelReplaceAllOccurrencesWithText(ZVFindPanel* panel, const QString& text) = 0;
+
+    // The panel's window notifications, as its window delegate hears them: the panel
+    // resigned key (a client may take its search highlight away). Nothing by default.
+    virtual void windowDidResignKey(const platform::Notification&) {}
 
     // Stands for the client where the runtime needs an object: the panel's weak
     // back-reference to its delegate is registered on it and clears when it goes.

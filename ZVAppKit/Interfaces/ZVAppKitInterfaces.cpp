@@ -5,6 +5,7 @@
 #include <ZVAppKit/Interfaces/ImageBrowserInterfaces.h>
 #include <ZVAppKit/Interfaces/NetworkDialogInterfaces.h>
 #include <ZVAppKit/Interfaces/PanelInterfaces.h>
+#include <ZVAppKit/Interfaces/SharedPanelInterfaces.h>
 
 #include <Platform/UI/Interface/InterfaceLoader.h>
 #include <Platform/UI/Interface/InterfaceRegistry.h>
@@ -62,6 +63,7 @@ void registerInterfaces()
     registerGradientInterfaces();
     registerNetworkDialogInterfaces();
     registerPanelInterfaces();
+    registerSharedPanelInterfaces();
     registerImageBrowserInterfaces();
 }
 

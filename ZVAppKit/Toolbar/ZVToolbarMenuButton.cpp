@@ -12,5 +12,7 @@ ZVToolbarMenuButton::ZVToolbarMenuButton(std::shared_ptr<platform::Image> image,
     cell->setBezelStyle(platform::RegularSquareBezelStyle);
     cell->setBordered(false);
     cell->setTitle(QString());
-    cell->addItem(platform::PopUpButtonCell::Item{QString(), std::move(image), 0});
+    platform::PopUpButtonCell::Item item;
+    item.image = std::move(image);
+    cell->addItem(item);
 }

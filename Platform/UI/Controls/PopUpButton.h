@@ -3,6 +3,8 @@
 // A pop-up or pull-down button: a control with a pop-up button cell. A click opens the
 // menu of its items under the button (a pull-down lists all but its first item, which
 // is its title); choosing one selects it (selectItem of the cell) and sends the command.
+// The menu's delegate is told before each opening, and the items show as the cell's
+// items are dressed (attributed titles, indentation, disabled items, separators).
 
 #include <Platform/UI/Controls/Control.h>
 #include <Platform/UI/Controls/PopUpButtonCell.h>
@@ -22,7 +24,7 @@ public:
     PopUpButtonCell* popUpCell() const { return static_cast<PopUpButtonCell*>(cell()); }
     void addItemWithTitle(const QString& title) { popUpCell()->addItemWithTitle(title); }
     // As if the user chose the item from the menu.
-    void selectItemAtIndex(int index);
+    virtual void selectItemAtIndex(int index);
     int indexOfSelectedItem() const { return popUpCell()->indexOfSelectedItem(); }
 
     // The menu while it is open; null otherwise.

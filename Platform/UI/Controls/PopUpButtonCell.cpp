@@ -15,7 +15,9 @@ PopUpButtonCell::PopUpButtonCell()
 
 void PopUpButtonCell::addItemWithTitle(const QString& title)
 {
-    addItem(Item{title, nullptr, 0});
+    Item item;
+    item.title = title;
+    addItem(item);
 }
 
 void PopUpButtonCell::addItem(const Item& item)
@@ -23,6 +25,29 @@ void PopUpButtonCell::addItem(const Item& item)
     m_items.push_back(item);
     if (m_selected < 0 && !m_pullsDown)
         m_selected = 0;
+    setNeedsDisplay();
+}
+
+void PopUpButtonCell::insertItem(const Item& item, int index)
+{
+    const int at = std::clamp(index, 0, numberOfItems());
+    m_items.insert(m_items.begin() + at, item);
+    if (m_selected >= at)
+        ++m_selected;
+    else if (m_selected < 0 && !m_pullsDown)
+        m_selected = 0;
+    setNeedsDisplay();
+}
+
+void PopUpButtonCell::removeItemAtIndex(int index)
+{
+    if (!itemAtIndex(index))
+        return;
+    m_items.erase(m_items.begin() + index);
+    if (m_selected == index)
+        m_selected = m_items.empty() || m_pullsDown ? -1 : std::min(index, numberOfItems() - 1);
+    else if (m_selected > index)
+        --m_selected;
     setNeedsDisplay();
 }
 

@@ -4,11 +4,15 @@
 // selected one, and the arrow. A pop-up shows its selected item; a pull-down always
 // shows its first item (its title or picture) and lists the others as commands.
 
+#include <Platform/Text/AttributedString.h>
 #include <Platform/UI/Controls/ButtonCell.h>
 
+#include <optional>
 #include <vector>
 
 namespace platform {
+
+class MenuDelegate;
 
 class PopUpButtonCell : public ButtonCell {
 public:
@@ -18,12 +22,22 @@ public:
         QString title;
         std::shared_ptr<Image> image;
         int tag = 0;
+        // How the open menu shows the item: its title with attributes of its own (the
+        // font of its first character), indented by levels, disabled, or as a separator
+        // line (which cannot be chosen).
+        std::optional<AttributedString> attributedTitle;
+        int indentationLevel = 0;
+        bool enabled = true;
+        bool separator = false;
     };
 
     PopUpButtonCell();
 
     void addItemWithTitle(const QString& title);
     void addItem(const Item& item);
+    // Inserts before the item at the index (at the end for an index past the last).
+    void insertItem(const Item& item, int index);
+    void removeItemAtIndex(int index);
     void removeAllItems();
     int numberOfItems() const { return int(m_items.size()); }
     const Item* itemAtIndex(int index) const;
@@ -51,6 +65,10 @@ public:
     // The shown item's picture in imageRectForBounds of the frame.
     virtual void drawImageWithFrame(const Rect& frame, QWidget* view);
 
+    // The menu's delegate (not owned), told before every opening of the menu.
+    MenuDelegate* menuDelegate() const { return m_menuDelegate; }
+    void setMenuDelegate(MenuDelegate* delegate) { m_menuDelegate = delegate; }
+
 protected:
     // Room kept for the arrow at the right.
     double arrowWidth() const { return m_arrowPosition == NoArrow ? 0 : 14; }
@@ -60,6 +78,7 @@ private:
     int m_selected = -1;
     bool m_pullsDown = false;
     int m_arrowPosition = ArrowAtCenter;
+    MenuDelegate* m_menuDelegate = nullptr;
 };
 
 }  // namespace platform

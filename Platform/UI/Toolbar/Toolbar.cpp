@@ -1,5 +1,8 @@
 #include <Platform/UI/Toolbar/Toolbar.h>
 
+#include <QAction>
+#include <QVariant>
+
 namespace platform {
 
 Toolbar::Toolbar(const QString& identifier, QWidget* parent) : QToolBar(parent), m_identifier(identifier)
@@ -25,6 +28,23 @@ void Toolbar::setSizeMode(int mode)
     m_sizeMode = mode;
     const int side = mode == ToolbarSizeModeSmall ? 24 : 32;
     setIconSize(QSize(side, side));
+}
+
+namespace {
+
+constexpr const char* kItemIdentifierProperty = "platform.itemIdentifier";
+
+}  // namespace
+
+QString Toolbar::itemIdentifier(const QAction* item)
+{
+    return item ? item->property(kItemIdentifierProperty).toString() : QString();
+}
+
+void Toolbar::setItemIdentifier(QAction* item, const QString& identifier)
+{
+    if (item)
+        item->setProperty(kItemIdentifierProperty, identifier);
 }
 
 }  // namespace platform

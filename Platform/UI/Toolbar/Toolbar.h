@@ -42,6 +42,11 @@ public:
     // 32-point icons, or 24 for the small size.
     virtual void setSizeMode(int mode);
 
+    // The item identifier of a toolbar item (one of the toolbar's actions); empty for
+    // an action without one.
+    static QString itemIdentifier(const QAction* item);
+    static void setItemIdentifier(QAction* item, const QString& identifier);
+
 private:
     QString m_identifier;
     ToolbarDelegate* m_delegate = nullptr;

@@ -1,5 +1,7 @@
 #include <Platform/UI/Windows/Window.h>
 
+#include <Platform/Core/GeometryText.h>
+#include <Platform/Core/UserDefaults.h>
 #include <Platform/UI/Windows/Application.h>
 #include <Platform/UI/Windows/ScreenGeometry.h>
 
@@ -58,6 +60,33 @@ void Window::setFrameOrigin(Point origin)
 {
     const QRectF target = globalRectFromScreen(Rect(origin, frame().size));
     move(target.topLeft().toPoint());
+}
+
+namespace {
+
+QString frameDefaultsKey(const QString& name)
+{
+    return QStringLiteral("NSWindow Frame ") + name;
+}
+
+}  // namespace
+
+bool Window::setFrameUsingName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const QString text = UserDefaults::standard().stringForKey(frameDefaultsKey(name));
+    const Rect saved = NSRectFromString(text);
+    if (text.isEmpty() || !(saved.size.width > 0) || !(saved.size.height > 0))
+        return false;
+    setFrame(saved);
+    return true;
+}
+
+void Window::saveFrameUsingName(const QString& name) const
+{
+    if (!name.isEmpty())
+        UserDefaults::standard().setString(frameDefaultsKey(name), NSStringFromRect(frame()));
 }
 
 Rect Window::convertRectToScreen(const Rect& rect) const
@@ -215,7 +244,15 @@ bool Window::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::WindowActivate: Application::sharedApplication().windowDidBecomeActive(this); break;
-    case QEvent::Hide: Application::sharedApplication().windowDidHide(this); break;
+    case QEvent::Hide:
+        saveFrameUsingName(m_frameAutosaveName);
+        Application::sharedApplication().windowDidHide(this);
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (isVisible())
+            saveFrameUsingName(m_frameAutosaveName);
+        break;
     default: break;
     }
     return QDialog::event(event);

@@ -71,6 +71,13 @@ public:
     Rect convertRectToScreen(const Rect& rect) const;
     // The visible frame of the window's screen; the zero rectangle without one.
     Rect screenVisibleFrame() const;
+    // Frames kept in the user defaults under a name ("NSWindow Frame <name>").
+    // setFrameUsingName answers false (and leaves the frame) when none is saved.
+    bool setFrameUsingName(const QString& name);
+    void saveFrameUsingName(const QString& name) const;
+    // From now on every move and resize of the shown window saves its frame.
+    void setFrameAutosaveName(const QString& name) { m_frameAutosaveName = name; }
+    const QString& frameAutosaveName() const { return m_frameAutosaveName; }
 
     // The content view: the widget that fills the window (null until set).
     QWidget* contentView() const { return m_contentView; }
@@ -128,6 +135,7 @@ protected:
 
 private:
     unsigned m_styleMask;
+    QString m_frameAutosaveName;
     QPointer<QWidget> m_contentView;
     WindowController* m_controller = nullptr;
     bool m_opaque = true;

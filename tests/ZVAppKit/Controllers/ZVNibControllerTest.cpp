@@ -11,6 +11,9 @@
 #include <ZVAppKit/Controllers/ZVNibController.h>
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
 #include <ZVAppKit/Colors/ZVColorPaletteController.h>
+#include <ZVAppKit/DateEditor/ZVDateEditorPanelController.h>
+#include <ZVAppKit/Find/ZVFindPanel.h>
+#include <ZVAppKit/Windows/ZVTitlelessKeyWindow.h>
 #include <ZVAppKit/Gradients/GradientComboPalette.h>
 #include <ZVAppKit/Gradients/ZVGradientPanel.h>
 #include <ZVAppKit/Gradients/ZVGradientsPalette.h>
@@ -22,7 +25,6 @@
 #include <ZVAppKit/Wells/ZVImagePalette.h>
 
 #include <Platform/UI/Controls/PopUpButton.h>
-
 #include <Platform/UI/Interface/InterfaceRegistry.h>
 
 #include <QCoreApplication>
@@ -162,6 +164,20 @@ TEST_F(ControllerTest, EveryRegisteredFormBuildsAndFillsItsOutlets)
              ASSERT_TRUE(palette.window() && palette.imagesView());
              EXPECT_TRUE(palette.window()->isAncestorOf(palette.imagesView()));
              EXPECT_EQ(palette.imagesView()->delegate(), &palette);
+         }},
+        {QStringLiteral("ZVFindPanel"),
+         [] {
+             ZVFindPanel* panel = ZVFindPanel::sharedFindPanel();
+             ASSERT_TRUE(panel);
+             EXPECT_TRUE(panel->_findTextField && panel->_replaceTextField && panel->_resultsField);
+             EXPECT_TRUE(panel->isAncestorOf(panel->_resultsField));
+         }},
+        {QStringLiteral("ZVDateEditorPanelController"),
+         [] {
+             ZVDateEditorPanelController& editor = ZVDateEditorPanelController::sharedZVDateEditorPanelController();
+             ASSERT_TRUE(editor._window && editor._menu && editor._calendarView);
+             EXPECT_TRUE(editor._window->isAncestorOf(editor._calendarView));
+             EXPECT_EQ(editor._menu->target(), &editor);
          }},
         {kQuestionSheet,
          [] {
