@@ -13,11 +13,13 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QScopeGuard>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace platform {
 
@@ -28,6 +30,8 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // broken at this width.
 constexpr double kMaximumQtWidth = 1.0e7;
 constexpr double kEpsilon = 1e-6;
+// How many narrow line fragments a line may pass over looking for room for a word.
+constexpr int kMaximumSkippedFragments = 256;
 
 // The kerning attribute's shifts on one line: each glyph moves right by the kerning of
 // the clusters to its left (and of its own cluster when that runs right to left, whose
@@ -273,6 +277,23 @@ double breakLine(const ParagraphLayout& paragraph, QTextLine& line, double width
         line.setLineWidth(qtWidth);
     }
     return qtWidth;
+}
+
+// True when the line ends inside a word: Qt found no break opportunity within the width
+// and cut the word where the room ran out.
+bool cutsWord(const ParagraphLayout& paragraph, const QTextLine& line)
+{
+    const QString& text = paragraph.text();
+    const int end = line.textStart() + line.textLength();
+    if (line.textLength() <= 0 || end >= text.size())
+        return false;
+    // Break opportunities depend on a few characters around the end only.
+    constexpr int kContext = 32;
+    const int from = std::max(0, end - kContext);
+    const int to = std::min(int(text.size()), end + kContext);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.constData() + from, to - from);
+    finder.setPosition(end - from);
+    return !finder.isAtBoundary();
 }
 
 std::shared_ptr<const LineKerning> makeKerning(ParagraphLayout& paragraph, const QTextLine& qtLine)
@@ -688,24 +709,59 @@ bool LayoutManager::Pass::placeLineInContainer(ParagraphLayout& paragraph, QText
     const double padding = container.lineFragmentPadding();
     // The first proposal is as tall as the line before, or as the line broken to the
     // container's whole width.
+    const double fullWidth = insetsFor(paragraph, firstLine, std::min(size.width, kMaximumQtWidth) - 2 * padding).available;
     double height = s.lastLineHeight;
     if (height < 0) {
-        const Insets full = insetsFor(paragraph, firstLine, std::min(size.width, kMaximumQtWidth) - 2 * padding);
-        breakLine(paragraph, line, full.available);
+        breakLine(paragraph, line, fullWidth);
         height = styledLineHeight(line, style);
     }
+    // A word too wide for a fragment is not cut: the fragment stays empty and the line
+    // moves down to the next one. Only a word wider than the container itself is cut, in
+    // the first fragment it came to, and so is a word no fragment below has room for.
+    bool keepWordsWhole = style.lineBreakMode == NSLineBreakByWordWrapping;
+    double y = s.y;
+    double before = firstLine ? style.paragraphSpacingBefore : 0;
+    struct Cut {
+        double y;
+        double before;
+    };
+    std::optional<Cut> firstCut;
+    int skipped = 0;
     for (int attempt = 0;; ++attempt) {
         const bool lastLine = isLastLine();
-        const double before = firstLine ? style.paragraphSpacingBefore : 0;
         const double after = lastLine ? style.paragraphSpacing : 0;
         Fit fit;
         Rect remaining;
         typesetter->getLineFragmentRect(&fit.fragment, &fit.used, &remaining, glyphIndex,
-                                        Rect(0, s.y, size.width, height), style.lineSpacing, before, after);
-        if (fit.fragment.isEmpty())
-            return false;
+                                        Rect(0, y, size.width, height), style.lineSpacing, before, after);
+        if (fit.fragment.isEmpty()) {
+            if (!firstCut)
+                return false;
+            // No fragment below holds the word: cut it where it first came.
+            y = firstCut->y;
+            before = firstCut->before;
+            firstCut.reset();
+            keepWordsWhole = false;
+            attempt = -1;
+            continue;
+        }
         fit.insets = insetsFor(paragraph, firstLine, fit.fragment.size.width - 2 * padding);
         fit.qtWidth = breakLine(paragraph, line, fit.insets.available);
+        if (keepWordsWhole && cutsWord(paragraph, line)) {
+            breakLine(paragraph, line, fullWidth);
+            const bool fitsContainer = !cutsWord(paragraph, line);
+            if (fitsContainer && fit.fragment.maxY() > y && skipped < kMaximumSkippedFragments) {
+                if (!firstCut)
+                    firstCut = Cut{y, before};
+                y = fit.fragment.maxY();
+                before = 0;   // the empty fragment already holds the space before the paragraph
+                ++skipped;
+                attempt = -1;
+                continue;
+            }
+            keepWordsWhole = false;
+            fit.qtWidth = breakLine(paragraph, line, fit.insets.available);
+        }
         fit.lineHeight = styledLineHeight(line, style);
         const bool settled = std::abs(fit.lineHeight - height) < kEpsilon && isLastLine() == lastLine;
         if (!settled && attempt < 3) {

@@ -2,6 +2,8 @@
 
 #include <ZVGraphicsKit/Text/ZVVerticalLayoutManager.h>
 
+#include <algorithm>
+
 const platform::ClassInfo& ZVTypesetter::staticClassInfo()
 {
     static const platform::ClassInfo info = platform::ClassBuilder<ZVTypesetter, platform::Typesetter>("ZVTypesetter").build();
@@ -15,7 +17,9 @@ void ZVTypesetter::getLineFragmentRect(platform::Rect* lineFragmentRect, platfor
 {
     if (startingGlyphIndex == 0) {
         if (const auto* vertical = dynamic_cast<const ZVVerticalLayoutManager*>(layoutManager())) {
-            proposedRect.origin.y = vertical->yOffset();
+            // The first line starts at the offset, or lower where it passed over fragments
+            // too narrow for its first word.
+            proposedRect.origin.y = std::max(proposedRect.origin.y, double(vertical->yOffset()));
             paragraphSpacingBefore = 0;
         }
     }

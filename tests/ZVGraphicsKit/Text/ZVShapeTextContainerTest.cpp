@@ -207,3 +207,112 @@ TEST(ZVShapeTextContainer, MarginKeepsTextInsideTheOutline)
     }
     EXPECT_GE(lines, 4);
 }
+
+namespace {
+
+struct LaidText {
+    QString string;
+    std::vector<Range> lines;   // character ranges, top to bottom
+    std::uint64_t laid = 0;     // characters in the container
+};
+
+// Lays `string` top-justified into `shape` with a 13-point font.
+LaidText layOutInShape(const std::shared_ptr<ZVBezierPath>& shape, const QString& string)
+{
+    auto container = containerFor(shape);
+    auto storage = std::make_shared<TextStorage>(
+        string, ValueMap{{NSFontAttributeName, Font::fontWithName(QStringLiteral("DejaVuSans"), 13).toValue()}});
+    auto layoutManager = std::make_shared<ZVVerticalLayoutManager>();
+    layoutManager->setJustification(0);
+    layoutManager->addTextContainer(container);
+    storage->addLayoutManager(layoutManager);
+    LaidText laid{string, {}, 0};
+    const Range glyphs = layoutManager->glyphRangeForTextContainer(container.get());
+    laid.laid = layoutManager->characterRangeForGlyphRange(glyphs).max();
+    for (std::uint64_t g = glyphs.location; g < glyphs.max();) {
+        Range line;
+        layoutManager->lineFragmentRectForGlyphAtIndex(g, &line);
+        if (line.length == 0)
+            break;
+        laid.lines.push_back(layoutManager->characterRangeForGlyphRange(line));
+        g = line.max();
+    }
+    return laid;
+}
+
+// The lines that end between two letters of one word.
+std::vector<QString> linesEndingInsideAWord(const LaidText& laid)
+{
+    std::vector<QString> cut;
+    for (const Range& line : laid.lines) {
+        const auto end = qsizetype(line.max());
+        if (line.length > 0 && end < laid.string.size() && laid.string[end - 1].isLetter() && laid.string[end].isLetter())
+            cut.push_back(laid.string.mid(qsizetype(line.location), qsizetype(line.length)));
+    }
+    return cut;
+}
+
+std::shared_ptr<ZVBezierPath> polygon(std::initializer_list<Point> points)
+{
+    auto path = ZVBezierPath::bezierPath();
+    bool first = true;
+    for (const Point& p : points) {
+        first ? path->moveToPoint(p) : path->lineToPoint(p);
+        first = false;
+    }
+    path->closePath();
+    return path;
+}
+
+}  // namespace
+
+TEST(ZVShapeTextContainer, WordsMoveDownRatherThanBreakAtANarrowTop)
+{
+    // The first fragments at the top of these outlines are narrower than "Meanwhile,":
+    // they stay empty and the word starts on the first line wide enough for it.
+    const QString text = QStringLiteral("Meanwhile, far below the rooftops, the detectives waited for the signal "
+                                        "that never came.");
+    struct Case {
+        const char* name;
+        std::shared_ptr<ZVBezierPath> shape;
+    };
+    const Case cases[] = {
+        {"ellipse", ZVBezierPath::bezierPathWithOvalInRect(Rect(0, 0, 260, 180))},
+        {"wide ellipse", ZVBezierPath::bezierPathWithOvalInRect(Rect(0, 0, 400, 120))},
+        {"trapezoid with a narrow top", polygon({Point(110, 0), Point(130, 0), Point(240, 220), Point(0, 220)})},
+        {"diamond", polygon({Point(150, 0), Point(300, 150), Point(150, 300), Point(0, 150)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidText laid = layOutInShape(c.shape, text);
+        EXPECT_EQ(laid.laid, std::uint64_t(text.size()));   // it all fits
+        ASSERT_GE(laid.lines.size(), 3u);
+        EXPECT_TRUE(laid.string.mid(qsizetype(laid.lines.front().location)).startsWith(QStringLiteral("Meanwhile,")));
+        for (const QString& line : linesEndingInsideAWord(laid))
+            ADD_FAILURE() << "line cut inside a word: \"" << line.toStdString() << "\"";
+    }
+}
+
+TEST(ZVShapeTextContainer, WordsWiderThanEveryLineAreStillLaidOut)
+{
+    // A word no fragment can hold is cut rather than lost: wider than the container
+    // itself, or narrower than the container but wider than the diamond's widest line.
+    struct Case {
+        const char* name;
+        std::shared_ptr<ZVBezierPath> shape;
+        QString string;
+    };
+    const Case cases[] = {
+        {"wider than the container", ZVBezierPath::bezierPathWithOvalInRect(Rect(0, 0, 90, 260)),
+         QStringLiteral("Kaboooooooooooooooooooooooooooooom went the tower.")},
+        {"wider than every line", polygon({Point(50, 0), Point(100, 50), Point(50, 100), Point(0, 50)}),
+         QStringLiteral("Whooooooosh")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidText laid = layOutInShape(c.shape, c.string);
+        EXPECT_EQ(laid.laid, std::uint64_t(c.string.size()));
+        EXPECT_GE(laid.lines.size(), 2u);
+        EXPECT_FALSE(linesEndingInsideAWord(laid).empty());   // the long word is the one cut
+    }
+}
