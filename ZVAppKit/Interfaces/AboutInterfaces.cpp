@@ -50,12 +50,15 @@ void buildAbout(platform::InterfaceLoader& load)
     auto* column = new QVBoxLayout(colorView);
     column->setContentsMargins(24, 24, 24, 18);
     column->setSpacing(6);
+    column->addStretch(1);
     auto* icon = new QLabel();
     icon->setFixedSize(96, 96);
     icon->setAlignment(Qt::AlignCenter);
     const QIcon appIcon = QApplication::windowIcon();
     if (!appIcon.isNull())
         icon->setPixmap(appIcon.pixmap(96, 96));
+    else
+        icon->hide();   // no empty square above the name
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(6);
     auto* name = centredLabel(QStringLiteral("Toonfold"), 1.6, true);
@@ -101,6 +104,7 @@ void buildLicenseAgreement(platform::InterfaceLoader& load)
         "Please read the license agreement. By clicking Accept you agree to its terms.")));
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(text, 1);
     auto* buttons = new QHBoxLayout();
     auto* view = new QPushButton(load.localized(QStringLiteral("Read the Agreement…")));
