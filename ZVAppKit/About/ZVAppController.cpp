@@ -2,11 +2,13 @@
 
 #include <ZVAppKit/Inspectors/ZVInspectorPanel.h>
 #include <ZVAppKit/Network/ZVNewVersionController.h>
+#include <ZVAppKit/Rulers/ZVRulerView.h>
 
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/UserDefaults.h>
 #include <Platform/UI/Actions/UserInterfaceItem.h>
 #include <Platform/UI/Interface/InterfaceRegistry.h>
+#include <Platform/UI/Scrolling/ScrollView.h>
 #include <Platform/UI/Windows/Window.h>
 #include <Platform/UI/Workspace/Workspace.h>
 
@@ -16,11 +18,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <mutex>
 
 namespace {
 
@@ -90,6 +95,7 @@ bool containsWorkingFolder(const QString& path, const QString& workingFolder)
 ZVAppController::ZVAppController()
     : m_selfReference(this, [](ZVAppController*) {})
 {
+    initialize();
     g_sharedController = this;
     registerAction(ZVShowAboutPanelAction, [this](QObject* sender) { showAboutPanel(sender); });
     registerAction(ZVOpenWebSiteAction, [this](QObject* sender) { openWebSite(sender); });
@@ -107,6 +113,15 @@ ZVAppController::~ZVAppController()
 }
 
 ZVAppController* ZVAppController::appController() { return g_sharedController; }
+
+void ZVAppController::initialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::ScrollView::setRulerViewClass(
+            [](platform::ScrollView* scroll, platform::RulerOrientation orientation) { return new ZVRulerView(scroll, orientation); });
+    });
+}
 
 QUrl ZVAppController::newVersionURL() { return g_newVersionURL; }
 void ZVAppController::setNewVersionURL(const QUrl& url) { g_newVersionURL = url; }
@@ -174,6 +189,17 @@ void ZVAppController::addDocumentTempPathForCleanup(const QString& path)
 }
 
 QStringList ZVAppController::documentTempPathsForCleanup() { return g_cleanupPaths; }
+
+bool ZVAppController::internetOnline() const
+{
+    QString host = platform::UserDefaults::standard().objectForKey(ZVReachabilityHostKey).toString();
+    if (host.isEmpty())
+        host = ZVReachabilityDefaultHost;
+    const QHostInfo info = QHostInfo::fromName(host);
+    const bool reachable = info.error() == QHostInfo::NoError && !info.addresses().isEmpty();
+    ZV_INFO(reachable ? QStringLiteral("is reachable") : QStringLiteral("not reachable"));
+    return reachable;
+}
 
 bool ZVAppController::askToRecoverDocuments(int count)
 {

@@ -36,6 +36,8 @@ class Window;
 inline const QString ZVLicenseAcceptedPreference = QStringLiteral("ZVLicenseAccepted");
 inline const QString ZVWebSiteURLKey = QStringLiteral("zvWebSiteURL");
 inline const QString ZVMakerWebSiteDefaultURL = QStringLiteral("https://www.zorvane.com/");
+inline const QString ZVReachabilityHostKey = QStringLiteral("ZVReachabilityHost");
+inline const QString ZVReachabilityDefaultHost = QStringLiteral("www.zorvane.com");
 // The list, inside the working folder, of the entries the application made there.
 inline const QString ZVWorkingStorageListName = QStringLiteral(".working-storage");
 
@@ -52,6 +54,9 @@ public:
     ~ZVAppController() override;
 
     static ZVAppController* appController();
+    // Once per process, at the first controller: makes ZVRulerView the ruler class of
+    // every scroll view.
+    static void initialize();
 
     static QUrl newVersionURL();
     static void setNewVersionURL(const QUrl& url);
@@ -75,6 +80,10 @@ public:
     // working folder is also added to the folder's list of what the application made.
     static void addDocumentTempPathForCleanup(const QString& path);
     static QStringList documentTempPathsForCleanup();
+
+    // Whether the maker's host (the user default "ZVReachabilityHost", shipped as
+    // ZVReachabilityDefaultHost) resolves to an address; blocks while it is looked up.
+    bool internetOnline() const;
 
     // ---- Hooks
     virtual QStringList documentTypes() const { return {}; }

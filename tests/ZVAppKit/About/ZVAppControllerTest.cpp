@@ -3,6 +3,8 @@
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/UserDefaults.h>
 #include <Platform/UI/Actions/UserInterfaceItem.h>
+#include <Platform/UI/Scrolling/ScrollView.h>
+#include <ZVAppKit/Rulers/ZVRulerView.h>
 #include <Platform/UI/Windows/Window.h>
 #include <Platform/UI/Workspace/Workspace.h>
 
@@ -233,6 +235,14 @@ TEST_F(ZVAppControllerTest, LicenseAgreementIsWindowModalAndRemembersTheAnswer)
     EXPECT_FALSE(app.licenseWindow()->isVisible());
     EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(ZVLicenseAcceptedPreference));
     platform::UserDefaults::standard().removeObject(ZVLicenseAcceptedPreference);
+}
+
+TEST_F(ZVAppControllerTest, ScrollViewsGetTheKitsRulers)
+{
+    ComicAppController app;
+    platform::ScrollView scroll;
+    scroll.setHasHorizontalRuler(true);
+    EXPECT_NE(dynamic_cast<ZVRulerView*>(scroll.horizontalRulerView()), nullptr);
 }
 
 }  // namespace
