@@ -35,14 +35,7 @@ ZVColorPaletteController::ZVColorPaletteController()
 void ZVColorPaletteController::makeWindow()
 {
     loadNib();
-    QWidget* content = _sourceWindow ? _sourceWindow->contentView() : nullptr;
-    const QSize size = content ? content->size() : QSize(180, 150);
-    _window = new ZVTitlelessKeyWindow(platform::Rect(0, 0, size.width(), size.height()), platform::BorderlessWindowMask);
-    if (content) {
-        content->setParent(nullptr);
-        _window->setContentView(content);
-    }
-    _window->resize(size);
+    _window = ZVTitlelessKeyWindow::windowTakingContentOf(_sourceWindow);
     new ZVAppKit::detail::WindowHideWatcher(_window, [this] {
         if (_open)
             windowDidResignKey();

@@ -30,3 +30,17 @@ void ZVTitlelessKeyWindow::displayNextToView(QWidget* view)
     const QRectF global(QPointF(view->mapToGlobal(QPoint(0, 0))), QSizeF(view->size()));
     displayNextToRect(platform::screenRectFromGlobal(global), dynamic_cast<platform::Window*>(view->window()));
 }
+
+ZVTitlelessKeyWindow* ZVTitlelessKeyWindow::windowTakingContentOf(platform::Window* source)
+{
+    QWidget* content = source ? source->contentView() : nullptr;
+    const QSize size = content ? content->size() : QSize(180, 150);
+    auto* window = new ZVTitlelessKeyWindow(platform::Rect(0, 0, size.width(), size.height()),
+                                            platform::BorderlessWindowMask);
+    if (content) {
+        content->setParent(nullptr);
+        window->setContentView(content);
+    }
+    window->resize(size);
+    return window;
+}

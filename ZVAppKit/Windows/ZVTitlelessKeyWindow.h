@@ -16,6 +16,10 @@ public:
     // The title bit is cleared from the mask; opaque, with a shadow.
     ZVTitlelessKeyWindow(const platform::Rect& contentRect, unsigned styleMask);
 
+    // A borderless pop-up holding the content view of a window an interface file made
+    // (that window keeps nothing), at the content's size; 180 × 150 without a source.
+    static ZVTitlelessKeyWindow* windowTakingContentOf(platform::Window* source);
+
     bool canBecomeKeyWindow() const override { return true; }
     bool worksWhenModal() const override { return true; }
 
