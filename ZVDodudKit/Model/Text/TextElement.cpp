@@ -9,6 +9,7 @@
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Additions/NSDate+ZVAdditions.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -23,12 +24,14 @@
 #include <Platform/Core/Coder.h>
 #include <Platform/Graphics/Color.h>
 #include <Platform/Graphics/GraphicsContext.h>
+#include <Platform/Graphics/RecordingContext.h>
 #include <Platform/Text/TextAttributes.h>
 #include <Platform/Text/TextStorage.h>
 
 #include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -64,6 +67,8 @@ Size boundsSize(const std::shared_ptr<ZVBezierPath>& path)
 {
     return path && !path->isEmpty() ? path->bounds().size : Size();
 }
+
+std::atomic<std::uint64_t> g_textDrawingCount{0};
 
 bool startsWithAny(QStringView keyPath, std::initializer_list<const char*> prefixes)
 {
@@ -216,6 +221,8 @@ void TextElement::setTextIsBeingEdited(bool edited)
     const Value details(TextIsBeingEditedDetail);
     postNotificationName(ElementWillChangeNotification, details);
     changeValueForKey(u"textIsBeingEdited", [&] { _textIsBeingEdited = edited; });
+    // The editor lays the shared layout out as it types.
+    dropTextDrawing();
     postNotificationName(ElementChangedNotification, details);
 }
 
@@ -586,6 +593,30 @@ void TextElement::drawClipIndicatorAtPoint(Point point, float scale)
     image->drawInRect(Rect(point.x - s.width / 2, point.y - s.height / 2, s.width, s.height), platform::ValueMap());
 }
 
+std::uint64_t TextElement::textDrawingCount()
+{
+    return g_textDrawingCount.load();
+}
+
+std::vector<std::uint64_t> TextElement::textDrawingKey() const
+{
+    std::vector<std::uint64_t> key;
+    key.reserve(8);
+    key.push_back(revision());
+    key.push_back(_textDrawingGeneration);
+    key.push_back(quintptr(styleDef().get()));
+    key.push_back(styleDef() ? styleDef()->revision() : 0);
+    // The outline of a part follows its main element (a bubble's balloon), the shape the
+    // text flows in follows the panel that cuts it.
+    const std::shared_ptr<Element> main = mainElement();
+    key.push_back(quintptr(main.get()));
+    key.push_back(main && main.get() != this ? main->revision() : 0);
+    const std::shared_ptr<Panel> p = isClipped() ? panel() : nullptr;
+    key.push_back(quintptr(p.get()));
+    key.push_back(p ? p->revision() : 0);
+    return key;
+}
+
 void TextElement::drawStringWithContext(const DodudDrawingContext& context)
 {
     if (_textIsBeingEdited)
@@ -596,26 +627,43 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
     platform::GraphicsContext* g = context.currentContext();
     if (!g)
         return;
-    const std::shared_ptr<ZVBezierPath> shape = shapeForText();
     updateAllTokensForPage(context.currentPage());
     if (!(*_string == static_cast<const AttributedString&>(*_textStorage))) {
         _needsToRelayout = true;
         loadStringIntoStorage();
     }
-    const Range glyphs =
-        _needsToRelayout ? doLayoutWithShape(shape) : _layoutManager->glyphRangeForTextContainer(_textContainer.get());
-    if (!shape || shape->isEmpty())
+    if (_needsToRelayout)
+        dropTextDrawing();
+    std::vector<std::uint64_t> key = textDrawingKey();
+    if (!_textDrawing || _textDrawing->key != key) {
+        // Laid out and turned into glyph outlines once for this revision.
+        auto drawing = std::make_unique<TextDrawing>();
+        drawing->shape = shapeForText();
+        const Range glyphs = _needsToRelayout ? doLayoutWithShape(drawing->shape)
+                                              : _layoutManager->glyphRangeForTextContainer(_textContainer.get());
+        if (drawing->shape && !drawing->shape->isEmpty()) {
+            drawing->glyphs = platform::RecordingContext::createUnbounded(g->isFlipped());
+            platform::GraphicsContext::CurrentScope recording(drawing->glyphs.get());
+            const Point origin = frame().origin;
+            _layoutManager->drawBackgroundForGlyphRange(glyphs, origin);
+            _layoutManager->drawGlyphsForGlyphRange(glyphs, origin);
+        }
+        // The layout may have changed the element (a token, growth): key it afterwards.
+        drawing->key = textDrawingKey();
+        _textDrawing = std::move(drawing);
+        ++g_textDrawingCount;
+    }
+    const TextDrawing& drawing = *_textDrawing;
+    if (!drawing.glyphs)
         return;
 
-    const Point origin = frame().origin;
     platform::GraphicsContext::CurrentScope scope(g);
     g->saveGState();
     if (const std::optional<ZVAffineTransform> rotation = rotationTransformWithAngle(angle()))
         g->concatCTM(rotation->transformStruct());
     g->saveGState();
-    shape->addClip();
-    _layoutManager->drawBackgroundForGlyphRange(glyphs, origin);
-    _layoutManager->drawGlyphsForGlyphRange(glyphs, origin);
+    drawing.shape->addClip();
+    drawing.glyphs->replay(*g);
     g->restoreGState();
     g->restoreGState();
 }
@@ -653,6 +701,7 @@ void TextElement::highlightRange(Range range)
     if (range.length == 0)
         return;
     _configureLayoutManager();
+    dropTextDrawing();
     _layoutManager->addTemporaryAttribute(platform::NSBackgroundColorAttributeName,
                                           platform::Color::colorWithCalibratedRed(1, 1, 0, 1).toValue(), range);
 }
@@ -661,5 +710,6 @@ void TextElement::unhighlightRange(Range range)
 {
     if (range.length == 0 || !_layoutManager)
         return;
+    dropTextDrawing();
     _layoutManager->removeTemporaryAttribute(platform::NSBackgroundColorAttributeName, range);
 }
