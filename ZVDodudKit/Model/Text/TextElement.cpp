@@ -24,7 +24,6 @@
 #include <Platform/Core/Coder.h>
 #include <Platform/Graphics/Color.h>
 #include <Platform/Graphics/GraphicsContext.h>
-#include <Platform/Graphics/RecordingContext.h>
 #include <Platform/Text/TextAttributes.h>
 #include <Platform/Text/TextStorage.h>
 
@@ -69,6 +68,63 @@ Size boundsSize(const std::shared_ptr<ZVBezierPath>& path)
 }
 
 std::atomic<std::uint64_t> g_textDrawingCount{0};
+
+// Whether segment a-b meets the rect (Liang-Barsky clipping of the segment).
+bool segmentMeetsRect(Point a, Point b, const Rect& r)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.minX(), r.maxX() - a.x, a.y - r.minY(), r.maxY() - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+// Whether the rect lies wholly inside the shape: a corner inside and no edge of the
+// shape crossing it. Glyphs that do need no clip, which costs as much as their fill.
+bool rectLiesInsideShape(const Rect& rect, const ZVBezierPath& shape, const platform::Path& flattened)
+{
+    if (!shape.containsPoint(rect.origin))
+        return false;
+    Point start, last;
+    bool open = false;
+    for (const platform::Path::Element& e : flattened.elements()) {
+        switch (e.type) {
+        case platform::Path::ElementType::MoveTo:
+            if (open && segmentMeetsRect(last, start, rect))
+                return false;
+            start = last = e.points[0];
+            open = true;
+            break;
+        case platform::Path::ElementType::LineTo:
+        case platform::Path::ElementType::CurveTo:
+            if (segmentMeetsRect(last, e.points[0], rect))
+                return false;
+            last = e.points[0];
+            break;
+        case platform::Path::ElementType::Close:
+            if (open && segmentMeetsRect(last, start, rect))
+                return false;
+            last = start;
+            open = false;
+            break;
+        }
+    }
+    return !(open && segmentMeetsRect(last, start, rect));
+}
 
 bool startsWithAny(QStringView keyPath, std::initializer_list<const char*> prefixes)
 {
@@ -642,11 +698,14 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
         const Range glyphs = _needsToRelayout ? doLayoutWithShape(drawing->shape)
                                               : _layoutManager->glyphRangeForTextContainer(_textContainer.get());
         if (drawing->shape && !drawing->shape->isEmpty()) {
-            drawing->glyphs = platform::RecordingContext::createUnbounded(g->isFlipped());
-            platform::GraphicsContext::CurrentScope recording(drawing->glyphs.get());
-            const Point origin = frame().origin;
-            _layoutManager->drawBackgroundForGlyphRange(glyphs, origin);
-            _layoutManager->drawGlyphsForGlyphRange(glyphs, origin);
+            drawing->glyphs = _layoutManager->glyphFillsForGlyphRange(glyphs, frame().origin);
+            // The layout keeps glyphs inside the shape; the clip is for those it lets out.
+            constexpr double tolerance = 0.1;
+            const platform::Path flattened = drawing->shape->quartzPath()->flattened(tolerance);
+            drawing->needsClip = std::any_of(drawing->glyphs.begin(), drawing->glyphs.end(), [&](const auto& fill) {
+                const Rect ink = fill.path.boundingBox().insetBy(-2 * tolerance, -2 * tolerance);
+                return !rectLiesInsideShape(ink, *drawing->shape, flattened);
+            });
         }
         // The layout may have changed the element (a token, growth): key it afterwards.
         drawing->key = textDrawingKey();
@@ -654,7 +713,7 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
         ++g_textDrawingCount;
     }
     const TextDrawing& drawing = *_textDrawing;
-    if (!drawing.glyphs)
+    if (drawing.glyphs.empty())
         return;
 
     platform::GraphicsContext::CurrentScope scope(g);
@@ -662,8 +721,12 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
     if (const std::optional<ZVAffineTransform> rotation = rotationTransformWithAngle(angle()))
         g->concatCTM(rotation->transformStruct());
     g->saveGState();
-    drawing.shape->addClip();
-    drawing.glyphs->replay(*g);
+    if (drawing.needsClip)
+        drawing.shape->addClip();
+    for (const platform::LayoutManager::GlyphFill& fill : drawing.glyphs) {
+        g->setFillColor(fill.color);
+        g->fillPath(fill.path, platform::FillRule::NonZero);
+    }
     g->restoreGState();
     g->restoreGState();
 }

@@ -29,6 +29,7 @@
 #include <Platform/Core/Value.h>
 #include <Platform/Text/AttributedString.h>
 #include <Platform/Text/Font.h>
+#include <Platform/Text/LayoutManager.h>
 #include <Platform/Text/LayoutManagerDelegate.h>
 
 #include <QString>
@@ -43,7 +44,6 @@ class ZVShapeTextContainer;
 class ZVVerticalLayoutManager;
 
 namespace platform {
-class RecordingContext;
 class TextStorage;
 }
 
@@ -256,7 +256,8 @@ private:
     struct TextDrawing {
         std::vector<std::uint64_t> key;
         std::shared_ptr<ZVBezierPath> shape;
-        std::shared_ptr<platform::RecordingContext> glyphs;
+        std::vector<platform::LayoutManager::GlyphFill> glyphs;
+        bool needsClip = true;
     };
     std::unique_ptr<TextDrawing> _textDrawing;
     // Grows with what the element's revision does not see (layout, highlight, editing).
