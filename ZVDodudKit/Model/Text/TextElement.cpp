@@ -692,7 +692,10 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
         dropTextDrawing();
     std::vector<std::uint64_t> key = textDrawingKey();
     if (!_textDrawing || _textDrawing->key != key) {
-        // Laid out and turned into glyph outlines once for this revision.
+        // Laid out and turned into glyph outlines once for this revision. A style changed
+        // where the element does not hear of it (no comic around) is laid out too.
+        if (_textDrawing && _textDrawing->key[2] == key[2] && _textDrawing->key[3] != key[3])
+            _needsToRelayout = true;
         auto drawing = std::make_unique<TextDrawing>();
         drawing->shape = shapeForText();
         const Range glyphs = _needsToRelayout ? doLayoutWithShape(drawing->shape)
