@@ -32,6 +32,10 @@ ZVImageCollectionPalette::ZVImageCollectionPalette()
 ZVImageCollectionPalette::~ZVImageCollectionPalette()
 {
     _keepRunningEventLoop = false;
+    // The window goes with the base class, after this part: hiding it then must not
+    // call back into a palette that is no longer there.
+    if (_hideWatcher)
+        _hideWatcher->disarm();
     if (_imagesSelector)
         _imagesSelector->clearControllerReferences();
 }
@@ -56,7 +60,7 @@ void ZVImageCollectionPalette::windowDidLoad()
     w->setLevel(PopUpMenuWindowLevel);
     // The window's delegate: it closes when it loses the keyboard (Qt hides a pop-up at
     // a click outside it).
-    new ZVAppKit::detail::WindowHideWatcher(w, [this] {
+    _hideWatcher = new ZVAppKit::detail::WindowHideWatcher(w, [this] {
         if (_keepRunningEventLoop)
             windowDidResignKey();
     });

@@ -15,6 +15,7 @@
 
 #include <ZVAppKit/Browser/ZVImageBrowserDataSource.h>
 #include <ZVAppKit/Browser/ZVImageBrowserDelegate.h>
+#include <ZVAppKit/Colors/detail/WindowHideWatcher.h>
 
 #include <Platform/Core/Geometry.h>
 #include <Platform/UI/Windows/WindowController.h>
@@ -87,6 +88,7 @@ private:
     std::size_t _selectedCollectionIndex = 0;
     std::size_t _selectedItemIndex = 0;
     bool _keepRunningEventLoop = false;
+    QPointer<ZVAppKit::detail::WindowHideWatcher> _hideWatcher;
     ZVImageCollectionPaletteDelegate* _delegate = nullptr;
     ZVImageCollectionPaletteDataSource* _dataSource = nullptr;
 };

@@ -94,7 +94,15 @@ void ZVDateEditorPanelController::loadInterface()
     if (_window)
         m_keyObserver = center.addObserverForName(platform::NSWindowDidResignKeyNotification, _window->runtimeObject().get(),
                                                   nullptr, m_category,
-                                                  [this](const platform::Notification&) { _windowLostKey(); });
+                                                  [this, window = static_cast<platform::Window*>(_window.data())](
+                                                      const platform::Notification&) {
+                                                      // Going with the window it opened beside: nothing is
+                                                      // left to fade, but the close is still reported.
+                                                      if (window->isGoing())
+                                                          _windowWentAway();
+                                                      else
+                                                          _windowLostKey();
+                                                  });
     _rebuildDateMenu();
     updateControls();
 }
@@ -331,6 +339,15 @@ void ZVDateEditorPanelController::animationDidEnd()
         parent->removeChildWindow(_window);
     _window->orderOut();
     _window->setWindowOpacity(1.0);
+}
+
+void ZVDateEditorPanelController::_windowWentAway()
+{
+    if (!_isObserving)
+        return;
+    _stopObserving();
+    if (_delegate)
+        _delegate->dateEditorPanelDidClose(this);
 }
 
 void ZVDateEditorPanelController::_windowLostKey()

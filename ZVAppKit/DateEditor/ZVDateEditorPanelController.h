@@ -113,6 +113,7 @@ private:
     void _fadeOutWindow();
     void _fade(double from, double to);
     void _windowLostKey();
+    void _windowWentAway();
     void observeValueForKeyPath(QStringView keyPath);
     void animationDidEnd();
     void updateControls();

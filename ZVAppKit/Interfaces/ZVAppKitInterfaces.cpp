@@ -1,6 +1,7 @@
 #include <ZVAppKit/Interfaces/ZVAppKitInterfaces.h>
 
 #include <ZVAppKit/Controllers/ZVProgressIndicatorController.h>
+#include <ZVAppKit/Interfaces/AboutInterfaces.h>
 #include <ZVAppKit/Interfaces/GradientInterfaces.h>
 #include <ZVAppKit/Interfaces/ImageBrowserInterfaces.h>
 #include <ZVAppKit/Interfaces/NetworkDialogInterfaces.h>
@@ -65,6 +66,7 @@ void registerInterfaces()
     registerPanelInterfaces();
     registerSharedPanelInterfaces();
     registerImageBrowserInterfaces();
+    registerAboutInterfaces();
 }
 
 }  // namespace ZVAppKit

@@ -39,6 +39,7 @@ Window::Window(const Rect& contentRect, unsigned styleMask, Qt::WindowType windo
 
 Window::~Window()
 {
+    m_going = true;
     Application::sharedApplication().windowWillGo(this);
 }
 

@@ -63,6 +63,10 @@ public:
 
     unsigned styleMask() const { return m_styleMask; }
 
+    // True from the start of the window's destruction: the notifications it posts then
+    // (resigning key or main) reach observers while only this base part is left.
+    bool isGoing() const { return m_going; }
+
     // ---- Frame, in screen coordinates (the window manager's frame included).
     Rect frame() const;
     void setFrame(const Rect& frame);
@@ -135,6 +139,7 @@ protected:
 
 private:
     unsigned m_styleMask;
+    bool m_going = false;
     QString m_frameAutosaveName;
     QPointer<QWidget> m_contentView;
     WindowController* m_controller = nullptr;

@@ -13,6 +13,9 @@ class WindowHideWatcher : public QObject {
 public:
     WindowHideWatcher(QWidget* window, std::function<void()> hidden);
 
+    // Calls nothing more: for an owner that goes before its window does.
+    void disarm() { m_hidden = nullptr; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

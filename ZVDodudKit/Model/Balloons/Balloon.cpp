@@ -408,6 +408,9 @@ void Balloon::updateTails()
 
 void Balloon::updateBubbles()
 {
+    // Automatic connecting tails follow their bubbles.
+    for (const std::shared_ptr<Bubble>& bubble : bubbles())
+        bubble->resetControlPoints();
     updateGeometryFromSubcomponents();
 }
 

@@ -4,6 +4,7 @@
 #include <ZVDodudKit/Model/Balloons/Tail.h>
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Paths/PathNode.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -25,6 +26,8 @@ namespace {
 constexpr char16_t TypeKey[] = u"type";
 constexpr char16_t VarietyKey[] = u"variety";
 constexpr char16_t MasterKey[] = u"master";
+constexpr char16_t CurvatureKey[] = u"curvature";
+constexpr char16_t TailEditedKey[] = u"isTailEdited";
 
 std::shared_ptr<ZVBezierPath> clockwise(std::shared_ptr<ZVBezierPath> path)
 {
@@ -52,6 +55,8 @@ Bubble::Bubble(const Bubble& other)
       _type(other._type),
       _variety(other._variety),
       _balloon(other._balloon),
+      _curvature(other._curvature ? std::make_shared<PathNode>(*other._curvature) : nullptr),
+      _isTailEdited(other._isTailEdited),
       _flippedVerticalAxis(other._flippedVerticalAxis),
       _flippedHorizontalAxis(other._flippedHorizontalAxis),
       _blur(other._blur),
@@ -100,6 +105,21 @@ const platform::ClassInfo& Bubble::staticClassInfo()
                 "exposure", [](const Bubble& b) { return Value(b.exposure()); },
                 [](Bubble& b, const Value& v) { b.setExposure(v.toFloat()); })
             .property(
+                "curvature",
+                [](const Bubble& b) {
+                    return b.curvature() ? Value(std::const_pointer_cast<PathNode>(b.curvature())) : Value();
+                },
+                [](Bubble& b, const Value& v) { b.setCurvature(std::dynamic_pointer_cast<PathNode>(v.toObject())); })
+            .property(
+                "isTailEdited", [](const Bubble& b) { return Value(b.isTailEdited()); },
+                [](Bubble& b, const Value& v) { b.setTailIsEdited(v.toBool()); })
+            .property(
+                "tailIsEdited", [](const Bubble& b) { return Value(b.isTailEdited()); },
+                [](Bubble& b, const Value& v) { b.setTailIsEdited(v.toBool()); })
+            .property(
+                "autocurve", [](const Bubble& b) { return Value(b.autocurve()); },
+                [](Bubble& b, const Value& v) { b.setAutocurve(v.toBool()); })
+            .property(
                 "sharpness", [](const Bubble& b) { return Value(b.sharpness()); },
                 [](Bubble& b, const Value& v) { b.setSharpness(v.toFloat()); })
             .build();
@@ -113,6 +133,9 @@ void Bubble::encodeWithCoder(platform::Coder& coder) const
         coder.encodeConditionalObject(b, MasterKey);
     coder.encodeInt32(_type, TypeKey);
     coder.encodeFloat(_variety, VarietyKey);
+    if (_curvature)
+        coder.encodeObject(Value(std::const_pointer_cast<PathNode>(_curvature)), CurvatureKey);
+    coder.encodeBool(_isTailEdited, TailEditedKey);
 }
 
 bool Bubble::initWithCoder(platform::Coder& coder)
@@ -123,6 +146,10 @@ bool Bubble::initWithCoder(platform::Coder& coder)
     _type = coder.decodeInt32ForKey(TypeKey);
     _variety = coder.containsValueForKey(VarietyKey) ? coder.decodeFloatForKey(VarietyKey)
                                                       : Balloon::defaultVarietyForType(_type);
+    if (coder.containsValueForKey(CurvatureKey))
+        if (std::shared_ptr<PathNode> node = coder.decodeObjectOfClass<PathNode>(CurvatureKey))
+            _curvature = std::make_shared<PathNode>(*node);
+    _isTailEdited = coder.containsValueForKey(TailEditedKey) && coder.decodeBoolForKey(TailEditedKey);
     return true;
 }
 
@@ -153,7 +180,8 @@ QStringList Bubble::otherUndoableProperties()
            + QStringList{QStringLiteral("flippedVerticalAxis"), QStringLiteral("flippedHorizontalAxis"),
                          QStringLiteral("brightness"), QStringLiteral("contrast"), QStringLiteral("exposure"),
                          QStringLiteral("saturation"), QStringLiteral("sharpness"), QStringLiteral("type"),
-                         QStringLiteral("variety")};
+                         QStringLiteral("variety"), QString::fromUtf16(CurvatureKey),
+                         QString::fromUtf16(TailEditedKey), QStringLiteral("tailIsEdited")};
 }
 
 bool Bubble::isPrimary() const
@@ -267,16 +295,19 @@ std::shared_ptr<ZVBezierPath> Bubble::textOutline() const
     return transformPath(generated.get(), margin, true);
 }
 
-std::shared_ptr<ZVBezierPath> Bubble::pathAsType(std::int32_t type, std::int32_t, bool) const
+std::shared_ptr<ZVBezierPath> Bubble::pathAsType(std::int32_t type, std::int32_t tailType, bool merge) const
 {
     std::shared_ptr<ZVBezierPath> path = clockwise(internalOutlinePath(true, type));
     if (!path)
         return ZVBezierPath::bezierPath();
     const std::shared_ptr<Balloon> b = balloon();
-    if (b && isPrimary())
+    if (b && isPrimary()) {
         for (const std::shared_ptr<Tail>& tail : b->tails())
             if (const std::shared_ptr<ZVBezierPath> outline = clockwise(tail->outlinePath()))
                 path->appendBezierPath(*outline);
+    } else if (b) {
+        addConnectingTailAtPoint(b->tailOriginForBubble(*this), *path, type, tailType, merge);
+    }
     return path;
 }
 
@@ -309,7 +340,17 @@ void Bubble::moveToPoint(Point point, bool withSubElements, bool updateBalloon)
     const std::shared_ptr<Balloon> b = updateBalloon ? balloon() : nullptr;
     if (b)
         b->beginTransaction(kHVElementTransactionExtent);
+    const Point before = center();
     TextElement::moveToPoint(point, withSubElements);
+    if (withSubElements) {
+        if (_isTailEdited && _curvature) {
+            auto node = std::make_shared<PathNode>(*_curvature);
+            node->offsetByDelta(Point(center().x - before.x, center().y - before.y));
+            setCurvature(node);
+        } else {
+            resetControlPoints();
+        }
+    }
     if (b) {
         b->updateGeometryFromSubcomponents();
         b->endTransaction();
@@ -335,6 +376,8 @@ void Bubble::resizeToSize(Size size, bool withSubElements)
     if (b)
         b->beginTransaction(kHVElementTransactionExtent);
     TextElement::resizeToSize(size, withSubElements);
+    if (!_isTailEdited)
+        resetControlPoints();
     if (b) {
         b->updateGeometryFromSubcomponents();
         b->endTransaction();

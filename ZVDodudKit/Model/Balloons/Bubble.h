@@ -14,6 +14,7 @@
 #include <memory>
 
 class Balloon;
+class PathNode;
 
 class Bubble : public TextElement {
 public:
@@ -68,6 +69,31 @@ public:
     // the kinds that keep theirs: do not change it.
     static std::shared_ptr<ZVBezierPath> generatorPathForType(std::int32_t type, float variety);
 
+    // --- Connecting tail: from this bubble's centre to the centre of the bubble before
+    // it, bent through the curvature node (pieces centre -> control point 1 -> node and
+    // node -> control point 2 -> far centre). Automatic until the user shapes it.
+    std::shared_ptr<const PathNode> curvature() const { return _curvature; }
+    void setCurvature(const std::shared_ptr<const PathNode>& node);
+    bool isTailEdited() const { return _isTailEdited; }
+    void setTailIsEdited(bool edited);
+    bool isTailAutocurving() const { return !_isTailEdited; }
+    bool autocurve() const { return !_isTailEdited; }
+    void changeAutocurve(bool autocurve);
+    // On the primary bubble every tail and connecting tail of the balloon.
+    void setAutocurve(bool autocurve);
+    // The automatic node; nothing for the primary bubble or an edited connecting tail.
+    void resetControlPoints();
+    // Whether the outlines of this bubble and the one before it cross (no connector then).
+    bool _intersectsWithPreceedingBubble() const;
+    // Adds this bubble's connecting tail to the far point to the path, which holds the
+    // bubble's own clockwise outline: merged into it, or appended as separate pieces.
+    void addConnectingTailAtPoint(platform::Point farPoint, ZVBezierPath& path, std::int32_t type,
+                                  std::int32_t tailType, bool merge) const;
+    void addStraightConnectingTailAtPoint(platform::Point farPoint, ZVBezierPath& path, bool merge) const;
+    void addCurvedConnectingTailAtPoint(platform::Point farPoint, ZVBezierPath& path, bool merge) const;
+    void addJaggedConnectingTailAtPoint(platform::Point farPoint, ZVBezierPath& path, bool merge) const;
+    void addThoughtConnectingTailAtPoint(platform::Point farPoint, ZVBezierPath& path, bool merge) const;
+
     // --- Fitting keeps the balloon's geometry current.
     bool resizeToFitLayout() override;
     bool shouldKeepCenteredWhenEditing() const override;
@@ -78,6 +104,12 @@ public:
     using Element::moveToPoint;
     void resizeToSize(platform::Size size, bool withSubElements) override;
     using Element::resizeToSize;
+    void applyTransform(const ZVAffineTransform& transform, bool withSubElements, bool updateBalloon);
+    void applyTransform(const ZVAffineTransform& transform, bool withSubElements) override
+    {
+        applyTransform(transform, withSubElements, true);
+    }
+    void applyTransform(const ZVAffineTransform& transform) override { applyTransform(transform, true, true); }
 
     // --- Picture adjustments (the picture itself is not kept yet)
     bool flippedVerticalAxis() const { return _flippedVerticalAxis; }
@@ -131,6 +163,11 @@ private:
     std::int32_t _type = 0;
     float _variety = 0;
     std::weak_ptr<Balloon> _balloon;
+    // The node the connecting tail bends through, or the automatic one when none is kept.
+    std::shared_ptr<const PathNode> connectingNode() const;
+    std::shared_ptr<PathNode> automaticNode() const;
+    std::shared_ptr<const PathNode> _curvature;
+    bool _isTailEdited = false;
     bool _flippedVerticalAxis = false;
     bool _flippedHorizontalAxis = false;
     float _blur = 0;

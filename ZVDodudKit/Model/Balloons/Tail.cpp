@@ -4,12 +4,21 @@
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Paths/PathNode.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
+#include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
+#include <ZVGraphicsKit/MergeWarp/ZVBezierPathMerge.h>
+#include <ZVGraphicsKit/MergeWarp/ZVBezierPathWarp.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
+#include <Platform/Core/Bundle.h>
 #include <Platform/Core/Coder.h>
+#include <Platform/Core/GeometryText.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 using platform::Point;
@@ -20,19 +29,63 @@ namespace {
 
 constexpr char16_t StartKey[] = u"startPoint";
 constexpr char16_t EndKey[] = u"endPoint";
-constexpr char16_t BendKey[] = u"bendPoint";
+constexpr char16_t CurvatureKey[] = u"curvature";
 constexpr char16_t EditedKey[] = u"isEdited";
 constexpr char16_t ThoughtKey[] = u"isThoughtTail";
+constexpr char16_t AutocurveKey[] = u"autocurve";
 constexpr char16_t MasterKey[] = u"master";
-
-Point midpoint(Point a, Point b)
-{
-    return Point((a.x + b.x) / 2, (a.y + b.y) / 2);
-}
+// Document keys.
+constexpr char16_t DocCurvatureKey[] = u"curvature";
+constexpr char16_t DocEndKey[] = u"endTail";
+constexpr char16_t DocEditedKey[] = u"edited";
+constexpr char16_t DocThoughtKey[] = u"thought";
+constexpr char16_t DocStartKey[] = u"startTail";
+constexpr char16_t DocOldMidKey[] = u"midTail";
+constexpr char16_t DocOldControl1Key[] = u"control1";
+constexpr char16_t DocOldControl2Key[] = u"control2";
 
 Point pointValue(const Value& v)
 {
     return v.isNil() ? Point() : v.toPoint();
+}
+
+// A full-curve node at the point, handles at the point.
+std::shared_ptr<PathNode> curveNode(Point at)
+{
+    auto node = std::make_shared<PathNode>(at);
+    node->changeType(PathNode::FullCurve);
+    return node;
+}
+
+// The unit normal of the segment u -> v.
+Point unitNormal(Point u, Point v)
+{
+    return ZVNormalizePoint(Point(v.y - u.y, u.x - v.x));
+}
+
+Point unitSum(Point a, Point b)
+{
+    return ZVNormalizePoint(Point(a.x + b.x, a.y + b.y));
+}
+
+Point offset(Point p, Point unit, double distance)
+{
+    return Point(p.x + unit.x * distance, p.y + unit.y * distance);
+}
+
+std::shared_ptr<ZVBezierPath> clockwise(std::shared_ptr<ZVBezierPath> path)
+{
+    if (path && !path->isEmpty() && !ZVGraphicsKit::isClockwise(*path))
+        return path->bezierPathByReversingPath();
+    return path;
+}
+
+double smallestDistanceToTailEnds(const std::vector<std::shared_ptr<Tail>>& tails, Point point)
+{
+    double best = double(FLT_MAX);
+    for (const std::shared_ptr<Tail>& tail : tails)
+        best = std::min(best, ZVLengthBetweenPoints(tail->endPoint(), point));
+    return best;
 }
 
 }  // namespace
@@ -51,7 +104,7 @@ Tail::Tail(const Tail& other)
       _balloon(other._balloon),
       _endPoint(other._endPoint),
       _startPoint(other._startPoint),
-      _bendPoint(other._bendPoint),
+      _curvature(other._curvature ? std::make_shared<PathNode>(*other._curvature) : nullptr),
       _isEdited(other._isEdited),
       _isThoughtTail(other._isThoughtTail)
 {
@@ -68,11 +121,17 @@ const platform::ClassInfo& Tail::staticClassInfo()
                 "endPoint", [](const Tail& t) { return Value(t.endPoint()); },
                 [](Tail& t, const Value& v) { t.setEndPoint(pointValue(v)); })
             .property(
-                "bendPoint", [](const Tail& t) { return Value(t.bendPoint()); },
-                [](Tail& t, const Value& v) { t.setBendPoint(pointValue(v)); })
+                "curvature",
+                [](const Tail& t) {
+                    return t.curvature() ? Value(std::const_pointer_cast<PathNode>(t.curvature())) : Value();
+                },
+                [](Tail& t, const Value& v) { t.setCurvature(std::dynamic_pointer_cast<PathNode>(v.toObject())); })
             .property(
                 "isEdited", [](const Tail& t) { return Value(t.isEdited()); },
                 [](Tail& t, const Value& v) { t.setIsEdited(v.toBool()); })
+            .property(
+                "autocurve", [](const Tail& t) { return Value(t.autocurve()); },
+                [](Tail& t, const Value& v) { t.setAutocurve(v.toBool()); })
             .property(
                 "isThoughtTail", [](const Tail& t) { return Value(t.isThoughtTail()); },
                 [](Tail& t, const Value& v) { t.setIsThoughtTail(v.toBool()); })
@@ -85,11 +144,12 @@ void Tail::encodeWithCoder(platform::Coder& coder) const
     Element::encodeWithCoder(coder);
     if (const std::shared_ptr<Balloon> b = balloon())
         coder.encodeConditionalObject(b, MasterKey);
-    coder.encodePoint(_startPoint, StartKey);
-    coder.encodePoint(_endPoint, EndKey);
-    coder.encodePoint(_bendPoint, BendKey);
-    coder.encodeBool(_isEdited, EditedKey);
-    coder.encodeBool(_isThoughtTail, ThoughtKey);
+    if (_curvature)
+        coder.encodeObject(Value(std::const_pointer_cast<PathNode>(_curvature)), DocCurvatureKey);
+    coder.encodePoint(_endPoint, DocEndKey);
+    coder.encodeBool(_isEdited, DocEditedKey);
+    coder.encodeBool(_isThoughtTail, DocThoughtKey);
+    coder.encodePoint(_startPoint, DocStartKey);
 }
 
 bool Tail::initWithCoder(platform::Coder& coder)
@@ -97,12 +157,21 @@ bool Tail::initWithCoder(platform::Coder& coder)
     if (!Element::initWithCoder(coder))
         return false;
     _balloon = coder.decodeObjectOfClass<Balloon>(MasterKey);
-    _startPoint = coder.decodePointForKey(StartKey);
-    _endPoint = coder.decodePointForKey(EndKey);
-    _bendPoint = coder.containsValueForKey(BendKey) ? coder.decodePointForKey(BendKey)
-                                                    : midpoint(_startPoint, _endPoint);
-    _isEdited = coder.decodeBoolForKey(EditedKey);
-    _isThoughtTail = coder.decodeBoolForKey(ThoughtKey);
+    if (coder.containsValueForKey(DocCurvatureKey)) {
+        if (std::shared_ptr<PathNode> node = coder.decodeObjectOfClass<PathNode>(DocCurvatureKey))
+            _curvature = std::make_shared<PathNode>(*node);
+    } else if (coder.containsValueForKey(DocOldMidKey)) {
+        // Older documents keep the bend as three points.
+        auto node = curveNode(coder.decodePointForKey(DocOldMidKey));
+        node->setControlPoint1(coder.decodePointForKey(DocOldControl1Key));
+        node->setControlPoint2(coder.decodePointForKey(DocOldControl2Key));
+        node->setDirty(false);
+        _curvature = node;
+    }
+    _endPoint = coder.decodePointForKey(DocEndKey);
+    _isEdited = coder.decodeBoolForKey(DocEditedKey);
+    _isThoughtTail = coder.decodeBoolForKey(DocThoughtKey);
+    _startPoint = coder.decodePointForKey(DocStartKey);
     return true;
 }
 
@@ -110,9 +179,43 @@ QStringList Tail::otherUndoableProperties()
 {
     return QStringList{QString::fromUtf16(EditedKey), QString::fromUtf16(ThoughtKey)}
            + undoablePropertiesWithGeometry(QStringList{QStringLiteral("center"), QStringLiteral("size"),
-                                                        QString::fromUtf16(BendKey), QString::fromUtf16(StartKey),
+                                                        QString::fromUtf16(CurvatureKey), QString::fromUtf16(StartKey),
                                                         QString::fromUtf16(EndKey)});
 }
+
+// --- Creation
+
+std::shared_ptr<Tail> Tail::tailForBalloon(const std::shared_ptr<Balloon>& balloon)
+{
+    const std::shared_ptr<Bubble> primary = balloon ? balloon->primaryBubble() : nullptr;
+    const Rect f = primary ? primary->frame() : platform::RectZero;
+    const Point c(f.midX(), f.midY());
+    const std::vector<std::shared_ptr<Tail>> others = balloon ? balloon->tails() : std::vector<std::shared_ptr<Tail>>{};
+    Point candidate(c.x - f.width(), c.y);
+    for (float a = 30; a <= 180; a += 30) {
+        const Point pA = ZVAffineTransform::transformToRotateByDegrees(-a, c).transformPoint(candidate);
+        const Point pB = ZVAffineTransform::transformToRotateByDegrees(a, c).transformPoint(candidate);
+        const double dA = smallestDistanceToTailEnds(others, pA), dB = smallestDistanceToTailEnds(others, pB);
+        double best = 0;
+        if (dA > 0) {
+            candidate = pA;
+            best = std::max(dA, 0.0);
+        }
+        if (dB > best) {
+            candidate = pB;
+            best = std::max(dB, best);
+        }
+        if (best >= 1)
+            break;
+    }
+    auto tail = std::make_shared<Tail>(candidate, balloon);
+    tail->setStartPoint(c);
+    if (balloon)
+        tail->setTailType(balloon->tailType());
+    return tail;
+}
+
+// --- Accessors
 
 void Tail::setStartPoint(Point point)
 {
@@ -124,9 +227,9 @@ void Tail::setEndPoint(Point point)
     changeValueForKey(EndKey, [&] { _endPoint = point; });
 }
 
-void Tail::setBendPoint(Point point)
+void Tail::setCurvature(const std::shared_ptr<const PathNode>& node)
 {
-    changeValueForKey(BendKey, [&] { _bendPoint = point; });
+    changeValueForKey(CurvatureKey, [&] { _curvature = node ? std::make_shared<PathNode>(*node) : nullptr; });
 }
 
 void Tail::setIsThoughtTail(bool thought)
@@ -137,23 +240,230 @@ void Tail::setIsThoughtTail(bool thought)
 
 void Tail::setIsEdited(bool edited)
 {
+    const std::shared_ptr<Balloon> b = balloon();
+    if (b)
+        b->willChangeValueForKey(AutocurveKey);
+    willChangeValueForKey(AutocurveKey);
     changeValueForKey(EditedKey, [&] { _isEdited = edited; });
-}
-
-void Tail::resetControlPoints()
-{
-    setBendPoint(midpoint(_startPoint, _endPoint));
+    didChangeValueForKey(AutocurveKey);
+    if (b)
+        b->didChangeValueForKey(AutocurveKey);
 }
 
 std::int32_t Tail::tailType() const
 {
-    return intValueForKey(StyleBalloonTailType);
+    const std::shared_ptr<Balloon> b = balloon();
+    return b ? b->tailType() : intValueForKey(StyleBalloonTailType);
 }
 
 void Tail::setTailType(std::int32_t type)
 {
     if (const std::shared_ptr<Balloon> b = balloon())
-        b->setTailType(type);
+        b->setIntValue(type, StyleBalloonTailType);
+}
+
+QString Tail::_typeName() const
+{
+    switch (tailType()) {
+    case kTailTypeCurved: return QStringLiteral("kTailTypeCurved");
+    case kTailTypeStraight: return QStringLiteral("kTailTypeStraight");
+    case kTailTypeJagged: return QStringLiteral("kTailTypeJagged");
+    default: return QStringLiteral("UNKNOWN");
+    }
+}
+
+QString Tail::localizedNameForTailType(std::int32_t type)
+{
+    QString name;
+    switch (type) {
+    case kTailTypeCurved: name = QStringLiteral("Curved"); break;
+    case kTailTypeStraight: name = QStringLiteral("Straight"); break;
+    case kTailTypeJagged: name = QStringLiteral("Jagged"); break;
+    default: name = QStringLiteral("Invalid"); break;
+    }
+    return platform::Bundle::mainBundle().localizedString(name, QString());
+}
+
+QString Tail::description() const
+{
+    return QStringLiteral("class: %1 address: <%2> rc: %3 end pt: %4 mid pt: %5 type: '%6'")
+        .arg(className(), QStringLiteral("0x%1").arg(quintptr(this), 0, 16), QString::number(weak_from_this().use_count()),
+             platform::NSStringFromPoint(_endPoint),
+             platform::NSStringFromPoint(_curvature ? _curvature->location() : Point()), _typeName());
+}
+
+// --- Editing
+
+void Tail::moveEndPoint(Point point)
+{
+    const std::shared_ptr<Balloon> b = balloon();
+    if (b)
+        b->beginTransaction(kHVElementTransactionExtent);
+    setEndPoint(point);
+    if (!_isEdited)
+        resetControlPoints();
+    if (b) {
+        b->updateGeometryFromSubcomponents();
+        b->endTransaction();
+    }
+}
+
+void Tail::changeAutocurve(bool autocurve)
+{
+    const std::shared_ptr<Balloon> b = balloon();
+    if (b)
+        b->beginTransaction(kHVElementTransactionExtent);
+    if (autocurve) {
+        setIsEdited(false);
+        resetControlPoints();
+    } else {
+        setIsEdited(true);
+    }
+    if (b) {
+        b->updateGeometryFromSubcomponents();
+        b->endTransaction();
+    }
+}
+
+float Tail::adjustTailCurvature(Point a, Point b, float h, const Balloon* balloon)
+{
+    if (balloon && balloon->angle() != 0) {
+        const ZVAffineTransform unturn =
+            ZVAffineTransform::transformToRotateByDegrees(-balloon->angle(), balloon->center());
+        a = unturn.transformPoint(a);
+        b = unturn.transformPoint(b);
+    }
+    if ((b.x > a.x && b.y > a.y) || (a.x > b.x && a.y > b.y))
+        h = -h;
+    const double dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+    if (dx == 0 || dy == 0)
+        return 0;
+    return float(h * std::min(dx, dy) / std::max(dx, dy));
+}
+
+void Tail::resetControlPoints()
+{
+    const std::shared_ptr<Balloon> b = balloon();
+    std::int32_t t = tailType();
+    const double w = b ? b->tailWidth() : 0;
+    if (_isThoughtTail && t == kTailTypeJagged)
+        t = kTailTypeStraight;
+    auto n = _curvature ? std::make_shared<PathNode>(*_curvature) : curveNode(Point());
+    const Point s = _startPoint, e = _endPoint;
+    const Point perpendicular = ZVNormalizePoint(Point(e.y - s.y, s.x - e.x));
+    const double d = ZVDistanceBetweenPoints(s, e);
+    Point location, control1;
+    if (t == kTailTypeJagged) {
+        location = Point(s.x + 0.7 * (e.x - s.x), s.y + 0.7 * (e.y - s.y));
+        control1 = offset(location, perpendicular, 2 * w);
+    } else {
+        const double k = adjustTailCurvature(e, s, float(0.1 * d), b.get());
+        location = offset(Point((s.x + e.x) / 2, (s.y + e.y) / 2), perpendicular, k);
+        control1 = offset(location, ZVNormalizePoint(Point(e.x - s.x, e.y - s.y)), -0.3 * d);
+    }
+    n->changeLocation(location);
+    n->changeControlPoint1(control1, true);
+    if (!_curvature || !_curvature->isEqual(*n))
+        setCurvature(n);
+}
+
+// --- Outline builders
+
+void Tail::addNormalTailToPath(ZVBezierPath& path, bool straightTail) const
+{
+    const std::shared_ptr<Balloon> b = balloon();
+    const double w = b ? b->tailWidth() : 0;
+    if (w <= 0) {
+        ZV_WARN(QStringLiteral("0 width tail"));
+        return;
+    }
+    const Point s = _startPoint, e = _endPoint;
+    if (straightTail || !_curvature) {
+        const Point u = ZVNormalizePoint(Point(e.y - s.y, s.x - e.x));
+        path.moveToPoint(offset(s, u, w));
+        path.lineToPoint(e);
+        path.lineToPoint(offset(s, u, -w));
+        return;
+    }
+    auto templ = ZVBezierPath::bezierPath();
+    templ->moveToPoint(Point(0, -w));
+    templ->lineToPoint(Point(100, 0));
+    templ->lineToPoint(Point(0, w));
+    auto guide = ZVBezierPath::bezierPath();
+    guide->moveToPoint(s);
+    guide->quadraticCurveToPoint(_curvature->location(), _curvature->controlPoint1());
+    guide->quadraticCurveToPoint(e, _curvature->controlPoint2());
+    if (const std::shared_ptr<ZVBezierPath> warped = ZVGraphicsKit::bezierPathWarpedOnPath(*templ, *guide))
+        path.appendBezierPath(*warped);
+}
+
+void Tail::addJaggedTailToPath(ZVBezierPath& path) const
+{
+    const std::shared_ptr<Balloon> b = balloon();
+    const double w = b ? b->tailWidth() : 0;
+    if (w <= 0) {
+        ZV_WARN(QStringLiteral("0 width tail"));
+        return;
+    }
+    const std::shared_ptr<const PathNode> node = _curvature ? _curvature : curveNode(ZVPointAlongLine(_startPoint, _endPoint, 0.5));
+    const Point s = _startPoint, e = _endPoint, n = node->location(), k1 = node->controlPoint1(), k2 = node->controlPoint2();
+    const Point a(n.x + 0.4 * (k1.x - n.x), n.y + 0.4 * (k1.y - n.y));
+    const Point bb(n.x + 0.4 * (k2.x - n.x), n.y + 0.4 * (k2.y - n.y));
+    const Point na = unitNormal(s, a), nb = unitNormal(a, bb), nc = unitNormal(bb, e);
+    path.moveToPoint(offset(s, na, w));
+    path.lineToPoint(offset(a, unitSum(na, nb), w));
+    path.lineToPoint(offset(bb, unitSum(nb, nc), w));
+    path.lineToPoint(e);
+    path.lineToPoint(offset(bb, unitSum(nb, nc), -w));
+    path.lineToPoint(offset(a, unitSum(na, nb), -w));
+    path.lineToPoint(offset(s, na, -w));
+}
+
+void Tail::addThoughtTailToPath(ZVBezierPath& path, bool straightTail) const
+{
+    const std::shared_ptr<Balloon> b = balloon();
+    double w = b ? b->tailWidth() : 0;
+    if (w <= 0) {
+        ZV_WARN(QStringLiteral("0 width tail"));
+        return;
+    }
+    const Point s = _startPoint, e = _endPoint;
+    const std::shared_ptr<const PathNode> node = _curvature ? _curvature : curveNode(ZVPointAlongLine(s, e, 0.5));
+    const Point n = node->location(), k1 = node->controlPoint1(), k2 = node->controlPoint2();
+    const double lineLength = ZVDistanceBetweenPoints(e, s);
+    const double len1 = ZVQuadraticBezierLength(s, k1, n), len2 = ZVQuadraticBezierLength(n, k2, e);
+    const double length = straightTail ? lineLength : len1 + len2;
+    if (!(length > 0))
+        return;
+    w = std::min(w, 0.33 * length);
+    const double d0 = std::max(2.0, w);
+    const double cap = 3 * d0;
+    // The spacing grows from the tip towards the bubble.
+    const double growth = (length - d0) / (length - cap);
+    std::vector<std::shared_ptr<ZVBezierPath>> pieces{clockwise(std::make_shared<ZVBezierPath>(path))};
+    double pos = length, d = d0;
+    while (pos > 0) {
+        Point centre;
+        if (straightTail)
+            centre = ZVPointAlongLine(s, e, pos / length);
+        else if (pos <= len1)
+            centre = ZVPointOnQuadraticBezierAtDistance(s, k1, n, pos);
+        else
+            centre = ZVPointOnQuadraticBezierAtDistance(n, k2, e, pos - len1);
+        const double side = d / 2;
+        pieces.push_back(clockwise(
+            ZVBezierPath::bezierPathWithOvalInRect(Rect(centre.x - side / 2, centre.y - side / 2, side, side))));
+        pos -= d;
+        if (pos <= 0)
+            break;
+        d = std::min(d * growth, cap);
+        if (d < 1)
+            break;
+    }
+    const std::shared_ptr<ZVBezierPath> merged = ZVGraphicsKit::combineBezierPaths(pieces);
+    path.removeAllPoints();
+    if (merged)
+        path.appendBezierPath(*merged);
 }
 
 // --- Geometry
@@ -161,53 +471,90 @@ void Tail::setTailType(std::int32_t type)
 Rect Tail::frame() const
 {
     const std::shared_ptr<ZVBezierPath> outline = outlinePath();
-    return outline ? outline->bounds() : platform::RectZero;
+    return outline && !outline->isEmpty() ? outline->bounds() : platform::RectZero;
 }
 
 std::shared_ptr<ZVBezierPath> Tail::outlinePath() const
 {
     auto p = ZVBezierPath::bezierPath();
-    p->setMiterLimit(kTFMiterLimit);
-    const std::shared_ptr<Balloon> b = balloon();
-    const double w = b ? b->tailWidth() : 0;
-    const double dx = _endPoint.x - _startPoint.x, dy = _endPoint.y - _startPoint.y;
-    const double length = std::hypot(dx, dy);
-    if (length <= 0 || w <= 0)
-        return p;
-    const Point u(-dy / length * w, dx / length * w);
-    const Point left(_startPoint.x + u.x, _startPoint.y + u.y), right(_startPoint.x - u.x, _startPoint.y - u.y);
-    p->moveToPoint(left);
-    if (tailType() == kTailTypeCurved && _bendPoint != midpoint(_startPoint, _endPoint)) {
-        p->curveToPoint(_endPoint, _bendPoint, _bendPoint);
-        p->curveToPoint(right, _bendPoint, _bendPoint);
+    const std::int32_t t = tailType();
+    if (_isThoughtTail) {
+        addThoughtTailToPath(*p, t == kTailTypeStraight || t == kTailTypeJagged);
     } else {
-        p->lineToPoint(_endPoint);
-        p->lineToPoint(right);
+        if (t == kTailTypeJagged)
+            addJaggedTailToPath(*p);
+        else
+            addNormalTailToPath(*p, t == kTailTypeStraight);
+        if (!p->isEmpty())
+            p->closePath();
     }
-    p->closePath();
+    p->setMiterLimit(kTFMiterLimit);
     return p;
 }
 
 bool Tail::containsPoint(Point point, bool) const
 {
-    if (std::hypot(point.x - _endPoint.x, point.y - _endPoint.y) < 5)
+    if (ZVLengthBetweenPoints(point, _endPoint) < 5)
         return true;
     return outlinePath()->containsPoint(point);
 }
 
-void Tail::moveToPoint(Point point, bool)
+void Tail::moveToPoint(Point point, bool, bool updateBalloon)
 {
+    const std::shared_ptr<Balloon> b = updateBalloon ? balloon() : nullptr;
+    if (b)
+        b->beginTransaction(kHVElementTransactionExtent);
     const double dx = point.x - _startPoint.x, dy = point.y - _startPoint.y;
     setStartPoint(point);
     setEndPoint(Point(_endPoint.x + dx, _endPoint.y + dy));
-    setBendPoint(Point(_bendPoint.x + dx, _bendPoint.y + dy));
+    if (_curvature) {
+        auto node = std::make_shared<PathNode>(*_curvature);
+        node->changeLocation(Point(node->location().x + dx, node->location().y + dy));
+        setCurvature(node);
+    }
+    if (b) {
+        b->updateGeometryFromSubcomponents();
+        b->endTransaction();
+    }
 }
 
-void Tail::applyTransform(const ZVAffineTransform& transform, bool)
+void Tail::applyTransform(const ZVAffineTransform& transform, bool, bool updateBalloon)
 {
+    const std::shared_ptr<Balloon> b = updateBalloon ? balloon() : nullptr;
+    if (b)
+        b->beginTransaction(kHVElementTransactionExtent);
     setStartPoint(transform.transformPoint(_startPoint));
+    if (_curvature) {
+        auto node = std::make_shared<PathNode>(*_curvature);
+        node->applyTransform(transform);
+        setCurvature(node);
+    }
     setEndPoint(transform.transformPoint(_endPoint));
-    setBendPoint(transform.transformPoint(_bendPoint));
+    if (b) {
+        b->updateGeometryFromSubcomponents();
+        b->endTransaction();
+    }
+}
+
+void Tail::rotateByDegrees(float degrees, bool, bool updateBalloon)
+{
+    const std::shared_ptr<Balloon> b = balloon();
+    const Point c = b ? b->center() : _startPoint;
+    const std::shared_ptr<Balloon> owner = updateBalloon ? b : nullptr;
+    if (owner)
+        owner->beginTransaction(kHVElementTransactionExtent);
+    applyTransform(ZVAffineTransform::transformToRotateByDegrees(degrees, c), true, false);
+    if (owner) {
+        owner->updateGeometryFromSubcomponents();
+        owner->endTransaction();
+    }
+}
+
+void Tail::keyPathChangedFromValue(const QString& keyPath, const Value& oldValue, const Value& newValue)
+{
+    if (keyPath == StartKey || keyPath == EndKey || keyPath == CurvatureKey)
+        return;
+    Element::keyPathChangedFromValue(keyPath, oldValue, newValue);
 }
 
 // --- Asked of the balloon

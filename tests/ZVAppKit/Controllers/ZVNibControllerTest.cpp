@@ -5,6 +5,9 @@
 
 #include <tests/ZVAppKit/Controllers/TestForms.h>
 
+#include <ZVAppKit/About/ZVAboutController.h>
+#include <ZVAppKit/About/ZVAppController.h>
+#include <ZVAppKit/Views/ZVSolidColorView.h>
 #include <ZVAppKit/Browser/ZVImageCollectionPalette.h>
 #include <ZVAppKit/Browser/ZVImageSelector.h>
 #include <ZVAppKit/Controllers/ZVModalSheet.h>
@@ -24,6 +27,7 @@
 #include <ZVAppKit/Warnings/ZVDocumentWarningsController.h>
 #include <ZVAppKit/Wells/ZVImagePalette.h>
 
+#include <Platform/Core/UserDefaults.h>
 #include <Platform/UI/Controls/PopUpButton.h>
 #include <Platform/UI/Interface/InterfaceRegistry.h>
 
@@ -99,6 +103,24 @@ TEST_F(ControllerTest, EveryRegisteredFormBuildsAndFillsItsOutlets)
              EXPECT_EQ(controller.window()->windowController(), &controller);
              EXPECT_TRUE(controller._joinButton && controller._emailField && controller._emailConfirmField);
              EXPECT_TRUE(controller._welcomeField && controller._descriptionField);
+         }},
+        {QStringLiteral("ZVAbout"),
+         [] {
+             ZVAboutController about;
+             ASSERT_TRUE(about.window());
+             EXPECT_EQ(about.window()->windowController(), &about);
+             EXPECT_TRUE(about._colorView && about._appNameField && about._copyrightField);
+             EXPECT_TRUE(about._versionField && about._iconView);
+             EXPECT_TRUE(about._colorView->isAncestorOf(about._versionField));
+         }},
+        {QStringLiteral("LicenseAgreement"),
+         [] {
+             ZVAppController app;
+             app.showLicenseAgreement();
+             ASSERT_TRUE(app._pdfWindow);
+             EXPECT_TRUE(app._pdfWindow->isVisible());
+             app.agreementAccepted();
+             platform::UserDefaults::standard().removeObject(ZVLicenseAcceptedPreference);
          }},
         {QStringLiteral("ZVGradientPanel"),
          [] {

@@ -102,12 +102,17 @@ TEST_F(BalloonDrawingTest, HitTestingAgreesWithTheDrawnOutline)
                 if (drawn && !hit)
                     ++disagreements;
                 if (!drawn && hit) {
-                    // Outside the fill: only within the stroke allowance.
+                    // Outside the fill: only within the stroke allowance of some ink.
                     bool nearEdge = false;
                     for (int dy = -6; dy <= 6 && !nearEdge; dy += 2)
                         for (int dx = -6; dx <= 6 && !nearEdge; dx += 2)
                             if (x + dx >= 0 && y + dy >= 0 && x + dx < 400 && y + dy < 300)
-                                nearEdge = dark(tftest::pixelAt(image, x + dx, y + dy));
+                                nearEdge = tftest::pixelAt(image, x + dx, y + dy).r < 215;
+                    // A tapering tip may be too thin for any pixel to be dark: the
+                    // allowance holds round it too.
+                    const Point tip = balloon->tails().front()->endPoint();
+                    if (std::hypot(x + 0.5 - tip.x, y + 0.5 - tip.y) < 6)
+                        nearEdge = true;
                     if (!nearEdge)
                         ++disagreements;
                 }
@@ -222,6 +227,8 @@ TEST_F(BalloonDrawingTest, WhisperIsDashedButForTheTailTips)
     auto bitmap = whiteBitmap(400, 300);
     ZVDodudModel::PlainDrawingContext context(bitmap.get());
     auto balloon = balloonAt(kBalloonTypeWhisper, QStringLiteral("psst... over here"), Point(200, 130));
+    // A straight tail, so that its edges can be followed along straight lines below.
+    balloon->setTailType(kTailTypeStraight);
     balloon->setBoolValue(false, StyleFillEnabled);
     EXPECT_EQ(balloon->strokeTypeInContext(context), 101);
     balloon->drawCachableAspectsWithContext(context);

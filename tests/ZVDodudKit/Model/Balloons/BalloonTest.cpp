@@ -51,12 +51,13 @@ TEST_F(BalloonTest, FactoryMakesOneBubbleAndOneTailAtTheTypesSize)
         EXPECT_TRUE(near(tail->startPoint(), bubble->center()));
         EXPECT_TRUE(near(tail->endPoint(), Point(bubble->frame().minX(), bubble->frame().maxY() + 10)));
         EXPECT_EQ(tail->isThoughtTail(), c.type == kBalloonTypeThought);
-        // The balloon's frame covers its parts (an unknown type has no outline at all).
+        // The balloon's frame covers its parts (an unknown type has no outline at all); a
+        // curved tail is a fitted band, so its tip is met within a hundredth.
         if (c.type > kBalloonTypeTV)
             continue;
         const Rect frame = balloon->frame();
-        EXPECT_LE(frame.minX(), bubble->frame().minX() + 1e-6);
-        EXPECT_GE(frame.maxY(), tail->endPoint().y - 1e-6);
+        EXPECT_LE(frame.minX(), bubble->frame().minX() + 0.02);
+        EXPECT_GE(frame.maxY(), tail->endPoint().y - 0.02);
     }
 }
 
