@@ -1516,19 +1516,42 @@ std::int64_t underlineStyleOf(const ValueMap& attributes, const QString& name)
 }
 
 // An underline or strikethrough of `style` from x0 to x1 with its middle at y.
-void fillDecoration(GraphicsContext& context, double x0, double x1, double y, double thickness, std::int64_t style)
+template <class Painter>
+void fillDecoration(Painter& painter, double x0, double x1, double y, double thickness, std::int64_t style)
 {
     if (x1 <= x0 || thickness <= 0)
         return;
     if (style == NSUnderlineStyleThick)
         thickness *= 2;
     if (style == NSUnderlineStyleDouble) {
-        context.fillRect(Rect(x0, y - thickness * 1.5, x1 - x0, thickness));
-        context.fillRect(Rect(x0, y + thickness * 0.5, x1 - x0, thickness));
+        painter.fillRect(Rect(x0, y - thickness * 1.5, x1 - x0, thickness));
+        painter.fillRect(Rect(x0, y + thickness * 0.5, x1 - x0, thickness));
         return;
     }
-    context.fillRect(Rect(x0, y - thickness / 2, x1 - x0, thickness));
+    painter.fillRect(Rect(x0, y - thickness / 2, x1 - x0, thickness));
 }
+
+// Paints into a drawing context (glyph runs through its glyph drawer).
+struct ContextPainter {
+    GraphicsContext& context;
+    void setFillColor(const RGBAColor& color) { context.setFillColor(color); }
+    void fillRect(const Rect& rect) { context.fillRect(rect); }
+    void drawGlyphRun(const GlyphRun& run) { context.drawGlyphRun(run); }
+};
+
+// Collects the fills as paths.
+struct FillCollector {
+    std::vector<LayoutManager::GlyphFill> fills;
+    RGBAColor color = RGBAColor::black();
+    void setFillColor(const RGBAColor& c) { color = c; }
+    void fillRect(const Rect& rect) { fills.push_back({color, Path::rect(rect)}); }
+    void drawGlyphRun(const GlyphRun& run)
+    {
+        Path path = GlyphOutlineCache::pathForGlyphRun(run);
+        if (!path.isEmpty())
+            fills.push_back({color, std::move(path)});
+    }
+};
 
 }  // namespace
 
@@ -1546,9 +1569,40 @@ void LayoutManager::drawBackgroundForGlyphRange(Range glyphRange, Point origin)
     GraphicsContext* context = contextForDrawing(glyphRange);
     if (!context)
         return;
+    context->saveGState();
+    ContextPainter painter{*context};
+    paintBackgroundForGlyphRange(glyphRange, origin, painter);
+    context->restoreGState();
+}
+
+void LayoutManager::drawGlyphsForGlyphRange(Range glyphRange, Point origin)
+{
+    GraphicsContext* context = contextForDrawing(glyphRange);
+    if (!context)
+        return;
+    context->saveGState();
+    ContextPainter painter{*context};
+    paintGlyphsForGlyphRange(glyphRange, origin, painter);
+    context->restoreGState();
+}
+
+std::vector<LayoutManager::GlyphFill> LayoutManager::glyphFillsForGlyphRange(Range glyphRange, Point origin)
+{
+    if (!m_textStorage || glyphRange.length == 0)
+        return {};
+    ensureLayoutForGlyphRange(glyphRange);
+    FillCollector collector;
+    paintBackgroundForGlyphRange(glyphRange, origin, collector);
+    collector.color = RGBAColor::black();
+    paintGlyphsForGlyphRange(glyphRange, origin, collector);
+    return std::move(collector.fills);
+}
+
+template <class Painter>
+void LayoutManager::paintBackgroundForGlyphRange(Range glyphRange, Point origin, Painter& painter)
+{
     State& s = *d;
     const AttributedString& text = *m_textStorage;
-    context->saveGState();
     s.forEachLine(glyphRange, [&](Line& line, ParagraphLayout& paragraph) {
         const Range part = line.glyphs.intersection(glyphRange);
         for (std::uint64_t c = part.location; c < part.max();) {
@@ -1563,24 +1617,20 @@ void LayoutManager::drawBackgroundForGlyphRange(Range glyphRange, Point origin)
             end = std::max(end, c + 1);
             const Value& color = temporary.isNilOrNull() ? own : temporary;
             if (!color.isNilOrNull()) {
-                context->setFillColor(textColorFromValue(color, RGBAColor::clear()));
+                painter.setFillColor(textColorFromValue(color, RGBAColor::clear()));
                 const int from = int(c - paragraph.range().location), to = int(end - paragraph.range().location);
                 for (const auto& [x0, x1] : glyphExtents(line, paragraph, from, to))
-                    context->fillRect(Rect(origin.x + x0, origin.y + line.used.minY(), x1 - x0, line.used.size.height));
+                    painter.fillRect(Rect(origin.x + x0, origin.y + line.used.minY(), x1 - x0, line.used.size.height));
             }
             c = end;
         }
     });
-    context->restoreGState();
 }
 
-void LayoutManager::drawGlyphsForGlyphRange(Range glyphRange, Point origin)
+template <class Painter>
+void LayoutManager::paintGlyphsForGlyphRange(Range glyphRange, Point origin, Painter& painter)
 {
-    GraphicsContext* context = contextForDrawing(glyphRange);
-    if (!context)
-        return;
     State& s = *d;
-    context->saveGState();
     s.forEachLine(glyphRange, [&](Line& line, ParagraphLayout& paragraph) {
         const QTextLine qtLine = qtLineOf(line, paragraph);
         const Range part = line.glyphs.intersection(glyphRange);
@@ -1617,8 +1667,8 @@ void LayoutManager::drawGlyphsForGlyphRange(Range glyphRange, Point origin)
                 }
                 if (!decorationFont.isValid())
                     decorationFont = glyphRun.font;
-                context->setFillColor(color);
-                context->drawGlyphRun(glyphRun);
+                painter.setFillColor(color);
+                painter.drawGlyphRun(glyphRun);
             }
             const std::int64_t underline = underlineStyleOf(run.attributes, NSUnderlineStyleAttributeName);
             const std::int64_t strike = underlineStyleOf(run.attributes, NSStrikethroughStyleAttributeName);
@@ -1628,19 +1678,18 @@ void LayoutManager::drawGlyphsForGlyphRange(Range glyphRange, Point origin)
                 const double baseline = origin.y + line.origin.y + qtLine.ascent();
                 const double thickness = decorationFont.lineThickness();
                 if (underline) {
-                    context->setFillColor(textColorFromValue(run.attributes.value(NSUnderlineColorAttributeName), color));
-                    fillDecoration(*context, origin.x + x0, origin.x + x1,
+                    painter.setFillColor(textColorFromValue(run.attributes.value(NSUnderlineColorAttributeName), color));
+                    fillDecoration(painter, origin.x + x0, origin.x + x1,
                                    baseline + decorationFont.underlinePosition(), thickness, underline);
                 }
                 if (strike) {
-                    context->setFillColor(textColorFromValue(run.attributes.value(NSStrikethroughColorAttributeName), color));
-                    fillDecoration(*context, origin.x + x0, origin.x + x1, baseline - decorationFont.xHeight() / 2,
+                    painter.setFillColor(textColorFromValue(run.attributes.value(NSStrikethroughColorAttributeName), color));
+                    fillDecoration(painter, origin.x + x0, origin.x + x1, baseline - decorationFont.xHeight() / 2,
                                    thickness, strike);
                 }
             }
         }
     });
-    context->restoreGState();
 }
 
 }  // namespace platform

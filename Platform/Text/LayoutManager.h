@@ -31,6 +31,8 @@
 #include <Platform/Core/Geometry.h>
 #include <Platform/Core/Object.h>
 #include <Platform/Core/Value.h>
+#include <Platform/Graphics/Path.h>
+#include <Platform/Graphics/RGBAColor.h>
 
 #include <QRawFont>
 
@@ -177,9 +179,24 @@ public:
     // and strikethrough.
     virtual void drawGlyphsForGlyphRange(Range glyphRange, Point origin);
 
+    // What the two draw calls above fill, in order (backgrounds, then glyphs and their
+    // decorations), as paths in their colours: glyph outlines that can be kept and drawn
+    // again without laying out or shaping the text. Needs no current context.
+    struct GlyphFill {
+        RGBAColor color;
+        Path path;
+    };
+    std::vector<GlyphFill> glyphFillsForGlyphRange(Range glyphRange, Point origin);
+
 private:
     struct State;
     struct Pass;
+
+    // The drawing loops, over a painter that sets a colour, fills rects and glyph runs.
+    template <class Painter>
+    void paintBackgroundForGlyphRange(Range glyphRange, Point origin, Painter& painter);
+    template <class Painter>
+    void paintGlyphsForGlyphRange(Range glyphRange, Point origin, Painter& painter);
 
     void discardLayoutFrom(std::size_t paragraph);
     // The line of a glyph after laying the text out up to it; none when not laid out.

@@ -9,6 +9,7 @@
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Additions/NSDate+ZVAdditions.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -29,6 +30,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -63,6 +65,65 @@ Rect integralRect(const Rect& r)
 Size boundsSize(const std::shared_ptr<ZVBezierPath>& path)
 {
     return path && !path->isEmpty() ? path->bounds().size : Size();
+}
+
+std::atomic<std::uint64_t> g_textDrawingCount{0};
+
+// Whether segment a-b meets the rect (Liang-Barsky clipping of the segment).
+bool segmentMeetsRect(Point a, Point b, const Rect& r)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.minX(), r.maxX() - a.x, a.y - r.minY(), r.maxY() - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+// Whether the rect lies wholly inside the shape: a corner inside and no edge of the
+// shape crossing it. Glyphs that do need no clip, which costs as much as their fill.
+bool rectLiesInsideShape(const Rect& rect, const ZVBezierPath& shape, const platform::Path& flattened)
+{
+    if (!shape.containsPoint(rect.origin))
+        return false;
+    Point start, last;
+    bool open = false;
+    for (const platform::Path::Element& e : flattened.elements()) {
+        switch (e.type) {
+        case platform::Path::ElementType::MoveTo:
+            if (open && segmentMeetsRect(last, start, rect))
+                return false;
+            start = last = e.points[0];
+            open = true;
+            break;
+        case platform::Path::ElementType::LineTo:
+        case platform::Path::ElementType::CurveTo:
+            if (segmentMeetsRect(last, e.points[0], rect))
+                return false;
+            last = e.points[0];
+            break;
+        case platform::Path::ElementType::Close:
+            if (open && segmentMeetsRect(last, start, rect))
+                return false;
+            last = start;
+            open = false;
+            break;
+        }
+    }
+    return !(open && segmentMeetsRect(last, start, rect));
 }
 
 bool startsWithAny(QStringView keyPath, std::initializer_list<const char*> prefixes)
@@ -216,6 +277,8 @@ void TextElement::setTextIsBeingEdited(bool edited)
     const Value details(TextIsBeingEditedDetail);
     postNotificationName(ElementWillChangeNotification, details);
     changeValueForKey(u"textIsBeingEdited", [&] { _textIsBeingEdited = edited; });
+    // The editor lays the shared layout out as it types.
+    dropTextDrawing();
     postNotificationName(ElementChangedNotification, details);
 }
 
@@ -586,6 +649,30 @@ void TextElement::drawClipIndicatorAtPoint(Point point, float scale)
     image->drawInRect(Rect(point.x - s.width / 2, point.y - s.height / 2, s.width, s.height), platform::ValueMap());
 }
 
+std::uint64_t TextElement::textDrawingCount()
+{
+    return g_textDrawingCount.load();
+}
+
+std::vector<std::uint64_t> TextElement::textDrawingKey() const
+{
+    std::vector<std::uint64_t> key;
+    key.reserve(8);
+    key.push_back(revision());
+    key.push_back(_textDrawingGeneration);
+    key.push_back(quintptr(styleDef().get()));
+    key.push_back(styleDef() ? styleDef()->revision() : 0);
+    // The outline of a part follows its main element (a bubble's balloon), the shape the
+    // text flows in follows the panel that cuts it.
+    const std::shared_ptr<Element> main = mainElement();
+    key.push_back(quintptr(main.get()));
+    key.push_back(main && main.get() != this ? main->revision() : 0);
+    const std::shared_ptr<Panel> p = isClipped() ? panel() : nullptr;
+    key.push_back(quintptr(p.get()));
+    key.push_back(p ? p->revision() : 0);
+    return key;
+}
+
 void TextElement::drawStringWithContext(const DodudDrawingContext& context)
 {
     if (_textIsBeingEdited)
@@ -596,26 +683,53 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
     platform::GraphicsContext* g = context.currentContext();
     if (!g)
         return;
-    const std::shared_ptr<ZVBezierPath> shape = shapeForText();
     updateAllTokensForPage(context.currentPage());
     if (!(*_string == static_cast<const AttributedString&>(*_textStorage))) {
         _needsToRelayout = true;
         loadStringIntoStorage();
     }
-    const Range glyphs =
-        _needsToRelayout ? doLayoutWithShape(shape) : _layoutManager->glyphRangeForTextContainer(_textContainer.get());
-    if (!shape || shape->isEmpty())
+    if (_needsToRelayout)
+        dropTextDrawing();
+    std::vector<std::uint64_t> key = textDrawingKey();
+    if (!_textDrawing || _textDrawing->key != key) {
+        // Laid out and turned into glyph outlines once for this revision. A style changed
+        // where the element does not hear of it (no comic around) is laid out too.
+        if (_textDrawing && _textDrawing->key[2] == key[2] && _textDrawing->key[3] != key[3])
+            _needsToRelayout = true;
+        auto drawing = std::make_unique<TextDrawing>();
+        drawing->shape = shapeForText();
+        const Range glyphs = _needsToRelayout ? doLayoutWithShape(drawing->shape)
+                                              : _layoutManager->glyphRangeForTextContainer(_textContainer.get());
+        if (drawing->shape && !drawing->shape->isEmpty()) {
+            drawing->glyphs = _layoutManager->glyphFillsForGlyphRange(glyphs, frame().origin);
+            // The layout keeps glyphs inside the shape; the clip is for those it lets out.
+            constexpr double tolerance = 0.1;
+            const platform::Path flattened = drawing->shape->quartzPath()->flattened(tolerance);
+            drawing->needsClip = std::any_of(drawing->glyphs.begin(), drawing->glyphs.end(), [&](const auto& fill) {
+                const Rect ink = fill.path.boundingBox().insetBy(-2 * tolerance, -2 * tolerance);
+                return !rectLiesInsideShape(ink, *drawing->shape, flattened);
+            });
+        }
+        // The layout may have changed the element (a token, growth): key it afterwards.
+        drawing->key = textDrawingKey();
+        _textDrawing = std::move(drawing);
+        ++g_textDrawingCount;
+    }
+    const TextDrawing& drawing = *_textDrawing;
+    if (drawing.glyphs.empty())
         return;
 
-    const Point origin = frame().origin;
     platform::GraphicsContext::CurrentScope scope(g);
     g->saveGState();
     if (const std::optional<ZVAffineTransform> rotation = rotationTransformWithAngle(angle()))
         g->concatCTM(rotation->transformStruct());
     g->saveGState();
-    shape->addClip();
-    _layoutManager->drawBackgroundForGlyphRange(glyphs, origin);
-    _layoutManager->drawGlyphsForGlyphRange(glyphs, origin);
+    if (drawing.needsClip)
+        drawing.shape->addClip();
+    for (const platform::LayoutManager::GlyphFill& fill : drawing.glyphs) {
+        g->setFillColor(fill.color);
+        g->fillPath(fill.path, platform::FillRule::NonZero);
+    }
     g->restoreGState();
     g->restoreGState();
 }
@@ -653,6 +767,7 @@ void TextElement::highlightRange(Range range)
     if (range.length == 0)
         return;
     _configureLayoutManager();
+    dropTextDrawing();
     _layoutManager->addTemporaryAttribute(platform::NSBackgroundColorAttributeName,
                                           platform::Color::colorWithCalibratedRed(1, 1, 0, 1).toValue(), range);
 }
@@ -661,5 +776,6 @@ void TextElement::unhighlightRange(Range range)
 {
     if (range.length == 0 || !_layoutManager)
         return;
+    dropTextDrawing();
     _layoutManager->removeTemporaryAttribute(platform::NSBackgroundColorAttributeName, range);
 }

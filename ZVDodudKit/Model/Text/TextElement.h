@@ -29,6 +29,7 @@
 #include <Platform/Core/Value.h>
 #include <Platform/Text/AttributedString.h>
 #include <Platform/Text/Font.h>
+#include <Platform/Text/LayoutManager.h>
 #include <Platform/Text/LayoutManagerDelegate.h>
 
 #include <QString>
@@ -37,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ZVShapeTextContainer;
 class ZVVerticalLayoutManager;
@@ -155,8 +157,13 @@ public:
     // The indicator at the same size on screen at any zoom, when the text does not fit.
     void drawClipIndicatorIfNeededAtScale(float scale);
     void drawClipIndicatorAtPoint(platform::Point point, float scale);
-    // The laid-out text into the context's graphics context; nothing while edited.
+    // The laid-out text into the context's graphics context; nothing while edited. The
+    // glyph outlines drawn are kept for the element's current revision (and its style's,
+    // its main element's and its panel's) and drawn again as they are until one of them
+    // changes, the text is laid out anew or the highlight changes.
     void drawStringWithContext(const DodudDrawingContext& context);
+    // How often the kept glyph outlines were made anew, over all text elements.
+    static std::uint64_t textDrawingCount();
 
     // --- Find
 
@@ -245,6 +252,19 @@ private:
     std::shared_ptr<ZVShapeTextContainer> _textContainer;
     std::shared_ptr<platform::TextStorage> _textStorage;
     std::weak_ptr<Page> _currentPageLink;
+    // The drawn glyph outlines and the shape they are clipped to, with what they depend on.
+    struct TextDrawing {
+        std::vector<std::uint64_t> key;
+        std::shared_ptr<ZVBezierPath> shape;
+        std::vector<platform::LayoutManager::GlyphFill> glyphs;
+        bool needsClip = true;
+    };
+    std::unique_ptr<TextDrawing> _textDrawing;
+    // Grows with what the element's revision does not see (layout, highlight, editing).
+    std::uint64_t _textDrawingGeneration = 0;
+
+    std::vector<std::uint64_t> textDrawingKey() const;
+    void dropTextDrawing() { ++_textDrawingGeneration; }
 
     void loadStringIntoStorage();
     // The keys whose change makes the container's geometry stale: frame, size, text,

@@ -1,0 +1,104 @@
+// The glyph outlines a text element keeps between draws: drawn again while nothing
+// changes, made anew after a change of the text, its attributes, the style, the frame or
+// the outline, so that a kept drawing always matches a fresh one.
+
+#include "TextTestSupport.h"
+
+#include <ZVDodudKit/Model/Drawing/PlainDrawingContext.h>
+
+#include <tests/support/Pixels.h>
+
+#include <Platform/Graphics/BitmapContext.h>
+#include <Platform/Graphics/Color.h>
+
+#include <QImage>
+
+#include <functional>
+
+using namespace texttest;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+using platform::Value;
+
+namespace {
+
+class TextElementDrawingTest : public modeltest::ModelTest {};
+
+constexpr int kSide = 160;
+
+// The element's text alone, drawn into a fresh white bitmap.
+QImage drawnText(TextElement& element)
+{
+    auto bitmap = tftest::makeBitmap(kSide, kSide, 1, true);
+    bitmap->setFillColor(platform::RGBAColor{1, 1, 1, 1});
+    bitmap->fillRect(Rect(0, 0, kSide, kSide));
+    ZVDodudModel::PlainDrawingContext context(bitmap.get());
+    element.drawStringWithContext(context);
+    return bitmap->image().copy();
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+std::shared_ptr<Caption> caption()
+{
+    auto element = std::make_shared<Caption>(Size(120, 80), captionStyle(14));
+    element->moveToPoint(Point(80, 80));
+    element->setString(text(QStringLiteral("Meanwhile, far below the city, the machine woke."), 14));
+    element->updateStringFromStyle();
+    return element;
+}
+
+TEST_F(TextElementDrawingTest, ASecondDrawReusesTheGlyphOutlinesAndLooksTheSame)
+{
+    auto element = caption();
+    const std::uint64_t before = TextElement::textDrawingCount();
+    const QImage first = drawnText(*element);
+    EXPECT_EQ(TextElement::textDrawingCount(), before + 1);
+    const QImage second = drawnText(*element);
+    EXPECT_EQ(TextElement::textDrawingCount(), before + 1) << "nothing changed: the kept outlines are drawn";
+    EXPECT_EQ(differingPixels(first, second), 0);
+    EXPECT_EQ(differingPixels(first, drawnText(*std::static_pointer_cast<Caption>(element->copy()))), 0);
+}
+
+TEST_F(TextElementDrawingTest, EveryChangeThatMovesAGlyphDrawsAnew)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Caption&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"text", [](Caption& c) { c.setString(text(QStringLiteral("Other words, fewer of them."), 14)); }},
+        {"attributes", [](Caption& c) { c.setTextColor(platform::Color::colorWithCalibratedRed(0.9, 0, 0, 1).toValue()); }},
+        {"style", [](Caption& c) { c.styleDef()->changeValue(Value(18.0f), StyleTextMargin); }},
+        {"frame size", [](Caption& c) { c.setSize(Size(90, 100)); }},
+        {"frame place", [](Caption& c) { c.moveToPoint(Point(70, 90)); }},
+        {"outline", [](Caption& c) { c.setIntValue(1, StyleShapeType); }},
+        {"highlight", [](Caption& c) { c.highlightRange(platform::Range(0, 9)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto element = caption();
+        const QImage before = drawnText(*element);
+        drawnText(*element);
+        const std::uint64_t count = TextElement::textDrawingCount();
+        c.change(*element);
+        const QImage after = drawnText(*element);
+        EXPECT_EQ(TextElement::textDrawingCount(), count + 1);
+        EXPECT_GT(differingPixels(before, after), 0) << "the change shows";
+        // A copy has nothing kept: what the element draws now is what a fresh one draws.
+        auto fresh = std::static_pointer_cast<Caption>(element->copy());
+        if (c.what == std::string("highlight"))
+            fresh->highlightRange(platform::Range(0, 9));
+        EXPECT_EQ(differingPixels(after, drawnText(*fresh)), 0);
+    }
+}
+
+}  // namespace
