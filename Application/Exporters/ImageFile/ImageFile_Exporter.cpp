@@ -113,6 +113,8 @@ bool ImageFile_Exporter::exportsSinglePage() const
 
 bool ImageFile_Exporter::exportInWindow(const std::shared_ptr<ExporterSheets>& window)
 {
+    if (!window)
+        return false;
     ImageExporter::exportInWindow(window);
     const platform::Size pageSize = dodud()->pageFormat()->size();
     const platform::Size inches(pageSize.width / 72, pageSize.height / 72);
