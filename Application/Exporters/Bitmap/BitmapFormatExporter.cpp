@@ -1,19 +1,6 @@
 #include <Application/Exporters/Bitmap/BitmapFormatExporter.h>
 
-#if __has_include(<ZVDodudKit/Logic/Rendering/HVPageImager.h>)
 #include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
-#else
-// TEMPORARY until the page imager lands: renders nothing.
-#include <Platform/Core/Error.h>
-class HVPageImager {
-public:
-    HVPageImager(const platform::Rect&, std::shared_ptr<Dodud>) {}
-    void setIconRect(const platform::Rect&) {}
-    bool highRes() const { return false; }
-    void setHighRes(bool) {}
-    std::shared_ptr<ZVImage> zvimageForPage(const std::shared_ptr<Page>&, bool, platform::Error*) { return nullptr; }
-};
-#endif
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVFoundation/Logging/ZVLog.h>

@@ -8,6 +8,7 @@
 
 #include <tests/Application/Exporters/Support/RecordingExporterSheets.h>
 #include <tests/support/Files.h>
+#include <tests/support/TestPaths.h>
 #include <tests/support/ToolRun.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
@@ -92,7 +93,7 @@ std::shared_ptr<Dodud> sampleComic()
     return comic;
 }
 
-QString outputFolder() { return QStringLiteral(TF_TEST_OUTPUT_DIR); }
+QString outputFolder() { return tftest::testOutputPath(QStringLiteral("export/images")); }
 QString exportedPage(const Format& f, int n)
 {
     return QStringLiteral("%1/%2/Page_%3.%2").arg(outputFolder(), QString::fromLatin1(f.extension)).arg(n);
@@ -229,7 +230,6 @@ TEST_F(ImageFileFormatsTest, AContactSheetShowsPageOneInEveryFormatOverACheckerb
                              .arg((QFileInfo(exportedPage(f, 1)).size() + 512) / 1024));
     }
     painter.end();
-    const QString path = QStringLiteral(TF_CONTACT_SHEET_PATH);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const QString path = tftest::contactSheetPath(QStringLiteral("export-formats.png"));
     ASSERT_TRUE(sheet.save(path)) << path.toStdString();
 }
