@@ -114,6 +114,8 @@ QByteArray BitmapFormatExporter::encodePicture(const QImage& picture, int format
     properties.dpiHeight = dpi;
     if (formatTakesQuality(format))
         properties.lossyCompressionQuality = quality;
+    if (format == 0)
+        properties.tiffCompression = platform::ImageDestination::TIFFCompression::LZW;
     destination->addImage(picture, properties);
     if (!destination->finalize(error))
         return {};

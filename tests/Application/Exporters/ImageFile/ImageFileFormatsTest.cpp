@@ -180,7 +180,20 @@ TEST_F(ImageFileFormatsTest, EveryFormatWithAResolutionFieldRecords300Dpi)
     for (const Format& f : kFormats) {
         if (!f.hasResolution)
             continue;   // GIF has no field for it
-        const QString resolution = identify("%x %y", exportedPage(f, 2), {"-units", "PixelsPerInch"});
+        const QString file = exportedPage(f, 2);
+        QString resolution;
+        if (f.code == 5) {
+            // ImageMagick does not read the JP2 resolution box; exiftool does (pixels per cm).
+            QByteArray out;
+            EXPECT_TRUE(tftest::ranSuccessfully(
+                tftest::runTool("exiftool", {"-s3", "-CaptureXResolution", "-CaptureYResolution", file}), &out));
+            QStringList perCm = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+            for (QString& v : perCm)
+                v = QString::number(v.toDouble() * 2.54);
+            resolution = perCm.join(' ');
+        } else {
+            resolution = identify("%x %y", file, {"-units", "PixelsPerInch"});
+        }
         const QStringList xy = resolution.split(' ');
         ASSERT_EQ(xy.size(), 2) << f.extension << ": " << resolution.toStdString();
         EXPECT_NEAR(xy[0].toDouble(), 300, 0.5) << f.extension << ": " << resolution.toStdString();
