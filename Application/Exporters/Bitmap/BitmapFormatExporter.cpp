@@ -90,8 +90,11 @@ QByteArray BitmapFormatExporter::generateImageDataForPage(const std::shared_ptr<
         else
             ZV_ERROR(QStringLiteral("couldn't render the page: %1").arg(error.localizedDescription()));
     }
-    // The pictures this page decoded are not needed by the next one.
+    // What this page decoded and derived for drawing is not needed by the next one, so
+    // memory does not grow with the number of pages.
     ZVImageRep::clearImageRepCache();
+    if (page)
+        page->purge();
     imager.setHighRes(highRes);
     if (picture.isNull())
         return {};
