@@ -5,7 +5,10 @@
 //   size with the same transformation, white fill and drawing-context answers (a plain
 //   drawing context). Both sides give the same pixels (checked before the run).
 // - PDF: the PDF data of one page, against a recording of the same drawing replayed into
-//   a PDF context (a cairo PDF surface) of the same size.
+//   a PDF context (a cairo PDF surface) of the same size. The recording was made once, so
+//   the peer leaves out the page's own drawing work (outlines, text, blurred shadows,
+//   which a recording keeps as pictures); the third figure is that work alone, the page
+//   drawn into a recording.
 //
 // Pictures, outlines and merged balloons are cached by the pages themselves, so after the
 // warm-up both sides draw from the same caches.
@@ -142,10 +145,25 @@ void BM_ReplayedRecordingPDF(benchmark::State& state)
     }
 }
 
+// Where the PDF's time goes: the page's drawing alone, recorded instead of written.
+void BM_PageDrawingRecorded(benchmark::State& state)
+{
+    const Comic& c = comic();
+    HVPageImager imager(c.frame, c.dodud);
+    imager.setPage(c.dodud->pages().front());
+    for (auto _ : state) {
+        auto recording = platform::RecordingContext::create(c.frame, true);
+        imager.drawRect(c.frame, *recording);
+        benchmark::DoNotOptimize(recording);
+    }
+    imager.setPage(nullptr);
+}
+
 BENCHMARK(BM_ImagerIcons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareBitmapIcons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImagerPagePDF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayedRecordingPDF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDrawingRecorded)->Unit(benchmark::kMillisecond);
 
 // Both sides give the same icons; the PDFs are of the same size.
 bool sameWork()
@@ -178,6 +196,8 @@ int main(int argc, char** argv)
     return benchsupport::runComparisons(argc, argv,
                                         {{"icons of 200 pages: imager / bare bitmaps", {"BM_ImagerIcons"}, {"BM_BareBitmapIcons"}},
                                          {"one page's PDF: imager / replayed recording", {"BM_ImagerPagePDF"},
+                                          {"BM_ReplayedRecordingPDF"}},
+                                         {"the page's drawing alone / replayed recording", {"BM_PageDrawingRecorded"},
                                           {"BM_ReplayedRecordingPDF"}}},
                                         {.alsoUnderHugePages = true});
 }
