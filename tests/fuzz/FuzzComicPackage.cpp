@@ -13,6 +13,7 @@
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVFoundation/XML/ZVXMLFile.h>
 #include <ZVFoundation/XML/ZVXMLUnarchiver.h>
 
 #include <Platform/Core/Error.h>
@@ -63,10 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Saved as a package's index and loaded again, nothing of it is damaged.
     const QString saved = QDir(package).filePath(QStringLiteral("saved"));
     fuzzsupport::require(QDir().mkpath(saved), "a package folder can be made");
+    // Written in place, not atomically: the fuzzer has no use for the synced backup.
+    ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    archiver.encodeRootObject(platform::Value(comic));
     platform::Error writeError;
-    fuzzsupport::require(ZVXMLArchiver::archiveRootObject(platform::Value(comic), QDir(saved).filePath(QStringLiteral("index.xml.gz")),
-                                                          ZVDodudModel::DocumentNamespacePrefix,
-                                                          ZVDodudModel::DocumentNamespaceURL, &writeError),
+    fuzzsupport::require(ZVXMLFile::write(QDir(saved).filePath(QStringLiteral("index.xml.gz")), archiver.xmlData(), false, &writeError),
                          "a comic read can be saved", writeError.localizedFailureReason());
     QList<ZVXMLUnarchiver::Warning> again;
     platform::Error readError;
