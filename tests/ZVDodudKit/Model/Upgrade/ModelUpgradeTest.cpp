@@ -4,6 +4,7 @@
 #include <tests/support/Files.h>
 #include <tests/support/LogCapture.h>
 #include <tests/support/ModelTestSupport.h>
+#include <tests/support/TestPaths.h>
 #include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
@@ -30,7 +31,7 @@ class ModelUpgradeTest : public modeltest::ModelTest {
 protected:
     static QByteArray fixture(const char* name)
     {
-        const QByteArray bytes = tftest::readFile(QStringLiteral(TF_UPGRADE_FIXTURES_DIR "/") + QString::fromLatin1(name));
+        const QByteArray bytes = tftest::readFile(tftest::sourcePath(QStringLiteral("tests/fixtures/upgrade/") + QString::fromLatin1(name)));
         EXPECT_FALSE(bytes.isEmpty()) << name;
         return bytes;
     }
