@@ -884,6 +884,10 @@ void Balloon::drawCachableAspectsWithContext(const DodudDrawingContext& context)
     }
     if (shadow)
         endShadowWithContext(context, g);
+    // Pictures lie above the fill and the stroke, each inside its bubble.
+    for (const std::shared_ptr<Bubble>& bubble : bubbles())
+        if (bubble->isImage())
+            bubble->drawImageWithContext(context);
     g->restoreGState();
 }
 
