@@ -420,6 +420,18 @@ void Bubble::resizeToSize(Size size, bool withSubElements)
     }
 }
 
+void Bubble::rotateByDegrees(float degrees, bool withSubElements, bool updateBalloon)
+{
+    const std::shared_ptr<Balloon> b = updateBalloon ? balloon() : nullptr;
+    if (b)
+        b->beginTransaction(kHVElementTransactionExtent);
+    TextElement::rotateByDegrees(degrees, withSubElements);
+    if (b) {
+        b->updateGeometryFromSubcomponents();
+        b->endTransaction();
+    }
+}
+
 // --- The picture
 
 void Bubble::setImageHelper(const std::shared_ptr<ImageHelper>& helper)

@@ -115,6 +115,12 @@ public:
     using Element::moveToPoint;
     void resizeToSize(platform::Size size, bool withSubElements) override;
     using Element::resizeToSize;
+    // Element's turn, inside the balloon's extent transaction and followed by its geometry
+    // update when asked.
+    void rotateByDegrees(float degrees, bool withSubElements, bool updateBalloon);
+    // Always with the sub-elements and the balloon's update, whatever the flag says.
+    void rotateByDegrees(float degrees, bool) override { rotateByDegrees(degrees, true, true); }
+    using Element::rotateByDegrees;
     void applyTransform(const ZVAffineTransform& transform, bool withSubElements, bool updateBalloon);
     void applyTransform(const ZVAffineTransform& transform, bool withSubElements) override
     {
