@@ -109,6 +109,15 @@ TEST_F(AutocurveTest, UndoSetsTheFlagsBackAndLeavesTheStyleAlone)
     undo->redo();
     EXPECT_TRUE(second->isTailEdited());
     undo->undo();
+    // Both names of the flag are the bubble's undo keys; a change through either is undone.
+    const QStringList tracked = Dodud::trackedKeysOfClass(Bubble::staticClassInfo());
+    EXPECT_TRUE(tracked.contains(QStringLiteral("isTailEdited")) && tracked.contains(QStringLiteral("tailIsEdited")));
+    for (const char16_t* key : {u"isTailEdited", u"tailIsEdited"}) {
+        inGroup([&] { second->setValueForKey(Value(true), key); });
+        EXPECT_TRUE(second->isTailEdited());
+        undo->undo();
+        EXPECT_FALSE(second->isTailEdited()) << QString::fromUtf16(key).toStdString();
+    }
 
     inGroup([&] { balloon->setAutocurve(false); });
     EXPECT_EQ(automatic(), std::vector<bool>(5, false));
