@@ -12,6 +12,8 @@
 #include <Platform/Graphics/ImageDestination.h>
 #include <Platform/Graphics/ImageTypes.h>
 
+#include <malloc.h>
+
 BitmapFormatExporter::~BitmapFormatExporter() = default;
 
 const platform::ClassInfo& BitmapFormatExporter::staticClassInfo()
@@ -95,6 +97,9 @@ QByteArray BitmapFormatExporter::generateImageDataForPage(const std::shared_ptr<
     ZVImageRep::clearImageRepCache();
     if (page)
         page->purge();
+    // The page's bitmap and encoder buffers were freed; hand the heap's free memory back
+    // so that the resident set does not keep the largest page's high-water mark.
+    ::malloc_trim(0);
     imager.setHighRes(highRes);
     if (picture.isNull())
         return {};

@@ -118,10 +118,10 @@ QImage readByPeer(const QString& file)
 
 class ImageFileFormatsTest : public ::testing::Test {
 protected:
-    // Exports the sample once per program, in every format.
+    // Exports the sample once per program, in every format. Test programs may run side
+    // by side: each export replaces its folder in one step, so readers see a whole one.
     static void SetUpTestSuite()
     {
-        QDir(outputFolder()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(outputFolder()));
         auto comic = sampleComic();
         for (const Format& f : kFormats) {
