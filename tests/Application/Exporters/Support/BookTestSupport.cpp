@@ -1,5 +1,15 @@
 #include <tests/Application/Exporters/Support/BookTestSupport.h>
 
+#include <Application/Exporters/Base/Exporter.h>
+
+#include <tests/support/Files.h>
+
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Formats/PageFormat.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
+
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <linux/capability.h>
@@ -7,6 +17,63 @@
 #include <unistd.h>
 
 namespace booktest {
+
+std::shared_ptr<Dodud> blankComic(int pageCount, platform::Size pageSize)
+{
+    PageFormat format;
+    format.setSize(pageSize);
+    auto comic = Dodud::newDodudWithPageFormat(format);
+    while (int(comic->pages().size()) > pageCount)
+        comic->deletePage(comic->pages().back());
+    while (int(comic->pages().size()) < pageCount)
+        comic->addPage(comic->newPage());
+    return comic;
+}
+
+void chooseRange(Exporter& exporter, int from, int to)
+{
+    exporter.choosePagesMode(Exporter::PageMode::Range);
+    exporter.controlTextDidChange(Exporter::PageField::From, QString::number(from));
+    exporter.controlTextDidChange(Exporter::PageField::To, QString::number(to));
+}
+
+std::shared_ptr<exportertest::RecordingExporterSheets> runExport(Exporter& exporter, const QString& path,
+                                                                 std::function<void(int position)> onPump)
+{
+    auto sheets = std::make_shared<exportertest::RecordingExporterSheets>();
+    sheets->savePanelAnswer = ExporterSheets::SavePanelResult{1, path, QFileInfo(path).absolutePath()};
+    sheets->onPump = std::move(onPump);
+    EXPECT_TRUE(exporter.exportInWindow(sheets));
+    return sheets;
+}
+
+tftest::ZipContents zipEntries(const QString& path)
+{
+    tftest::ZipContents zip = tftest::readZipEntries(tftest::readFile(path));
+    EXPECT_TRUE(zip.problem.isEmpty()) << path.toStdString() << ": " << zip.problem.toStdString();
+    return zip;
+}
+
+QStringList entryNames(const tftest::ZipContents& zip)
+{
+    QStringList names;
+    for (const tftest::ZipEntry& e : zip.entries)
+        names.append(e.name);
+    return names;
+}
+
+QByteArray entryData(const tftest::ZipContents& zip, const QString& name)
+{
+    for (const tftest::ZipEntry& e : zip.entries)
+        if (e.name == name)
+            return e.data;
+    return {};
+}
+
+QStringList folderListing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
 
 QString buildPath(const QString& relative)
 {
