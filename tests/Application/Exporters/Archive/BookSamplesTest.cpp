@@ -10,6 +10,7 @@
 #include <tests/Application/Exporters/Support/BookTestSupport.h>
 #include <tests/support/Files.h>
 #include <tests/support/Printers.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 
@@ -29,7 +30,7 @@ const QString fixedIdentifier = QStringLiteral("6F1C0B9E-3A52-4D7B-9E21-7C4B2A9D
 
 QByteArray golden(const QString& name)
 {
-    return tftest::readFile(QStringLiteral(TF_FIXTURES_DIR "/epub/") + name);
+    return tftest::readFile(tftest::sourcePath(QStringLiteral("tests/fixtures/epub/") + name));
 }
 
 }  // namespace
@@ -37,8 +38,7 @@ QByteArray golden(const QString& name)
 TEST(BookSamples, TheSampleBookAndArchiveOfTheStandardComic)
 {
     auto comic = tfbench::makeStandardComic({.pageCount = 3});
-    const QString folder = buildPath(QStringLiteral("test-output/export"));
-    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString folder = tftest::testOutputPath(QStringLiteral("export"));
 
     const QString book = folder + QStringLiteral("/sample.epub");
     auto epub = Exporter::exporterForDodud<ePub_Exporter>(comic, QStringLiteral("Sample"));
@@ -77,7 +77,5 @@ TEST(BookSamples, TheSampleBookAndArchiveOfTheStandardComic)
     EXPECT_EQ(QImage::fromData(pictures[0].encoded).size(), QSize(595, 841));
     EXPECT_EQ(QImage::fromData(pictures[3].encoded).size(), QSize(1091, 1543));
 
-    const QString sheet = buildPath(QStringLiteral("contact-sheets/export-books.png"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(sheet).absolutePath()));
-    EXPECT_TRUE(contactSheet(pictures, 3, 300).save(sheet));
+    EXPECT_TRUE(contactSheet(pictures, 3, 300).save(tftest::contactSheetPath(QStringLiteral("export-books.png"))));
 }

@@ -5,6 +5,7 @@
 
 #include <tests/support/Files.h>
 #include <tests/support/Printers.h>
+#include <tests/support/TestPaths.h>
 #include <tests/support/ToolRun.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ const QString fixedIdentifier = QStringLiteral("6F1C0B9E-3A52-4D7B-9E21-7C4B2A9D
 
 QByteArray golden(const char* name)
 {
-    const QByteArray bytes = readFile(QStringLiteral(TF_FIXTURES_DIR "/epub/") + QLatin1String(name));
+    const QByteArray bytes = readFile(sourcePath(QStringLiteral("tests/fixtures/epub/") + QLatin1String(name)));
     EXPECT_FALSE(bytes.isEmpty()) << name;
     return bytes;
 }

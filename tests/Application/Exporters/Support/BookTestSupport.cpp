@@ -75,11 +75,6 @@ QStringList folderListing(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QString buildPath(const QString& relative)
-{
-    return QStringLiteral(TF_BUILD_DIR "/") + relative;
-}
-
 tftest::ToolResult epubcheck(const QString& path)
 {
     tftest::ToolOptions options;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests of the book and comic-archive exports share: where the build folder
-// keeps their samples, epubcheck, a contact sheet of page pictures, and a read-only
+// What the tests of the book and comic-archive exports share: comics and exports run
+// through recorded sheets, the archives' entries, epubcheck, a contact sheet of page pictures, and a read-only
 // folder that stays read-only for a test run as root.
 
 #include <tests/Application/Exporters/Support/RecordingExporterSheets.h>
@@ -43,9 +43,6 @@ QByteArray entryData(const tftest::ZipContents& zip, const QString& name);
 
 // The files in the folder, by name.
 QStringList folderListing(const QString& folder);
-
-// A path below the build folder (CMAKE_BINARY_DIR), e.g. "test-output/export/sample.epub".
-QString buildPath(const QString& relative);
 
 // epubcheck on the book, run through Java (its wrapper needs binfmt_misc).
 tftest::ToolResult epubcheck(const QString& path);
