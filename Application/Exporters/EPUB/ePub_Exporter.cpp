@@ -6,7 +6,6 @@
 #include <Application/Exporters/EPUB/EPubPackageFile.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
-#include <ZVDodudKit/Model/Formats/PageFormat.h>
 #include <ZVFoundation/Additions/NSString+ZVAdditions.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
@@ -150,6 +149,7 @@ bool ePub_Exporter::writeBook(int first, int last, bool* cancelled, platform::Er
     // The picture size at 72 dpi: the page format's size, each side cut to an integer.
     const platform::Size pageSize = dodud()->pageRect().size;
     const int width = int(pageSize.width), height = int(pageSize.height);
+    const platform::Size pictureSize(width, height);
     const auto& pages = dodud()->pages();
     for (int i = first; i <= last; ++i) {
         if (exportShouldEnd()) {
@@ -158,7 +158,8 @@ bool ePub_Exporter::writeBook(int first, int last, bool* cancelled, platform::Er
             break;
         }
         showPageProgress(i);
-        const QByteArray picture = generateImageDataForPage(pages[std::size_t(i)], format(), quality(), dpi());
+        // Rendered at exactly the size the page document gives it.
+        const QByteArray picture = generateImageDataForPage(pages[std::size_t(i)], format(), quality(), dpi(), pictureSize);
         if (picture.isEmpty()) {
             platform::setError(error, pagePictureError(i));
             return false;

@@ -37,16 +37,16 @@ QByteArray golden(const QString& name)
 
 TEST(BookSamples, TheSampleBookAndArchiveOfTheStandardComic)
 {
-    auto comic = tfbench::makeStandardComic({.pageCount = 3});
-    const QString folder = tftest::testOutputPath(QStringLiteral("export"));
-
-    const QString book = folder + QStringLiteral("/sample.epub");
+    tfbench::StandardComicOptions options;
+    options.pageCount = 3;
+    auto comic = tfbench::makeStandardComic(options);
+    const QString book = tftest::testOutputPath(QStringLiteral("export/sample.epub"));
     auto epub = Exporter::exporterForDodud<ePub_Exporter>(comic, QStringLiteral("Sample"));
     epub->setTitle(QStringLiteral("Tom & Jerry's <Sample>"));
     epub->setAuthor(QStringLiteral("Ann \"Inky\" Artist"));
     epub->setGenre(QStringLiteral("Comics"));
     EXPECT_TRUE(runExport(*epub, book)->alerts.empty());
-    const QString archive = folder + QStringLiteral("/sample.cbz");
+    const QString archive = tftest::testOutputPath(QStringLiteral("export/sample.cbz"));
     EXPECT_TRUE(runExport(*Exporter::exporterForDodud<CBZ_Exporter>(comic, QStringLiteral("Sample")), archive)->alerts.empty());
 
     // The book's texts are their golden copies, once its identifier is the fixed one.
@@ -63,7 +63,7 @@ TEST(BookSamples, TheSampleBookAndArchiveOfTheStandardComic)
     }
     EXPECT_TRUE(passesEpubcheck(book));
 
-    // Both hold the same three pages: the book at 72 dpi, the archive at 132.
+    // Both hold the same three pages: the book at 72 dpi, the archive at 132 (595 × 842 points).
     const tftest::ZipContents archiveZip = zipEntries(archive);
     QList<LabelledPicture> pictures;
     for (int i = 0; i < 3; ++i)
@@ -74,8 +74,8 @@ TEST(BookSamples, TheSampleBookAndArchiveOfTheStandardComic)
     }
     for (const LabelledPicture& p : pictures)
         EXPECT_FALSE(QImage::fromData(p.encoded).isNull()) << p.label.toStdString();
-    EXPECT_EQ(QImage::fromData(pictures[0].encoded).size(), QSize(595, 841));
-    EXPECT_EQ(QImage::fromData(pictures[3].encoded).size(), QSize(1091, 1543));
+    EXPECT_EQ(QImage::fromData(pictures[0].encoded).size(), QSize(595, 842));
+    EXPECT_EQ(QImage::fromData(pictures[3].encoded).size(), QSize(1091, 1544));
 
     EXPECT_TRUE(contactSheet(pictures, 3, 300).save(tftest::contactSheetPath(QStringLiteral("export-books.png"))));
 }

@@ -39,7 +39,7 @@ TEST(EPubBookFiles, TextsEqualTheirGoldenCopies)
     EXPECT_EQ(epubContainerFile(), golden("container.xml"));
     EXPECT_EQ(epubDisplayOptionsFile(), golden("com.apple.ibooks.display-options.xml"));
     EXPECT_EQ(epubNavigationFile(fixedIdentifier, sampleMetadata().title, 0), golden("toc.ncx"));
-    EXPECT_EQ(epubPageDocument(1, 595, 841), golden("Page_1.xhtml"));
+    EXPECT_EQ(epubPageDocument(1, 595, 842), golden("Page_1.xhtml"));
     EPubPackageFile package(sampleMetadata());
     for (int i = 0; i < 3; ++i)
         package.addPage(i);

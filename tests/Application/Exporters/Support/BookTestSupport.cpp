@@ -80,7 +80,10 @@ tftest::ToolResult epubcheck(const QString& path)
     tftest::ToolOptions options;
     options.timeoutMs = 180000;
     options.mergeOutput = true;
-    return tftest::runTool(QStringLiteral("java"), {QStringLiteral("-jar"), QStringLiteral("/usr/share/java/epubcheck.jar"), path},
+    // The quick compiler alone and the serial collector halve the start of a short run.
+    return tftest::runTool(QStringLiteral("java"),
+                           {QStringLiteral("-XX:TieredStopAtLevel=1"), QStringLiteral("-XX:+UseSerialGC"), QStringLiteral("-jar"),
+                            QStringLiteral("/usr/share/java/epubcheck.jar"), path},
                            options);
 }
 
