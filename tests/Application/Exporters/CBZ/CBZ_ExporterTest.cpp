@@ -50,7 +50,11 @@ TEST(CBZ_Exporter, QualityStartsFromTheStoredOneAndIsRemembered)
     EXPECT_EQ(CBZ_Exporter::dpi(), 132);
     QTemporaryDir dir;
     exporter->setQuality(0.9f);
-    runExport(*exporter, dir.filePath(QStringLiteral("a.cbz")));
+    auto sheets = runExport(*exporter, dir.filePath(QStringLiteral("a.cbz")));
+    ASSERT_EQ(sheets->savePanels.size(), 1u);
+    EXPECT_EQ(sheets->savePanels[0].prompt, QStringLiteral("Export"));
+    EXPECT_EQ(sheets->savePanels[0].nameFieldValue, QStringLiteral("Sample"));
+    EXPECT_EQ(sheets->savePanels[0].allowedExtensions, QStringList({"cbz"}));
     EXPECT_FLOAT_EQ(platform::UserDefaults::standard().floatForKey(QStringLiteral("CBZExporterJPEGQuality")), 0.9f);
     EXPECT_FLOAT_EQ(exporterFor(blankComic(1))->quality(), 0.9f);
 }

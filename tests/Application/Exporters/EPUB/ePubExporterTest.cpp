@@ -64,7 +64,11 @@ TEST(ePubExporter, SettingsStartFromTheUserAndTheStoredQuality)
     // The quality of an export is remembered for the next exporter.
     QTemporaryDir dir;
     exporter->setQuality(0.8f);
-    runExport(*exporter, dir.filePath(QStringLiteral("a.epub")));
+    auto sheets = runExport(*exporter, dir.filePath(QStringLiteral("a.epub")));
+    ASSERT_EQ(sheets->savePanels.size(), 1u);
+    EXPECT_EQ(sheets->savePanels[0].prompt, QStringLiteral("Export"));
+    EXPECT_EQ(sheets->savePanels[0].nameFieldValue, QStringLiteral("My Comic"));
+    EXPECT_EQ(sheets->savePanels[0].allowedExtensions, QStringList({"epub"}));
     EXPECT_FLOAT_EQ(platform::UserDefaults::standard().floatForKey(QStringLiteral("ePubExporterJPEGQuality")), 0.8f);
     EXPECT_FLOAT_EQ(Exporter::exporterForDodud<ePub_Exporter>(blankComic(1), QString())->quality(), 0.8f);
 }
