@@ -9,6 +9,7 @@
 #include <tests/support/Printers.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
 
 #include <Platform/Core/UserDefaults.h>
 
@@ -39,6 +40,20 @@ QStringList pageNames(int first, int last, int width)
 }
 
 const QByteArray previousArchive = "the archive of yesterday";
+
+// An exporter whose imager cannot make the third page's picture.
+class ThirdPageFails : public CBZ_Exporter {
+public:
+    using CBZ_Exporter::CBZ_Exporter;
+    using CBZ_Exporter::generateImageDataForPage;
+    QByteArray generateImageDataForPage(const std::shared_ptr<Page>& page, int format, float quality, int dpi) override
+    {
+        return ++m_pages == 3 ? QByteArray() : CBZ_Exporter::generateImageDataForPage(page, format, quality, dpi);
+    }
+
+private:
+    int m_pages = 0;
+};
 
 }  // namespace
 
@@ -137,28 +152,36 @@ TEST(CBZ_Exporter, NoPagesIsNothingToExport)
 
 TEST(CBZ_Exporter, AFailedExportKeepsThePreviousArchive)
 {
+    enum class Cause { Archive, ReadOnlyFolder, Picture };
     struct Case {
-        std::optional<ZipWriter::Step> step;
-        int occurrence;
+        Cause cause;
+        ZipWriter::Step step = ZipWriter::Step::Create;
+        int occurrence = 1;
     };
     const Case cases[] = {
-        {ZipWriter::Step::Create, 1}, {ZipWriter::Step::AddEntry, 2}, {ZipWriter::Step::Write, 3},
-        {ZipWriter::Step::CloseEntry, 1}, {ZipWriter::Step::Close, 1},
-        {std::nullopt, 0},   // the read-only folder
+        {Cause::Archive, ZipWriter::Step::Create, 1},
+        {Cause::Archive, ZipWriter::Step::AddEntry, 2},
+        {Cause::Archive, ZipWriter::Step::Write, 3},
+        {Cause::Archive, ZipWriter::Step::CloseEntry, 1},
+        {Cause::Archive, ZipWriter::Step::Close, 1},
+        {Cause::ReadOnlyFolder},
+        {Cause::Picture},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.step ? int(*c.step) : -1) << " " << c.occurrence);
+        SCOPED_TRACE(testing::Message() << int(c.cause) << " " << int(c.step) << " " << c.occurrence);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("comic.cbz"));
         tftest::writeFile(path, previousArchive);
         std::optional<ZipWriter::InjectedFailure> failure;
-        if (c.step) {
-            failure.emplace(*c.step, c.occurrence);
-        } else {
+        if (c.cause == Cause::Archive) {
+            failure.emplace(c.step, c.occurrence);
+        } else if (c.cause == Cause::ReadOnlyFolder) {
             ASSERT_TRUE(obeyFilePermissions());
             ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
         }
-        auto exporter = exporterFor(blankComic(3));
+        std::shared_ptr<CBZ_Exporter> exporter = c.cause == Cause::Picture
+                                                     ? Exporter::exporterForDodud<ThirdPageFails>(blankComic(3), QStringLiteral("Sample"))
+                                                     : exporterFor(blankComic(3));
         auto sheets = runExport(*exporter, path);
         ASSERT_EQ(sheets->alerts.size(), 1u);
         EXPECT_EQ(sheets->alerts[0].title, QStringLiteral("Export to CBZ"));

@@ -9,6 +9,7 @@
 #include <tests/support/Printers.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
 
 #include <Platform/Core/UserDefaults.h>
 #include <Platform/Core/UserNames.h>
@@ -47,6 +48,20 @@ QStringList pageEntries(const QStringList& names)
 }
 
 const QByteArray previousBook = "the book of yesterday";
+
+// An exporter whose imager cannot make the third page's picture.
+class ThirdPageFails : public ePub_Exporter {
+public:
+    using ePub_Exporter::ePub_Exporter;
+    using ePub_Exporter::generateImageDataForPage;
+    QByteArray generateImageDataForPage(const std::shared_ptr<Page>& page, int format, float quality, int dpi, platform::Size size) override
+    {
+        return ++m_pages == 3 ? QByteArray() : ePub_Exporter::generateImageDataForPage(page, format, quality, dpi, size);
+    }
+
+private:
+    int m_pages = 0;
+};
 
 }  // namespace
 
@@ -217,32 +232,42 @@ TEST(ePubExporter, NoPagesIsNothingToExport)
     }
 }
 
-// Whatever step of the archive fails, and in a folder that cannot be written, the export
-// reports it, leaves no partial file and keeps the previous book.
+// Whatever step of the archive fails, in a folder that cannot be written, and when a page's
+// picture cannot be made, the export reports it, leaves no partial file and keeps the
+// previous book.
 TEST(ePubExporter, AFailedExportKeepsThePreviousBook)
 {
+    enum class Cause { Archive, ReadOnlyFolder, Picture };
     struct Case {
-        std::optional<ZipWriter::Step> step;
-        int occurrence;
+        Cause cause;
+        ZipWriter::Step step = ZipWriter::Step::Create;
+        int occurrence = 1;
     };
     const Case cases[] = {
-        {ZipWriter::Step::Create, 1},     {ZipWriter::Step::AddEntry, 1}, {ZipWriter::Step::AddEntry, 6},
-        {ZipWriter::Step::Write, 7},      {ZipWriter::Step::CloseEntry, 9}, {ZipWriter::Step::Close, 1},
-        {std::nullopt, 0},   // the read-only folder
+        {Cause::Archive, ZipWriter::Step::Create, 1},
+        {Cause::Archive, ZipWriter::Step::AddEntry, 1},
+        {Cause::Archive, ZipWriter::Step::AddEntry, 6},
+        {Cause::Archive, ZipWriter::Step::Write, 7},
+        {Cause::Archive, ZipWriter::Step::CloseEntry, 9},
+        {Cause::Archive, ZipWriter::Step::Close, 1},
+        {Cause::ReadOnlyFolder},
+        {Cause::Picture},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.step ? int(*c.step) : -1) << " " << c.occurrence);
+        SCOPED_TRACE(testing::Message() << int(c.cause) << " " << int(c.step) << " " << c.occurrence);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("book.epub"));
         tftest::writeFile(path, previousBook);
         std::optional<ZipWriter::InjectedFailure> failure;
-        if (c.step)
-            failure.emplace(*c.step, c.occurrence);
-        else {
+        if (c.cause == Cause::Archive) {
+            failure.emplace(c.step, c.occurrence);
+        } else if (c.cause == Cause::ReadOnlyFolder) {
             ASSERT_TRUE(obeyFilePermissions());
             ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
         }
-        auto exporter = exporterFor(blankComic(3));
+        std::shared_ptr<ePub_Exporter> exporter = c.cause == Cause::Picture
+                                                      ? Exporter::exporterForDodud<ThirdPageFails>(blankComic(3), QStringLiteral("Sample"))
+                                                      : exporterFor(blankComic(3));
         auto sheets = runExport(*exporter, path);
         ASSERT_EQ(sheets->alerts.size(), 1u);
         EXPECT_EQ(sheets->alerts[0].title, QStringLiteral("Export to ePub"));
