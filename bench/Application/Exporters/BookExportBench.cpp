@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 namespace {
 
 std::shared_ptr<Dodud> g_comic;
@@ -79,6 +81,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     }
 }
 
+// The processor seconds of the zip processes run so far (the peer's processor time counts
+// only its own process).
+double childSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void zip(const QString& folder, const QStringList& arguments)
 {
     QProcess zip;
@@ -124,6 +135,7 @@ void EPubExport(benchmark::State& state)
 void EPubFloor(benchmark::State& state)
 {
     using namespace ToonfoldExporters;
+    const double zipStart = childSeconds();
     for (auto _ : state) {
         const QString folder = freshFolder("epub");
         const int count = int(g_comic->pages().size());
@@ -148,6 +160,7 @@ void EPubFloor(benchmark::State& state)
         zip(folder, QStringList{QStringLiteral("-9"), QStringLiteral("../peer.epub")} + entries);
         QFile::remove(g_folder->filePath(QStringLiteral("peer.epub")));
     }
+    state.counters["zip_cpu_s"] = childSeconds() - zipStart;
 }
 
 void CBZExport(benchmark::State& state)
@@ -158,6 +171,7 @@ void CBZExport(benchmark::State& state)
 
 void CBZFloor(benchmark::State& state)
 {
+    const double zipStart = childSeconds();
     for (auto _ : state) {
         const QString folder = freshFolder("cbz");
         const int count = int(g_comic->pages().size());
@@ -166,6 +180,7 @@ void CBZFloor(benchmark::State& state)
         zip(folder, QStringList{QStringLiteral("-9"), QStringLiteral("../peer.cbz")} + pictures);
         QFile::remove(g_folder->filePath(QStringLiteral("peer.cbz")));
     }
+    state.counters["zip_cpu_s"] = childSeconds() - zipStart;
 }
 
 BENCHMARK(EPubExport)->Iterations(1)->Unit(benchmark::kSecond);
@@ -188,10 +203,13 @@ int main(int argc, char** argv)
     exportTo<ePub_Exporter>(folder.filePath(QStringLiteral("warm.epub")));
     exportTo<CBZ_Exporter>(folder.filePath(QStringLiteral("warm.cbz")));
     using Kind = benchsupport::Comparison::Kind;
-    return benchsupport::runComparisons(argc, argv,
-                                        {{"EPUB: export / (render and encode + zip -X -9) (goal at most 1.1)", {"EPubExport"},
-                                          {"EPubFloor"}, Kind::OursOverPeer},
-                                         {"CBZ:  export / (render and encode + zip -X -9) (goal at most 1.1)", {"CBZExport"},
-                                          {"CBZFloor"}, Kind::OursOverPeer}},
-                                        {.warmupSeconds = 0});
+    const int result = benchsupport::runComparisons(
+        argc, argv,
+        {{"EPUB: export / (render and encode + zip -X -9) (goal at most 1.1)", {"EPubExport/iterations:1"},
+          {"EPubFloor/iterations:1"}, Kind::OursOverPeer},
+         {"CBZ:  export / (render and encode + zip -X -9) (goal at most 1.1)", {"CBZExport/iterations:1"},
+          {"CBZFloor/iterations:1"}, Kind::OursOverPeer}},
+        {.warmupSeconds = 0});
+    g_comic.reset();   // before the application object goes
+    return result;
 }
