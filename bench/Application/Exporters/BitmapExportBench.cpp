@@ -116,7 +116,9 @@ long statusKiB(const char* field)
 int compare(int pages, int rounds)
 {
     QTemporaryDir work(QDir::currentPath() + QStringLiteral("/bitmap-export-XXXXXX"));
-    auto comic = tfbench::makeStandardComic({.pageCount = pages});
+    tfbench::StandardComicOptions options;
+    options.pageCount = pages;
+    auto comic = tfbench::makeStandardComic(options);
     const QString pdf = work.filePath("comic.pdf");
     if (!makePDF(comic, work.path(), pdf)) {
         std::fprintf(stderr, "could not make the PDF\n");
@@ -171,7 +173,9 @@ int compare(int pages, int rounds)
 int rss(int pages)
 {
     QTemporaryDir work(QDir::currentPath() + QStringLiteral("/bitmap-export-XXXXXX"));
-    auto comic = tfbench::makeStandardComic({.pageCount = pages});
+    tfbench::StandardComicOptions options;
+    options.pageCount = pages;
+    auto comic = tfbench::makeStandardComic(options);
     const long before = statusKiB("VmRSS:");
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
