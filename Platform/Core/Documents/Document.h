@@ -59,7 +59,7 @@ public:
     // The file's name; for an untitled document "Untitled", "Untitled 2", ... as the
     // controller hands the numbers out (taken at the first request and kept until the
     // document closes or is saved).
-    QString displayName() const;
+    virtual QString displayName() const;
 
     // The controller that made the document (or the shared one).
     std::shared_ptr<DocumentController> documentController() const;
