@@ -60,6 +60,30 @@ private:
     QString m_name;
 };
 
+// A document that reads a comic from a file holding its page count, as the package
+// reader will: into the comic it makes and the document's own working storage.
+class CountedPagesDocument : public DodudDocument {
+public:
+    bool readFromURL(const QUrl& url, const QString&, Error* error) override
+    {
+        bool ok = false;
+        const int pages = tftest::readFile(url.toLocalFile()).toInt(&ok);
+        if (!ok || workingStorage(error).isNull())
+            return false;
+        std::shared_ptr<Dodud> dodud = Dodud::newDodudWithPageFormat(*PageFormat::pageFormatWithName(QString()));
+        for (int i = 0; i < pages; ++i)
+            dodud->addPage(dodud->newPage());
+        setDodud(dodud);
+        return true;
+    }
+
+protected:
+    std::shared_ptr<platform::Document> makeDocumentForRevert() const override
+    {
+        return std::make_shared<CountedPagesDocument>();
+    }
+};
+
 class DodudDocumentTest : public testing::Test {
 protected:
     void SetUp() override
@@ -422,6 +446,49 @@ TEST_F(DodudDocumentTest, EditsAndReplacedPicturesMarkTheDocumentEdited)
 
     ZVNotificationCenter::defaultCenter().postNotificationName(HVImageFileReplacedNotification, dodud);
     EXPECT_TRUE(document->isDocumentEdited());
+    document->close();
+}
+
+TEST_F(DodudDocumentTest, RevertReadsIntoAFreshComicAndWorkingStorage)
+{
+    const QString path = dir.filePath(QStringLiteral("Pages.toonfold"));
+    tftest::writeFile(path, "3");
+    auto document = std::make_shared<CountedPagesDocument>();
+    document->setDocumentController(controller);
+    Error error;
+    ASSERT_TRUE(document->readFromURL(QUrl::fromLocalFile(path), TFArchiveUTIType, &error));
+    document->setFileURL(QUrl::fromLocalFile(path));
+    document->setFileType(TFArchiveUTIType);
+    std::shared_ptr<Dodud> edited = document->dodud();
+    const QString storage = document->workingStorage();
+    addShape(edited, edited->pages()[0]);
+    document->updateChangeCount(platform::Document::ChangeType::Done);
+
+    // A file that cannot be read: the comic being edited stays, with its storage.
+    tftest::writeFile(path, "not a count");
+    EXPECT_FALSE(document->revertToContentsOfURL(document->fileURL(), TFArchiveUTIType, &error));
+    EXPECT_EQ(document->dodud(), edited);
+    EXPECT_EQ(document->workingStorage(), storage);
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    tftest::writeFile(path, "2");
+    ASSERT_TRUE(document->revertToContentsOfURL(document->fileURL(), TFArchiveUTIType, &error));
+    ASSERT_NE(document->dodud(), edited);
+    EXPECT_EQ(document->dodud()->pages().size(), 2u);
+    EXPECT_NE(document->workingStorage(), storage);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->undoManager()->canUndo());
+    EXPECT_EQ(document->dodud()->undoManager(), document->coalescingUndoManager());
+    EXPECT_TRUE(ApplicationStorage::shared()->documentTempPathsForCleanup().contains(document->workingStorage()));
+    EXPECT_TRUE(ApplicationStorage::shared()->documentTempPathsForCleanup().contains(storage));
+
+    // The comic that went is no longer heard; the new one is.
+    document->dirtyPages().clear();
+    nudge(shapeOn(edited->pages()[0]));
+    EXPECT_TRUE(document->dirtyPages().empty());
+    addShape(document->dodud(), document->dodud()->pages()[1]);
+    nudge(shapeOn(document->dodud()->pages()[1]));
+    EXPECT_EQ(pageNumbers(*document), QStringList{"1"});
     document->close();
 }
 
