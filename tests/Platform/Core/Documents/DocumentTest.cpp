@@ -234,6 +234,13 @@ TEST_F(DocumentTest, EditedStateFollowsTheUndoManagerAndTheSaves)
     undo->endUndoGrouping();
     EXPECT_FALSE(book->isDocumentEdited());
 
+    // Nor is a gesture that was abandoned.
+    undo->beginUndoGrouping();
+    set(*book, "dragged");
+    undo->abandonUndoGrouping();
+    EXPECT_EQ(book->text, "text");
+    EXPECT_FALSE(book->isDocumentEdited());
+
     change("one");
     EXPECT_TRUE(book->isDocumentEdited());
     undo->undo();
