@@ -166,6 +166,11 @@ bool DodudDocument::isRespondingToUserInput() const
 
 // --- A new document's comic
 
+bool DodudDocument::initWithType(const QString& type, platform::Error* error)
+{
+    return platform::Document::initWithType(type, error) && chooseInitialDodud(error);
+}
+
 bool DodudDocument::chooseInitialDodud(platform::Error* error)
 {
     platform::Error cacheError;

@@ -74,6 +74,9 @@ public:
 
     // --- A new document's comic
 
+    // An untitled document: the type, then its first comic (chooseInitialDodud).
+    bool initWithType(const QString& type, platform::Error* error) override;
+
     // The comic a new document starts with: when the application's cache folder is
     // missing, the "Cache Error" error and no comic (the document must not open); with
     // "CreateReallyBlankDocument" set, createNewDodud; otherwise, unless the document

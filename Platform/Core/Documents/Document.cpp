@@ -159,6 +159,14 @@ void Document::updateChangeCount(ChangeType change)
     changeValueForKey(u"documentEdited", [&] { m_changeCount = count; });
 }
 
+// --- Contents
+
+bool Document::initWithType(const QString& type, Error*)
+{
+    setFileType(type);
+    return true;
+}
+
 // --- Reading and writing
 
 bool Document::readFromURL(const QUrl& url, const QString&, Error* error)

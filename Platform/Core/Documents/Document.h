@@ -74,6 +74,13 @@ public:
     bool isDocumentEdited() const { return m_changeCount != 0; }
     void updateChangeCount(ChangeType change);
 
+    // --- Contents
+
+    // A new untitled document of the type (the controller calls it): takes the type; a
+    // subclass makes its first contents. False, with the error, when it cannot: the
+    // document is then not opened.
+    virtual bool initWithType(const QString& type, Error* error);
+
     // --- Reading and writing (the subclass's part)
 
     // Reads the document's contents from the file or package at the URL.

@@ -140,8 +140,10 @@ std::shared_ptr<Document> DocumentController::makeDocumentOfType(const QString& 
 std::shared_ptr<Document> DocumentController::makeUntitledDocumentOfType(const QString& type, Error* error)
 {
     std::shared_ptr<Document> document = makeDocumentOfType(type, error);
-    if (document)
-        document->setFileType(typeIdentifierForName(type));
+    if (document && !document->initWithType(typeIdentifierForName(type), error)) {
+        document->close();
+        return nullptr;
+    }
     return document;
 }
 

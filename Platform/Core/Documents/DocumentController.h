@@ -57,7 +57,8 @@ public:
     void setDocumentFactory(DocumentFactory factory) { m_factory = std::move(factory); }
     std::shared_ptr<Document> makeDocumentOfType(const QString& type, Error* error);
 
-    // A new untitled document of the type, not yet listed.
+    // A new untitled document of the type (its initWithType), not yet listed; null with
+    // the document's error when it could not make its first contents.
     std::shared_ptr<Document> makeUntitledDocumentOfType(const QString& type, Error* error);
     // A document read from the URL, not listed: importing and the like read a second
     // document this way, and close it when done.

@@ -219,15 +219,16 @@ TEST_F(DodudDocumentTest, WorkingStorageFailures)
         tftest::LogCapture log;
         tftest::writeFile(dir.filePath(QStringLiteral("blocked")), "a file");
         ApplicationStorage::setShared(std::make_shared<ApplicationStorage>(dir.filePath(QStringLiteral("blocked")), kAppId));
-        auto document = untitled();
         Error error;
+        EXPECT_FALSE(controller->makeUntitledDocumentOfType(TFArchiveUTIType, &error)) << "no document";
+        EXPECT_EQ(error.localizedDescription(), QStringLiteral("Cache Error"));
+        EXPECT_EQ(error.code(), ZVFileIOErrorCreateFolder);
+
+        auto document = std::make_shared<DodudDocument>();
         EXPECT_TRUE(document->workingStorage(&error).isNull());
         EXPECT_EQ(error.domain(), ZVFileIOErrorDomain);
         EXPECT_EQ(error.code(), ZVFileIOErrorCreateFolder);
         EXPECT_EQ(error.filePath(), dir.filePath(QStringLiteral("blocked/") + kAppId));
-        EXPECT_FALSE(document->chooseInitialDodud(&error));
-        EXPECT_EQ(error.localizedDescription(), QStringLiteral("Cache Error"));
-        EXPECT_FALSE(document->dodud());
         EXPECT_FALSE(document->createNewDodud(&error));
         EXPECT_FALSE(document->dodud());
         EXPECT_TRUE(ApplicationStorage::shared()->documentTempPathsForCleanup().isEmpty());
@@ -274,7 +275,7 @@ TEST_F(DodudDocumentTest, NewComicFollowsTheSettings)
         SCOPED_TRACE(c.units);
         defaults->setInteger(ToonfoldDocuments::PageSizeUnitsPreferenceKey, c.units);
         auto document = untitled();
-        ASSERT_TRUE(document->createNewDodud());
+        ASSERT_TRUE(document && document->dodud());
         EXPECT_NEAR(document->dodud()->viewSettings()->majorGridSpacing(), c.spacing, 0.01);
     }
 
@@ -285,7 +286,7 @@ TEST_F(DodudDocumentTest, NewComicFollowsTheSettings)
         else
             defaults->removeObject(ToonfoldDocuments::DontImportImagesKey);
         auto document = untitled();
-        ASSERT_TRUE(document->createNewDodud());
+        ASSERT_TRUE(document && document->dodud());
         EXPECT_EQ(document->dodud()->importImages(), !dontImport.value_or(false));
     }
 
@@ -305,7 +306,7 @@ TEST_F(DodudDocumentTest, NewComicFollowsTheSettings)
         writeAdminSettings(c.defaultToArchive);
         defaults->setBool(ToonfoldDocuments::NewDocumentSaveAsPackageKey, c.saveAsPackage);
         auto document = untitled();
-        ASSERT_TRUE(document->createNewDodud());
+        ASSERT_TRUE(document && document->dodud());
         EXPECT_EQ(document->fileType(), c.type);
         EXPECT_EQ(document->writableTypesForSaveOperation(platform::Document::SaveOperation::SaveAs), QStringList{c.type});
         EXPECT_EQ(document->writableTypesForSaveOperation(platform::Document::SaveOperation::SaveTo), QStringList{c.type});
@@ -316,8 +317,7 @@ TEST_F(DodudDocumentTest, AReallyBlankDocumentHasOneEmptyPageAndNoUndo)
 {
     defaults->setBool(ToonfoldDocuments::CreateReallyBlankDocumentKey, false);   // present is enough
     auto document = untitled();
-    Error error;
-    ASSERT_TRUE(document->chooseInitialDodud(&error));
+    ASSERT_TRUE(document);
     const std::shared_ptr<Dodud>& dodud = document->dodud();
     ASSERT_TRUE(dodud);
     ASSERT_EQ(dodud->pages().size(), 1u);
@@ -330,6 +330,7 @@ TEST_F(DodudDocumentTest, AReallyBlankDocumentHasOneEmptyPageAndNoUndo)
     EXPECT_EQ(thumbnailerFrames.back(), dodud->pageRect());
     EXPECT_EQ(thumbnailerComics.back(), dodud.get());
     // A comic that is there already is kept.
+    Error error;
     ASSERT_TRUE(document->chooseInitialDodud(&error));
     EXPECT_EQ(document->dodud(), dodud);
 }
@@ -429,7 +430,7 @@ TEST_F(DodudDocumentTest, AReplacedComicIsForgotten)
 TEST_F(DodudDocumentTest, EditsAndReplacedPicturesMarkTheDocumentEdited)
 {
     auto document = untitled();
-    ASSERT_TRUE(document->createNewDodud());
+    ASSERT_TRUE(document && document->dodud());
     const std::shared_ptr<Dodud>& dodud = document->dodud();
     std::shared_ptr<Element> shape = addShape(dodud, dodud->pages()[0]);
     document->coalescingUndoManager()->removeAllActions();
