@@ -8,6 +8,7 @@
 #include <Application/Documents/Window/DodudWindowController.h>
 
 #include <ZVDodudKit/Logic/HVSmartUndoMonitor.h>
+#include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Dodud/DodudNotifications.h>
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
@@ -49,9 +50,14 @@ const QStringList& observedComicKeys()
 // How many numbered names the working storage tries after its own name.
 constexpr int kWorkingStorageAttempts = 10000;
 
+std::shared_ptr<HVPageImager> makePageImager(const platform::Rect& frame, const std::shared_ptr<Dodud>& dodud)
+{
+    return std::make_shared<HVPageImager>(frame, dodud);
+}
+
 DodudDocument::PageThumbnailerFactory& thumbnailerFactory()
 {
-    static DodudDocument::PageThumbnailerFactory factory;
+    static DodudDocument::PageThumbnailerFactory factory = makePageImager;
     return factory;
 }
 
@@ -151,7 +157,7 @@ void DodudDocument::makePageThumbnailer()
 
 void DodudDocument::setPageThumbnailerFactory(PageThumbnailerFactory factory)
 {
-    thumbnailerFactory() = std::move(factory);
+    thumbnailerFactory() = factory ? std::move(factory) : PageThumbnailerFactory(makePageImager);
 }
 
 void DodudDocument::setWindowController(std::shared_ptr<ToonfoldDocuments::DodudWindowController> controller)

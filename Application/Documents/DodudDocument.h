@@ -106,7 +106,8 @@ public:
     void markDirtyPagesFrom(qint64 from, qint64 to);
     // The fast imager over the comic's page rectangle.
     const std::shared_ptr<HVPageImager>& pageThumbnailer() const { return m_pageThumbnailer; }
-    // What makes the page thumbnailer; tests watch it.
+    // What makes the page thumbnailer (an HVPageImager of the frame and comic; null puts
+    // that back); tests watch what it is asked.
     using PageThumbnailerFactory = std::function<std::shared_ptr<HVPageImager>(const platform::Rect& frame, const std::shared_ptr<Dodud>& dodud)>;
     static void setPageThumbnailerFactory(PageThumbnailerFactory factory);
 

@@ -5,6 +5,7 @@
 #include <Application/Documents/Storage/ApplicationStorage.h>
 
 #include <ZVDodudKit/Logic/HVSmartUndoMonitor.h>
+#include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
@@ -96,7 +97,7 @@ protected:
         DodudDocument::setPageThumbnailerFactory([this](const platform::Rect& frame, const std::shared_ptr<Dodud>& dodud) {
             thumbnailerFrames.push_back(frame);
             thumbnailerComics.push_back(dodud.get());
-            return std::shared_ptr<HVPageImager>();
+            return std::make_shared<HVPageImager>(frame, dodud);
         });
         controller = std::make_shared<platform::DocumentController>();
         controller->setDocumentFactory([](const QString&) { return std::make_shared<DodudDocument>(); });
@@ -382,6 +383,7 @@ TEST_F(DodudDocumentTest, APageFormatChangeMarksEveryPageAndRemakesTheThumbnaile
     const std::shared_ptr<Dodud>& dodud = document->dodud();
     nudge(shapeOn(dodud->pages()[1]));
     const std::size_t made = thumbnailerFrames.size();
+    const std::shared_ptr<HVPageImager> before = document->pageThumbnailer();
 
     std::shared_ptr<PageFormat> landscape = platform::copyOf(*dodud->pageFormat());
     landscape->setPortrait(false);
@@ -389,6 +391,9 @@ TEST_F(DodudDocumentTest, APageFormatChangeMarksEveryPageAndRemakesTheThumbnaile
 
     EXPECT_EQ(pageNumbers(*document), (QStringList{"1", "0", "2", "master"}));
     ASSERT_EQ(thumbnailerFrames.size(), made + 1);
+    ASSERT_TRUE(document->pageThumbnailer());
+    EXPECT_NE(document->pageThumbnailer(), before);
+    EXPECT_EQ(document->pageThumbnailer()->frame(), dodud->pageRect());
     EXPECT_EQ(thumbnailerFrames.back(), dodud->pageRect());
     EXPECT_GT(dodud->pageRect().size.width, dodud->pageRect().size.height);
 }
