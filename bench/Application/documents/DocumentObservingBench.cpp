@@ -8,6 +8,9 @@
 // emptied between iterations (untimed), as the thumbnail timer empties it, so that every
 // iteration marks pages afresh.
 //
+// The edits themselves cost most (a bubble's move rebuilds its balloon's outlines), so
+// the document's own handler is also timed alone and printed per change.
+//
 //   taskset -c 6 nice bench_document_observing [--rounds=N]
 
 #include <bench/support/BenchmarkComparison.h>
@@ -18,12 +21,16 @@
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
+#include <ZVDodudKit/Model/Elements/ElementNotifications.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -86,6 +93,30 @@ void Changes(benchmark::State& state)
 void DocumentObserving(benchmark::State& state) { Changes<true>(state); }
 void NoDocument(benchmark::State& state) { Changes<false>(state); }
 
+// The document's share alone, printed before the rounds: its handler of element changes
+// called with the notifications of 10,000 changes spread over the comic (each page
+// marked at its first change, then found in the list), per change.
+void printHandlerCost()
+{
+    Edited edited(true);
+    const auto& elements = edited.comic->elements();
+    std::vector<platform::Notification> notifications;
+    for (int k = 0; k < Edits; ++k)
+        notifications.emplace_back(ElementChangedNotification, elements[(std::size_t(k) * 7919u) % elements.size()],
+                                   platform::ValueMap{{ElementChangedNotificationDetails, platform::Value(QStringLiteral("center"))}});
+    double best = 1e9;
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        edited.document->dirtyPages().clear();
+        const auto start = std::chrono::steady_clock::now();
+        for (const platform::Notification& notification : notifications)
+            edited.document->elementChanged(notification);
+        const auto end = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::micro>(end - start).count() / double(Edits));
+    }
+    std::printf("the document's handler: %.3f us per element change (best of 20 runs of %d; %zu pages marked)\n", best, Edits,
+                edited.document->dirtyPages().size());
+}
+
 BENCHMARK(DocumentObserving)->Unit(benchmark::kMillisecond);
 BENCHMARK(NoDocument)->Unit(benchmark::kMillisecond);
 
@@ -97,6 +128,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ToonfoldDocumentsInitialize();
+    printHandlerCost();
     using Kind = benchsupport::Comparison::Kind;
     return benchsupport::runComparisons(
         argc, argv,
