@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -144,12 +146,18 @@ TEST_F(StandardComicTest, APageDrawsEveryKindOfElement)
     for (const char* kind : {"Image", "Balloon", "Caption", "Lettering", "GroupElement"})
         EXPECT_GT(drawn[kind], 0) << kind << " left no ink";
 
-    // A balloon's middle is its white fill, not the photo under it.
+    // A balloon's middle is its white fill and black text (greys only), not the photo
+    // under it.
     for (const auto& e : page->elements())
         if (const auto balloon = std::dynamic_pointer_cast<Balloon>(e)) {
             const Point c = balloon->primaryBubble()->center();
-            const tftest::Pixel p = canvas.pixel(int(c.x * scale), int(c.y * scale) - 1);
-            EXPECT_TRUE(p.r > 200 && p.g > 200 && p.b > 200 || p.r < 60) << "balloon fill or its text";
+            int coloured = 0;
+            for (int dy = -8; dy <= 8; ++dy)
+                for (int dx = -8; dx <= 8; ++dx) {
+                    const tftest::Pixel p = canvas.pixel(int(c.x * scale) + dx, int(c.y * scale) + dy);
+                    coloured += std::max({std::abs(p.r - p.g), std::abs(p.g - p.b), std::abs(p.r - p.b)}) > 30;
+                }
+            EXPECT_EQ(coloured, 0) << "the photo shows through a balloon";
         }
 }
 
