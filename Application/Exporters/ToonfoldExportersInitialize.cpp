@@ -1,0 +1,17 @@
+#include <Application/Exporters/ToonfoldExportersInitialize.h>
+
+#include <Application/Exporters/Base/ExporterFactory.h>
+#include <Application/Exporters/ImageFile/ImageFile_Exporter.h>
+
+#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
+
+#include <mutex>
+
+void ToonfoldExportersInitialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ZVDodudModelInitialize();
+        ExporterFactory::registerExporterClass(ImageFile_Exporter::staticExporterClass());
+    });
+}
