@@ -207,15 +207,11 @@ void BarePrint(benchmark::State& state)
 
 // --- Loading
 
+// What opening a document does with its package: the comic read (and upgraded) from
+// its index, its pictures bound to its store.
 std::shared_ptr<Dodud> loadComic(const QString& package)
 {
-    QByteArray text;
-    if (!ZVXMLFile::read(QDir(package).filePath(QStringLiteral("index.xml.gz")), &text))
-        return nullptr;
-    QList<ZVXMLUnarchiver::Warning> warnings;
-    auto comic = ZVXMLUnarchiver::unarchiveObjectWithData(text, ZVDodudModel::DocumentNamespacePrefix,
-                                                          ZVDodudModel::DocumentNamespaceURL, &warnings)
-                     .objectAs<Dodud>();
+    std::shared_ptr<Dodud> comic = Dodud::dodudWithContentsOfFile(package);
     if (comic)
         comic->reconnectImages();
     return comic;

@@ -19,7 +19,12 @@
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVDodudKit/Model/Text/Caption.h>
 
+#include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVFoundation/XML/ZVXMLFile.h>
+
 #include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -177,12 +182,20 @@ QByteArray withoutRevisionHistory(QByteArray xml)
 TEST_F(StandardComicTest, SavesLoadsBackEqualAndRenders)
 {
     const auto comic = tfbench::makeStandardComic({.pageCount = 20});
-    const QByteArray saved = write(Value(comic));
-    ASSERT_FALSE(saved.isEmpty());
-    QList<ZVXMLUnarchiver::Warning> warnings;
-    const auto loaded = read(saved, &warnings).objectAs<Dodud>();
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(warnings.isEmpty()) << warningTypes(warnings).join(u", ").toStdString();
+    // Saved as a package's index, and opened from the package.
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Standard.tfcomic"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    const QString index = QDir(package).filePath(QStringLiteral("index.xml.gz"));
+    ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(Value(comic), index, ZVDodudModel::DocumentNamespacePrefix,
+                                                 ZVDodudModel::DocumentNamespaceURL));
+    QByteArray saved;
+    ASSERT_TRUE(ZVXMLFile::read(index, &saved));
+    QList<platform::ValueMap> warnings;
+    platform::Error error;
+    const auto loaded = Dodud::dodudWithContentsOfFile(package, &warnings, &error);
+    ASSERT_NE(loaded, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.size() << " warnings";
     ASSERT_EQ(loaded->pages().size(), 20u);
     EXPECT_EQ(loaded->countOfElements(), comic->countOfElements());
     loaded->reconnectImages();
