@@ -19,8 +19,6 @@ packages=(
   fonts-dejavu-extra fonts-comic-neue fonts-humor-sans fonts-lobstertwo fonts-leckerli-one
   # the script font
   fonts-courier-prime
-  # remakes the tests' lettering stand-in faces (tests/fixtures/fonts/make-fixture-fonts.py)
-  python3-fonttools
   # GL
   libegl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   # the crash handler's backtraces
