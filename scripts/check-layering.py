@@ -34,12 +34,13 @@ KITS = {
     "ZVAppKit": (UI, True),
     "ZVDodudKit/Model": (BELOW_APPKIT, False),
     "ZVDodudKit/Subsystems": (BELOW_APPKIT + ["ZVDodudKit/Model"], False),
-    "ZVDodudKit": (UI + ["ZVAppKit", "ZVDodudKit/Model", "ZVDodudKit/Subsystems"], True),
+    "ZVDodudKit/Logic": (BELOW_APPKIT + ["ZVDodudKit/Model", "ZVDodudKit/Subsystems"], False),
+    "ZVDodudKit": (UI + ["ZVAppKit", "ZVDodudKit/Model", "ZVDodudKit/Subsystems", "ZVDodudKit/Logic"], True),
     "crash-reporter": (PLATFORM + ["Platform/UI"], True),
-    "Application": (UI + ["ZVAppKit", "ZVDodudKit", "ZVDodudKit/Model", "ZVDodudKit/Subsystems", "crash-reporter",
-                          "Application/UI"], False),
-    "Application/UI": (UI + ["ZVAppKit", "ZVDodudKit", "ZVDodudKit/Model", "ZVDodudKit/Subsystems", "crash-reporter",
-                             "Application"], True),
+    "Application": (UI + ["ZVAppKit", "ZVDodudKit", "ZVDodudKit/Model", "ZVDodudKit/Subsystems", "ZVDodudKit/Logic",
+                          "crash-reporter", "Application/UI"], False),
+    "Application/UI": (UI + ["ZVAppKit", "ZVDodudKit", "ZVDodudKit/Model", "ZVDodudKit/Subsystems", "ZVDodudKit/Logic",
+                             "crash-reporter", "Application"], True),
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm")
