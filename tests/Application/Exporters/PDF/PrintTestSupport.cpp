@@ -1,0 +1,103 @@
+#include "PrintTestSupport.h"
+
+#include <tests/support/ToolRun.h>
+#include <tests/ZVDodudKit/Model/Balloons/BalloonTestSupport.h>
+
+#include <ZVDodudKit/Model/Script/Script.h>
+
+#include <Platform/Text/Font.h>
+#include <Platform/Text/TextAttributes.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace platform;
+
+namespace printtest {
+
+BalloonComic::BalloonComic()
+{
+    const platform::Point places[] = {platform::Point(460, 95), platform::Point(440, 560)};
+    for (int i = 0; i < 2; ++i) {
+        auto balloon = Balloon::balloonWithTypeStyleAndText(0, balloontest::balloonStyle(14), kBalloonTexts[i]);
+        comic()->addElementToElement(balloon, sample.pages[std::size_t(i)]);
+        balloon->moveToPoint(places[i]);
+        balloon->relayoutText();
+    }
+}
+
+ValueMap scriptAttributes(double fontSize)
+{
+    ValueMap attributes = Script::defaultScriptTypingAttributes();
+    const Font font = Font::fromValue(attributes.value(NSFontAttributeName));
+    EXPECT_FALSE(font.isNull()) << "the script font is not installed";
+    attributes.insert(NSFontAttributeName, font.withSize(fontSize).toValue());
+    return attributes;
+}
+
+AttributedString scriptText(const QStringList& pageBodies, double fontSize)
+{
+    QString text;
+    for (qsizetype i = 0; i < pageBodies.size(); ++i)
+        text += QStringLiteral("PAGE %1\n%2\n\n").arg(i + 1).arg(pageBodies[i]);
+    return AttributedString(text, scriptAttributes(fontSize));
+}
+
+std::shared_ptr<ScriptMetaData> metaData(const QString& title, const QString& issue, const QString& series,
+                                         const QString& author, const QString& copyright)
+{
+    auto data = std::make_shared<ScriptMetaData>();
+    data->setTitle(title);
+    data->setIssue(issue);
+    data->setSeries(series);
+    data->setAuthor(author);
+    data->setCopyright(copyright);
+    return data;
+}
+
+QString pdfText(const QString& path, int page)
+{
+    QStringList arguments{QStringLiteral("-layout")};
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    arguments << path << QStringLiteral("-");
+    QByteArray out;
+    EXPECT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdftotext"), arguments), &out));
+    return QString::fromUtf8(out);
+}
+
+QString pdfInfo(const QString& path, const QString& field, int page)
+{
+    QStringList arguments;
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    arguments << path;
+    QByteArray out;
+    EXPECT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdfinfo"), arguments), &out));
+    const QString prefix = page > 0 ? QStringLiteral("Page %1 %2:").arg(page, 4).arg(field).simplified() : field + u':';
+    for (const QString& line : QString::fromUtf8(out).split(u'\n')) {
+        if (line.simplified().startsWith(prefix))
+            return line.simplified().mid(prefix.size()).trimmed();
+    }
+    return QString();
+}
+
+QList<QStringList> pdfImages(const QString& path)
+{
+    QByteArray out;
+    EXPECT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}), &out));
+    QList<QStringList> rows;
+    const QStringList lines = QString::fromUtf8(out).trimmed().split(u'\n');
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        rows.push_back(lines[i].simplified().split(u' '));
+    return rows;
+}
+
+QString outputPath(const QString& relative)
+{
+    const QString path = QStringLiteral(TF_BUILD_DIR "/") + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
+}  // namespace printtest
