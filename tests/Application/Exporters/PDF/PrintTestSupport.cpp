@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace platform;
 
@@ -64,6 +65,24 @@ QString pdfText(const QString& path, int page)
     QByteArray out;
     EXPECT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdftotext"), arguments), &out));
     return QString::fromUtf8(out);
+}
+
+QList<Word> pdfWords(const QString& path, int page)
+{
+    QByteArray out;
+    EXPECT_TRUE(tftest::ranSuccessfully(
+        tftest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                                      QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")}),
+        &out));
+    QList<Word> words;
+    const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(QString::fromUtf8(out)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        words.push_back({m.captured(5), Rect(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0)});
+    }
+    return words;
 }
 
 QString pdfInfo(const QString& path, const QString& field, int page)

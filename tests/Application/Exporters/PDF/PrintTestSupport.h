@@ -35,6 +35,13 @@ std::shared_ptr<ScriptMetaData> metaData(const QString& title, const QString& is
 
 // pdftotext -layout of one page (one-based) or of all (0).
 QString pdfText(const QString& path, int page = 0);
+// The words pdftotext -bbox finds on a page (one-based), with their boxes in points from
+// the page's top-left corner.
+struct Word {
+    QString text;
+    platform::Rect box;
+};
+QList<Word> pdfWords(const QString& path, int page);
 // pdfinfo's value of a field ("Pages", "Page size").
 QString pdfInfo(const QString& path, const QString& field, int page = 0);
 // The rows of pdfimages -list below its header, each split into columns.
