@@ -102,7 +102,19 @@ TEST_F(PrintViewTest, SheetsByModeAndSplitScriptPages)
     };
     const AttributedString fiveShort = scriptText({QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three."),
                                                    QStringLiteral("Four."), QStringLiteral("Five.")});
+    auto twelve = Dodud::newDodud();
+    for (int i = 0; i < 12; ++i)
+        twelve->addPage(twelve->newPage());
+    std::vector<Sheet> twelveSheets;
+    for (std::uint64_t i = 0; i < 12; ++i)
+        twelveSheets.push_back({'c', i});
+    const AttributedString huge = scriptText({QStringLiteral("Big words on a small page")}, 300);
+    const std::vector<Sheet> hugeSheets(std::size_t(lineCount(
+        huge.attributedSubstringFromRange(Range(0, std::uint64_t(huge.string().trimmed().size()))), kLetter)), Sheet{'s', 0});
     const std::vector<Case> cases = {
+        {"twelve comic pages", twelve, fiveShort, 0, twelveSheets},
+        // A 300-point font: one line a sheet, and pagination ends.
+        {"300 points", nullptr, huge, std::nullopt, hugeSheets},
         {"alternate", sample.comic(), fiveShort, 2,
          {{'c', 0}, {'s', 0}, {'c', 1}, {'s', 1}, {'c', 2}, {'s', 2}, {'s', 3}, {'s', 4}}},
         {"comic only", sample.comic(), fiveShort, 0, {{'c', 0}, {'c', 1}, {'c', 2}}},
