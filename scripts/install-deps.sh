@@ -36,7 +36,7 @@ packages=(
   lib2geom-dev libboost-dev libgsl-dev libdouble-conversion-dev
   # peer tools used by tests
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
-  libtiff-tools pngcheck ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales openssl
+  libtiff-tools pngcheck libopenjp2-tools libimage-exiftool-perl ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales openssl
   unrtf
   # benchmarks: peer tools (vips beside the GPU blur)
   libvips-tools

@@ -1,3 +1,5 @@
+#include <tests/support/TestPaths.h>
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -23,16 +25,17 @@ int main(int argc, char** argv)
 #if defined(TF_TEST_WIDGETS)
     // Widgets are tested on two screens, "Display1" (the primary one) at one device
     // pixel per point and "Display2" at two, so views can be drawn at both ratios.
-    const QByteArray platform = QByteArray("offscreen:configfile=") + TF_TEST_SCREENS_FILE;
+    const QByteArray platform = QByteArray("offscreen:configfile=")
+        + tftest::sourcePath(QStringLiteral("tests/fixtures/offscreen-screens.json")).toUtf8();
 #else
     const QByteArray platform("offscreen");
 #endif
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? platform : qgetenv("QT_QPA_PLATFORM"));
     // Fonts come from the private configuration only, so results do not depend on the
     // machine's fonts; resources from the source tree unless a caller names others.
-    qputenv("FONTCONFIG_FILE", TF_TEST_FONTCONFIG_FILE);
+    qputenv("FONTCONFIG_FILE", tftest::sourcePath(QStringLiteral("tests/fixtures/fonts.conf")).toUtf8());
     if (qgetenv("TF_RESOURCES_DIR").isEmpty())
-        qputenv("TF_RESOURCES_DIR", TF_TEST_RESOURCES_DIR);
+        qputenv("TF_RESOURCES_DIR", tftest::sourcePath(QStringLiteral("Resources")).toUtf8());
     // Settings, caches and data of a test program go to a private folder, never to the
     // user's own.
     QTemporaryDir home;

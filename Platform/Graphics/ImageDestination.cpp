@@ -2,6 +2,7 @@
 
 #include <Platform/Graphics/ImageHeader.h>
 #include <Platform/Graphics/ImageTypes.h>
+#include <Platform/Graphics/detail/ImageWriters.h>
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -25,21 +26,19 @@ QImage withResolution(const QImage& image, const ImageDestination::Properties& p
     QImage carrier(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
     carrier.setColorTable(image.colorTable());
     carrier.setColorSpace(image.colorSpace());
-    auto dotsPerMetre = [](const std::optional<double>& dpi) {
-        const int dpm = dotsPerMetreFromDPI(dpi.value_or(kDefaultDPI));
-        return dpm > 0 ? dpm : dotsPerMetreFromDPI(kDefaultDPI);
-    };
-    carrier.setDotsPerMeterX(dotsPerMetre(properties.dpiWidth));
-    carrier.setDotsPerMeterY(dotsPerMetre(properties.dpiHeight));
+    carrier.setDotsPerMeterX(dotsPerMetreFromDPI(detail::writtenDPI(properties.dpiWidth)));
+    carrier.setDotsPerMeterY(dotsPerMetreFromDPI(detail::writtenDPI(properties.dpiHeight)));
     return carrier;
 }
 
 bool writeWithQt(const char* format, const QImage& image, const ImageDestination::Properties& properties,
-                 QIODevice& device, int quality, QString* failure)
+                 QIODevice& device, int quality, QString* failure, int compression = -1)
 {
     QImageWriter writer(&device, format);
     if (quality >= 0)
         writer.setQuality(quality);
+    if (compression >= 0)
+        writer.setCompression(compression);
     if (writer.write(withResolution(image, properties)))
         return true;
     *failure = writer.errorString();
@@ -62,7 +61,9 @@ bool writePNG(const QImage& image, const ImageDestination::Properties& propertie
 bool writeTIFF(const QImage& image, const ImageDestination::Properties& properties, QIODevice& device,
                QString* failure)
 {
-    return writeWithQt("tiff", image, properties, device, -1, failure);
+    // Qt's TIFF writer takes 1 for LZW, 0 for none.
+    const int compression = properties.tiffCompression == ImageDestination::TIFFCompression::LZW ? 1 : 0;
+    return writeWithQt("tiff", image, properties, device, -1, failure, compression);
 }
 
 struct Encoder {
@@ -70,11 +71,14 @@ struct Encoder {
     ImageDestination::WriteFunction write;
 };
 
-// GIF (giflib) and JPEG 2000 (OpenJPEG) join here with their own write functions.
+// Qt's writers here; BMP, GIF and JPEG 2000 are ours (detail/ImageWriters.h).
 const std::array kEncoders{
     Encoder{ImageTypeJPEG, writeJPEG},
     Encoder{ImageTypePNG, writePNG},
     Encoder{ImageTypeTIFF, writeTIFF},
+    Encoder{ImageTypeBMP, detail::writeBMP},
+    Encoder{ImageTypeGIF, detail::writeGIF},
+    Encoder{ImageTypeJPEG2000, detail::writeJPEG2000},
 };
 
 ImageDestination::WriteFunction encoderForType(const QString& type)
@@ -91,6 +95,11 @@ Error destinationError(int code, const QString& reason)
 }
 
 }  // namespace
+
+double detail::writtenDPI(const std::optional<double>& dpi)
+{
+    return dpi && std::isfinite(*dpi) && *dpi > 0 ? *dpi : kDefaultDPI;
+}
 
 QStringList ImageDestination::typeIdentifiers()
 {

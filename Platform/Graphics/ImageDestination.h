@@ -5,9 +5,15 @@
 // beside its target and replaces it only when `finalize` succeeds, so a failed write
 // never damages the file that was there.
 //
-// Types: JPEG, PNG and TIFF through Qt's image writers. Each type is one row of the
-// encoder table in ImageDestination.cpp; a new format (GIF, JPEG 2000) is a new row
-// with its own write function.
+// Types, each one row of the encoder table in ImageDestination.cpp:
+// - JPEG, PNG and TIFF through Qt's image writers (TIFF uncompressed or LZW);
+// - BMP, 32 bits with alpha, written by our own code (Qt's writer drops the alpha);
+// - GIF through giflib, at most 255 colours and a transparent index for the pixels
+//   under half alpha;
+// - JPEG 2000 (.jp2) through OpenJPEG, with an opacity channel; lossless at quality 1.
+// Every type records the resolution (72 dpi when none is given) except GIF, which has
+// no field for it. Pictures may be premultiplied or not; formats with alpha store it
+// not premultiplied, JPEG drops it.
 
 #include <Platform/Core/Error.h>
 
@@ -26,12 +32,17 @@ namespace platform {
 
 class ImageDestination {
 public:
+    enum class TIFFCompression { None, LZW };
+
     struct Properties {
-        // 0 (smallest) to 1 (best); used by lossy types only.
+        // 0 (smallest) to 1 (best); used by JPEG (0.75 when absent) and JPEG 2000
+        // (1, lossless, when absent) only.
         std::optional<double> lossyCompressionQuality;
         // Dots per inch, both or neither; 72 when absent.
         std::optional<double> dpiWidth;
         std::optional<double> dpiHeight;
+        // Used by TIFF only.
+        TIFFCompression tiffCompression = TIFFCompression::None;
     };
 
     // Encodes one picture; false with a reason when it cannot.

@@ -158,7 +158,8 @@ bool replaceWithBackup(const QByteArray& destination, const QByteArray& temporar
 
 bool ZVXMLFile::isCompressedPath(const QString& path)
 {
-    return path.endsWith(QLatin1String("gz"));
+    // The backup an atomic write keeps of a compressed file is compressed too.
+    return path.endsWith(QLatin1String("gz")) || path.endsWith(QLatin1String("gz~"));
 }
 
 bool ZVXMLFile::read(const QString& path, QByteArray* text, platform::Error* error, qint64 maximumSize)

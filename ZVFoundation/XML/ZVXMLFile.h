@@ -2,7 +2,8 @@
 
 // The bytes of an XML object-graph file on disk: a path ending in "gz" holds one gzip
 // stream (reading also takes plain text there), any other path plain text. Writing
-// atomically keeps the previous file beside the new one under its name with "~".
+// atomically keeps the previous file beside the new one under its name with "~"; such a
+// backup of a compressed file ("index.xml.gz~") is compressed as well.
 
 #include <Platform/Core/Error.h>
 

@@ -88,10 +88,10 @@ void onThread(const std::function<void()>& work)
     thread.join();
 }
 
-FixtureResources::FixtureResources(const char* folder)
+FixtureResources::FixtureResources(const QString& folder)
     : m_previous(qgetenv("TF_RESOURCES_DIR"))
 {
-    qputenv("TF_RESOURCES_DIR", folder);
+    qputenv("TF_RESOURCES_DIR", folder.toUtf8());
 }
 
 FixtureResources::~FixtureResources()

@@ -39,7 +39,7 @@ void onThread(const std::function<void()>& work);
 // holds the test filters) while it lives.
 class FixtureResources {
 public:
-    explicit FixtureResources(const char* folder);
+    explicit FixtureResources(const QString& folder);
     ~FixtureResources();
 
 private:

@@ -409,6 +409,7 @@ bool Dodud::initWithCoder(platform::Coder& coder)
 
     rebuildElementIndex();
     reattachComicLinks();
+    _upgradeModel();
     if (_stylesheet)
         _stylesheet->setDodud(self);
     refreshTokensAtOpening();

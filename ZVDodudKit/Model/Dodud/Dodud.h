@@ -31,12 +31,14 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -252,6 +254,8 @@ public:
     const platform::ValueList& revisionHistory() const { return _revisionHistory; }
     void resetRevisionHistory() { _revisionHistory.clear(); }
     std::uint64_t modelVersion() const { return _modelVersion; }
+    // The version-1 reader hands its comic over at version 0 before it upgrades it.
+    void setModelVersion(std::uint64_t version) { _modelVersion = version; }
     // Makes the next encoding write a template; the encoding resets it.
     void setSavingAsTemplate(bool template_) { _savingAsTemplate = template_; }
     bool savingAsTemplate() const { return false; }
@@ -276,6 +280,61 @@ public:
     // Replaces texts by lookup: every element of the index and then every top-level
     // element of every template page, each with its tree below it.
     void applyLocalizations(const QHash<QString, QString>& table);
+
+    // --- Model upgrading (DodudModelUpgrading.cpp)
+
+    // Brings a comic read at an older model version to the current one (300) by the
+    // fixed steps of its version; decoding runs it before the comic is tracked for undo,
+    // so nothing is recorded. The version itself stays as it was read. Below 100 the
+    // panels' contents move onto their pages and the positions are shifted by the
+    // margins; below 300 balloon strokes are halved and, below 50, the first version's
+    // stroke outlines converted. A comic above 300 is left alone.
+    void _upgradeModel();
+    void _upgradeModelTo100();
+    // Every panel's sub-elements onto its page, right above the panel in their order,
+    // each clipped by the panel; then the same on the template pages, silently.
+    void _upgradePanelImageLayeringTo100();
+    void _upgradeTemplatePagePanelImagesTo100(const ElementList& elements);
+    // The elements were placed from the page margins: each one that nothing else carries
+    // moves by the margin offset.
+    void _upgradeGeometryTo100();
+    void _upgradeElementsGeometryTo100(const ElementList& elements);
+    void _upgradeModelTo300();
+    void _upgradeBalloonStrokeWidthsTo300();
+    void _upgradeTF1StrokeOutlinesTo300();
+
+    // --- Packages (DodudFileIO.cpp)
+
+    // A package holds the comic in an XML index ("index.xml.gz", or one of the older
+    // names) and its descriptive values in "Info.plist".
+
+    // The path with ".gz" appended when that is a usable index file, else the path when
+    // it is, else null. Usable: a file (not a folder) of more than 1024 bytes whose size
+    // could be read; one that exists but is not usable is logged as truncated.
+    static QString _validIndexXMLForBasePath(const QString& path);
+    // The package's index file: "index.xml", its backups ("index.xml~" and the writer's
+    // "index.xml.gz~"), then the localised templates' "index-trad.xml" and
+    // "index-iso.xml" in the order the preferred paper gives; null when none is usable.
+    static QString indexXMLForPath(const QString& packagePath);
+    // No usable index: a template that holds only a script.
+    static bool isScriptOnlyAtPath(const QString& packagePath);
+    static QString infoPListPathForPath(const QString& packagePath);
+    // "Info.plist" of the package; an older "info.plist" is renamed to it first (when
+    // the rename fails, the old file is answered). Null when there is neither.
+    static QString infoPListFileForPath(const QString& packagePath);
+    // The information list; none when there is no file or it holds no dictionary
+    // (`error` says which).
+    static std::optional<platform::ValueMap> infoPListForPath(const QString& packagePath, platform::Error* error = nullptr);
+    // Reads the comic of the package (decoded and upgraded). The reader's warnings, each
+    // distinct one once, are appended to `warnings`. Null when the package has no usable
+    // index or the index cannot be read or decoded; `error` then says why. A comic is
+    // only ever answered whole: damaged parts inside it are left out with a warning.
+    static std::shared_ptr<Dodud> dodudWithContentsOfFile(const QString& packagePath, QList<platform::ValueMap>* warnings,
+                                                          platform::Error* error = nullptr);
+    static std::shared_ptr<Dodud> dodudWithContentsOfFile(const QString& packagePath)
+    {
+        return dodudWithContentsOfFile(packagePath, nullptr);
+    }
 
     // --- Undo
 

@@ -812,6 +812,18 @@ void Element::moveElementSilently(const std::shared_ptr<Element>& element, std::
     dirtyCachedStyledExtent();
 }
 
+void Element::deleteElementSilently(const std::shared_ptr<Element>& element)
+{
+    std::erase(_elements, element);
+    dirtyCachedStyledExtent();
+}
+
+void Element::addElementSilently(std::shared_ptr<Element> element)
+{
+    _elements.push_back(std::move(element));
+    dirtyCachedStyledExtent();
+}
+
 void Element::deleteElementAtIndex(std::size_t index)
 {
     deleteElement(_elements.at(index));

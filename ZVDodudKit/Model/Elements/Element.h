@@ -314,6 +314,10 @@ public:
     // Takes the element out of the list and puts it at the index, or at the end when the
     // index is not below the count after taking it out: no announcement, no comic hook.
     void moveElementSilently(const std::shared_ptr<Element>& element, std::size_t index);
+    // The same kind of change for the model's upgrade: every occurrence taken out of the
+    // list, or the element appended.
+    void deleteElementSilently(const std::shared_ptr<Element>& element);
+    void addElementSilently(std::shared_ptr<Element> element);
     void deleteElementAtIndex(std::size_t index);
     // In the list (the very object) or, recursively, below any sub-element.
     bool containsElement(const Element& element) const;

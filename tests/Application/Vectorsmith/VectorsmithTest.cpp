@@ -1,3 +1,4 @@
+#include <tests/support/TestPaths.h>
 #include <tests/support/ToolRun.h>
 
 #include <gtest/gtest.h>
@@ -13,10 +14,10 @@ using namespace tftest;
 
 ToolResult vectorsmith(const QStringList& args)
 {
-    return runTool(QStringLiteral(VECTORSMITH_PATH), args);
+    return runTool(tftest::buildPath(QStringLiteral("bin/Vectorsmith")), args);
 }
 
-const QString kStar = QStringLiteral(TF_FIXTURES_DIR "/vectorsmith/star.eps");
+const QString kStar = tftest::sourcePath(QStringLiteral("tests/fixtures/vectorsmith/star.eps"));
 
 class VectorsmithTest : public ::testing::Test {
 protected:
@@ -85,7 +86,7 @@ TEST_F(VectorsmithTest, ConvertsAndWritesAValidPdfForAnyPath)
     for (const auto& n : names) {
         const QString in = tmp(n[0]), out = tmp(n[1]);
         ASSERT_TRUE(QFile::copy(kStar, in));
-        const ToolResult r = runTool(QStringLiteral(VECTORSMITH_PATH), {n[0], n[1]},   // relative paths
+        const ToolResult r = runTool(tftest::buildPath(QStringLiteral("bin/Vectorsmith")), {n[0], n[1]},   // relative paths
                                      {.workingDirectory = dir.path()});
         ASSERT_TRUE(r.ran);
         EXPECT_EQ(r.exitCode, 0) << n[0].toStdString() << r.error.constData();

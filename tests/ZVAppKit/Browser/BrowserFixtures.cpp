@@ -2,6 +2,7 @@
 
 #include <Platform/Core/Bundle.h>
 #include <Platform/UI/Pasteboard/Pasteboard.h>
+#include <tests/support/TestPaths.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,13 +12,13 @@ namespace tftest {
 
 QString photoPath(const QString& name)
 {
-    return QStringLiteral(TF_PHOTOS_DIR "/") + name;
+    return tftest::sourcePath(QStringLiteral("../shared/photos/")) + name;
 }
 
 std::vector<BrowserItem> photoItems()
 {
     std::vector<BrowserItem> items;
-    const QDir folder(QStringLiteral(TF_PHOTOS_DIR));
+    const QDir folder(tftest::sourcePath(QStringLiteral("../shared/photos")));
     for (const QString& name : folder.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
         items.push_back({platform::Image::imageWithContentsOfFile(folder.filePath(name)), QFileInfo(name).completeBaseName()});
     return items;

@@ -9,6 +9,7 @@
 #include "../Bindings/InspectorFixtures.h"
 
 #include <tests/support/Screenshots.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVAppKit/Wells/ZVDraggableImageView.h>
 #include <ZVAppKit/Wells/ZVDraggableImageViewDelegate.h>
@@ -86,7 +87,7 @@ TEST_F(Wells, TheRepresentedObjectShowsItsPicture)
     } empty[] = {
         {"a number", Value(3)},
         {"no file", Value(QStringLiteral("/nonexistent/texture.png"))},
-        {"not a picture", Value(QStringLiteral(TF_PHOTOS_DIR "/README.md"))},
+        {"not a picture", Value(tftest::sourcePath(QStringLiteral("../shared/photos/README.md")))},
         {"nil", Value()},
     };
     for (const Case& c : empty) {

@@ -3,6 +3,7 @@
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/ClassInfo.h>
 #include <Platform/Core/KeyValueCoding.h>
+#include <tests/support/TestPaths.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -35,7 +36,7 @@ std::vector<Collection> CollectionsDelegate::standardCollections()
 {
     std::vector<Collection> result;
     Collection photos{QStringLiteral("Photos"), {}};
-    const QDir folder(QStringLiteral(TF_PHOTOS_DIR));
+    const QDir folder(tftest::sourcePath(QStringLiteral("../shared/photos")));
     for (const QString& name : folder.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
         photos.paths.push_back(folder.filePath(name));
     result.push_back(photos);

@@ -120,6 +120,10 @@ TEST_F(ZVXMLFileTest, SavingKeepsThePreviousFileAsBackup)
         sheet->title = QStringLiteral("second");
         ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(sheet, file, Prefix, URL));
         EXPECT_EQ(readFile(file + u'~'), first) << name;
+        // The backup reads as its file did ("index.xml.gz~" is compressed).
+        const auto backup = ZVXMLUnarchiver::unarchiveObjectWithFile(file + u'~', Prefix, URL, nullptr).objectAs<Sheet>();
+        ASSERT_TRUE(backup) << name;
+        EXPECT_EQ(backup->title, QStringLiteral("first"));
         EXPECT_EQ(ZVXMLUnarchiver::unarchiveObjectWithFile(file, Prefix, URL, nullptr).objectAs<Sheet>()->title, QStringLiteral("second"));
     }
     // Nothing else is left in the folder.

@@ -6,6 +6,7 @@
 
 #include <tests/support/Files.h>
 #include <tests/support/Pixels.h>
+#include <tests/support/TestPaths.h>
 #include <tests/support/ToolRun.h>
 
 #include <ZVGraphicsKit/Images/ZVImage.h>
@@ -36,8 +37,8 @@ using namespace tftest;
 
 namespace {
 
-const QString kStar = QStringLiteral(TF_FIXTURES_DIR "/vectorsmith/star.eps");
-const QString kConverterFolder = QFileInfo(QStringLiteral(VECTORSMITH_PATH)).absolutePath();
+const QString kStar = tftest::sourcePath(QStringLiteral("tests/fixtures/vectorsmith/star.eps"));
+const QString kConverterFolder = QFileInfo(tftest::buildPath(QStringLiteral("bin/Vectorsmith"))).absolutePath();
 
 // Each test gets a temporary folder of its own, so that what the conversion leaves
 // there can be counted.

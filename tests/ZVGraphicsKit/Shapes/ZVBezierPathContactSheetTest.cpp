@@ -3,6 +3,7 @@
 // showing which way it runs. The sheet is written into the build folder.
 
 #include "ShapeTestSupport.h"
+#include <tests/support/TestPaths.h>
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST(ContactSheet, EveryShapeIsDrawnIntoItsFrame)
         drawCell(cr, entries[i], int(i) % kColumns, int(i) / kColumns);
     cairo_destroy(cr);
 
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_PATH);
+    const QString file = tftest::contactSheetPath(QStringLiteral("shapes.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_EQ(cairo_surface_write_to_png(surface, file.toLocal8Bit().constData()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);

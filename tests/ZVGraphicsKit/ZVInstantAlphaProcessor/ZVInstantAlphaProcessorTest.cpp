@@ -1,4 +1,5 @@
 #include <tests/support/GPUTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVGraphicsKit/ZVInstantAlphaProcessor/ZVInstantAlphaProcessor.h>
 
@@ -236,9 +237,9 @@ TEST(ZVInstantAlphaProcessor, TheSeedIsMappedOntoTheUploadedPicture)
 // (and on a checkerboard, side by side) into the build folder.
 TEST(ZVInstantAlphaProcessor, RemovesTheSkyOfAPhoto)
 {
-    const QImage photo(QStringLiteral(TF_FIXTURES_DIR "/instantalpha/rocket.jpg"));
+    const QImage photo(tftest::sourcePath(QStringLiteral("tests/fixtures/instantalpha/rocket.jpg")));
     ASSERT_FALSE(photo.isNull());
-    const QString folder = QStringLiteral(TF_OUTPUT_DIR);
+    const QString folder = tftest::buildPath(QStringLiteral("contact-sheets/instant-alpha"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const Point seed(330, 60);   // evening sky right of the rocket's nose
     const float tolerances[] = {4, 10, 20};

@@ -9,6 +9,7 @@
 #include <Platform/Text/TextAttributes.h>
 
 #include <tests/support/Files.h>
+#include <tests/support/TestPaths.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace {
 
 QByteArray fixture(const char* name)
 {
-    const QByteArray data = tftest::readFile(QStringLiteral(TF_RTF_FIXTURES_DIR "/") + QString::fromLatin1(name));
+    const QByteArray data = tftest::readFile(tftest::sourcePath(QStringLiteral("tests/fixtures/rtf/")) + QString::fromLatin1(name));
     EXPECT_FALSE(data.isEmpty()) << name;
     return data;
 }

@@ -10,6 +10,7 @@
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
 #include <tests/support/Pixels.h>
+#include <tests/support/TestPaths.h>
 
 #include <Platform/Graphics/BitmapContext.h>
 
@@ -439,7 +440,7 @@ TEST_F(TailTest, ContactSheetOfEveryOutlineWithEveryTail)
                 painter.drawText(QPointF(column * kCellWidth + 8, row * kCellHeight + 14),
                                  Balloon::localizedNameForBubbleType(row) + QStringLiteral(", ") + tailNames[column]);
     }
-    const QString file = QStringLiteral(TF_TAIL_SHEET_PATH);
+    const QString file = tftest::contactSheetPath(QStringLiteral("balloon-tails.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(sheet.save(file));
 }

@@ -7,6 +7,7 @@
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
 #include <tests/support/Pixels.h>
+#include <tests/support/TestPaths.h>
 
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/GraphicsContext.h>
@@ -212,7 +213,7 @@ TEST_F(BalloonDrawingTest, ContactSheetOfEveryKind)
                 painter.drawText(QPointF((column * kCellWidth + 8) * scale, (row * kCellHeight + 14) * scale),
                                  Balloon::localizedNameForBubbleType(row) + QStringLiteral(", ") + columnNames[column]);
     }
-    const QString file = QStringLiteral(TF_BALLOON_SHEET_PATH);
+    const QString file = tftest::contactSheetPath(QStringLiteral("balloons.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(sheet.save(file));
 }

@@ -8,6 +8,7 @@
 #include <ZVGraphicsKit/Shapes/ZVBezierPathAdditions.h>
 
 #include <tests/support/Files.h>
+#include <tests/support/TestPaths.h>
 #include <tests/support/ToolRun.h>
 
 #include <Platform/Graphics/PDFContext.h>
@@ -103,7 +104,7 @@ Entry picture(const QString& name, int type, int mode, std::function<void(Elemen
 {
     return {name, false, [type, mode, styling, kind, tile](PictureComic& pictures) {
                 auto e = element(kind, inked(Cream));
-                QImage cat(QStringLiteral(TF_MODEL_FIXTURES_DIR "/chelsea.jpg"));
+                QImage cat(tftest::sourcePath(QStringLiteral("tests/fixtures/model/chelsea.jpg")));
                 if (tile > 0)
                     cat = cat.scaledToWidth(tile, Qt::SmoothTransformation);
                 cat.setDotsPerMeterX(2835);   // 72 dpi: a pixel a point
@@ -285,7 +286,7 @@ TEST_F(DrawingOutputTest, ContactSheetOfFillsStrokesBrushesShadowsAndEndPoints)
             painter.drawText(QPointF((column * kCellWidth + 12) * scale, (row * kCellHeight + 22) * scale), entries[i].name);
         }
     }
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_PATH);
+    const QString file = tftest::contactSheetPath(QStringLiteral("element-styles.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(sheet.save(file));
 
@@ -314,7 +315,7 @@ TEST_F(DrawingOutputTest, PDFOutputOfVectorStylesHoldsNoPictures)
     const int rows = int(vector.size() + kColumns - 1) / kColumns;
     const Rect box(0, 0, kColumns * kCellWidth, rows * kCellHeight);
     // Beside the contact sheet, to be looked at.
-    const QString path = QFileInfo(QStringLiteral(TF_CONTACT_SHEET_PATH)).absolutePath() + QStringLiteral("/element-styles.pdf");
+    const QString path = QFileInfo(tftest::contactSheetPath(QStringLiteral("element-styles.png"))).absolutePath() + QStringLiteral("/element-styles.pdf");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     Error error;
     std::unique_ptr<PDFContext> pdf = PDFContext::createForFile(path, box, true, &error);

@@ -1,6 +1,7 @@
 #include <tests/support/Files.h>
 #include <tests/support/GPUTestSupport.h>
 #include <tests/support/LogCapture.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Model/Filters/FilterChain.h>
 #include <ZVDodudKit/Model/Filters/FilterOptions.h>
@@ -39,7 +40,7 @@ QByteArray entry(const char* filter, const QByteArray& rest = {})
 
 std::shared_ptr<ZVImage> photo(const char* name)
 {
-    return ZVImage::initWithCGImage(gputest::photo(QStringLiteral(TF_FIXTURES_DIR "/photos/") + QString::fromUtf8(name)));
+    return ZVImage::initWithCGImage(gputest::photo(tftest::sourcePath(QStringLiteral("tests/fixtures/photos/")) + QString::fromUtf8(name)));
 }
 
 QImage bitmap(const std::shared_ptr<ZVImage>& image)

@@ -1,4 +1,5 @@
 #include <tests/support/GPUTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Model/Filters/FilterChain.h>
 #include <ZVDodudKit/Model/Filters/FilterFactory.h>
@@ -24,8 +25,8 @@ using platform::Value;
 TEST(FilterChainsContactSheet, EveryShippedChainOnTwoPhotos)
 {
     platform::UserDefaults::standard().setBool(QStringLiteral("ZVGPUUsePaintedFilter"), false);
-    const QStringList photos = {QStringLiteral(TF_FIXTURES_DIR "/photos/astronaut-256.jpg"),
-                                QStringLiteral(TF_FIXTURES_DIR "/photos/coffee-240.jpg")};
+    const QStringList photos = {tftest::sourcePath(QStringLiteral("tests/fixtures/photos/astronaut-256.jpg")),
+                                tftest::sourcePath(QStringLiteral("tests/fixtures/photos/coffee-240.jpg"))};
     const QStringList names = FilterFactory::availableFilters().keys();
     ASSERT_GE(names.size(), 12);
 
@@ -65,7 +66,7 @@ TEST(FilterChainsContactSheet, EveryShippedChainOnTwoPhotos)
         }
     }
     painter.end();
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_PATH);
+    const QString file = tftest::contactSheetPath(QStringLiteral("filter-chains.png"));
     QDir().mkpath(QFileInfo(file).path());
     ASSERT_TRUE(sheet.save(file));
     std::printf("contact sheet: %s\n", qPrintable(file));

@@ -10,6 +10,7 @@
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
+#include <tests/support/TestPaths.h>
 
 #include <QDir>
 
@@ -89,8 +90,8 @@ TEST_F(PhotoPageTest, APageOfPhotosAndStamps)
     const tftest::Pixel gutter = canvas.pixel(int(gap / 2) * 2, 200);
     EXPECT_TRUE(tftest::pixelNear(gutter, tftest::Pixel{255, 255, 255, 255}, 2));
 
-    QDir().mkpath(QStringLiteral(TF_CONTACT_SHEET_DIR));
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_DIR "/photos-and-stamps.png");
+    QDir().mkpath(tftest::buildPath(QStringLiteral("contact-sheets")));
+    const QString file = tftest::contactSheetPath(QStringLiteral("photos-and-stamps.png"));
     ASSERT_TRUE(canvas.bitmap().image().copy().save(file));
     std::printf("photo page: %s\n", qPrintable(file));
 }

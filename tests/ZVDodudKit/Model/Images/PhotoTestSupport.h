@@ -5,6 +5,7 @@
 // photos of the comic's default "Image" style on one of its pages.
 
 #include <tests/ZVDodudKit/Model/Drawing/DrawingTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Model/Images/Image.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
@@ -22,7 +23,7 @@ namespace phototest {
 // A photo file of the fixtures, at one pixel per point.
 inline QImage photo(const char* name)
 {
-    QImage image(QStringLiteral(TF_FIXTURES_DIR "/photos/") + QString::fromLatin1(name));
+    QImage image(tftest::sourcePath(QStringLiteral("tests/fixtures/photos/")) + QString::fromLatin1(name));
     EXPECT_FALSE(image.isNull()) << name;
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);

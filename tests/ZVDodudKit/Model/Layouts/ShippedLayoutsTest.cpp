@@ -1,4 +1,5 @@
 #include <tests/ZVDodudKit/Model/Drawing/DrawingTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
@@ -153,7 +154,7 @@ TEST_F(ShippedLayoutsTest, ContactSheetOfTheShippedLayouts)
         for (std::size_t i = 0; i < layouts.size(); ++i)
             painter.drawText(QPointF(double(i % columns) * cellW + 10, double(i / columns) * cellH + 14), layouts[i].name);
     }
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_DIR "/panel-layouts.png");
+    const QString file = tftest::contactSheetPath(QStringLiteral("panel-layouts.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(sheet.save(file));
     std::printf("contact sheet: %s\n", qPrintable(file));

@@ -15,6 +15,7 @@
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
 #include <tests/support/Pixels.h>
+#include <tests/support/TestPaths.h>
 
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/Color.h>
@@ -339,7 +340,7 @@ TEST_F(LetteringDrawingTest, ContactSheetOfDeformationsAndExtrusion)
             painter.drawRect(QRectF(r.minX() * scale, r.minY() * scale, r.width() * scale, r.height() * scale));
         }
     }
-    const QString file = QStringLiteral(TF_LETTERING_SHEET_PATH);
+    const QString file = tftest::contactSheetPath(QStringLiteral("lettering.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(sheet.save(file));
     std::printf("contact sheet: %s\n", file.toLocal8Bit().constData());

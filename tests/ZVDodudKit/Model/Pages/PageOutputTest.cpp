@@ -1,5 +1,6 @@
 #include "SampleComic.h"
 
+#include <tests/support/TestPaths.h>
 #include <tests/support/ToolRun.h>
 
 #include <Platform/Graphics/PDFContext.h>
@@ -29,7 +30,7 @@ protected:
 TEST_F(PageOutputTest, TheSampleComicDrawsToPicturesAndToAVectorPDF)
 {
     pagetest::SampleComic sample;
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral(TF_CONTACT_SHEET_DIR)));
+    ASSERT_TRUE(QDir().mkpath(tftest::buildPath(QStringLiteral("contact-sheets"))));
 
     // The three pages side by side, half size.
     QImage sheet(3 * 306 + 40, 396 + 20, QImage::Format_ARGB32_Premultiplied);
@@ -54,11 +55,11 @@ TEST_F(PageOutputTest, TheSampleComicDrawsToPicturesAndToAVectorPDF)
         }
     }
     painter.end();
-    const QString png = QStringLiteral(TF_CONTACT_SHEET_DIR "/sample-comic.png");
+    const QString png = tftest::contactSheetPath(QStringLiteral("sample-comic.png"));
     ASSERT_TRUE(sheet.save(png));
     std::printf("sample comic: %s\n", png.toLocal8Bit().constData());
 
-    const QString pdfPath = QStringLiteral(TF_CONTACT_SHEET_DIR "/sample-comic.pdf");
+    const QString pdfPath = tftest::contactSheetPath(QStringLiteral("sample-comic.pdf"));
     Error error;
     std::unique_ptr<PDFContext> pdf = PDFContext::createForFile(pdfPath, Rect(0, 0, 612, 792), true, &error);
     ASSERT_TRUE(pdf) << error.localizedDescription().toStdString();

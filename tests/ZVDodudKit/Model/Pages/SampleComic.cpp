@@ -4,6 +4,7 @@
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <tests/support/TestPaths.h>
 
 using namespace platform;
 
@@ -41,7 +42,7 @@ SampleComic::SampleComic()
     // A stripe along the foot of every page, from the master page.
     comic.addElementToElement(shape(Rect(36, 756, 540, 12), rgb(230, 120, 40), rgb(230, 120, 40), 0), comic.masterPage());
 
-    QImage cat(QStringLiteral(TF_MODEL_FIXTURES_DIR "/chelsea.jpg"));
+    QImage cat(tftest::sourcePath(QStringLiteral("tests/fixtures/model/chelsea.jpg")));
     cat.setDotsPerMeterX(2835);
     cat.setDotsPerMeterY(2835);
     const std::shared_ptr<ImageHandle> photo = pictures.add(cat, QStringLiteral("chelsea.png"));

@@ -4,6 +4,7 @@
 #include "../Drawing/DrawingTestSupport.h"
 
 #include <tests/support/PathTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/ArtPanel.h>
@@ -381,7 +382,7 @@ TEST_F(PanelClippingTest, ContactSheetOfTheFrameShapes)
             painter.drawText(QPointF((i % 5) * cell + 15, (i / 5) * cell + 20),
                              i < 9 ? Panel::localizedNameForShapeType(i) : QStringLiteral("User path"));
     }
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_DIR "/panel-shapes.png");
+    const QString file = tftest::contactSheetPath(QStringLiteral("panel-shapes.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(sheet.save(file));
     std::printf("contact sheet: %s\n", qPrintable(file));

@@ -10,6 +10,7 @@
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 
 #include <Platform/Graphics/Color.h>
+#include <tests/support/TestPaths.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +82,7 @@ TEST(ShapeContactSheet, EveryKindInAFewStyles)
         for (int column = 0; column < columns; ++column)
             painter.drawText(QPointF(column * cell + 12, 16), QString::fromLatin1(labels[column]));
     }
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_DIR "/shape-kinds.png");
+    const QString file = tftest::contactSheetPath(QStringLiteral("shape-kinds.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(sheet.save(file));
     std::printf("contact sheet: %s\n", qPrintable(file));

@@ -16,6 +16,7 @@
 
 #include <tests/support/LogCapture.h>
 #include <tests/support/Pixels.h>
+#include <tests/support/TestPaths.h>
 
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/Color.h>
@@ -359,7 +360,7 @@ TEST_F(CaptionTest, ContactSheetOfTextInOutlines)
         painter.drawText(QPointF(12 * scale, (y + 22) * scale), QStringLiteral("does not fit: indicator"));
         painter.drawText(QPointF((kCellWidth + 12) * scale, (y + 22) * scale), QStringLiteral("rounded, turned"));
     }
-    const QString file = QStringLiteral(TF_TEXT_SHEET_PATH);
+    const QString file = tftest::contactSheetPath(QStringLiteral("text-elements.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(sheet.save(file));
     std::printf("contact sheet: %s\n", file.toLocal8Bit().constData());

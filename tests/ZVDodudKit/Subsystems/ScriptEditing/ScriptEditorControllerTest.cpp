@@ -20,6 +20,7 @@
 #include <tests/ZVDodudKit/Model/Script/ScriptSamples.h>
 #include <tests/support/Files.h>
 #include <tests/support/Pixels.h>
+#include <tests/support/TestPaths.h>
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,7 @@ TEST(ScriptEditorController, SavesRTFThatReadsBackAsTheScript)
     EXPECT_EQ(RTFReader::attributedStringWithRTF(rtf).value(), script);
     EXPECT_FALSE(rtf.contains("\\info"));
     EXPECT_FALSE(rtf.contains("\\paperw"));
-    ASSERT_TRUE(tftest::writeFile(QStringLiteral(TF_TEST_OUTPUT_DIR "/script.rtf"), rtf));
+    ASSERT_TRUE(tftest::writeFile(tftest::testOutputPath(QStringLiteral("script/script.rtf")), rtf));
 }
 
 TEST(ScriptEditorController, AKeywordTableChangeOfAnyScriptReparsesTheWholeScript)
@@ -275,7 +276,7 @@ TEST(ScriptEditorController, ThumbnailsOfA4AndUSLetterKeepTheirProportionsWithin
     painter.drawImage(16, 16, pictures[0]);
     painter.drawImage(32 + pictures[0].width(), 16, pictures[1]);
     painter.end();
-    const QString path = QStringLiteral(TF_CONTACT_SHEET_PATH);
+    const QString path = tftest::contactSheetPath(QStringLiteral("script-thumbnails.png"));
     QByteArray png;
     {
         QBuffer buffer(&png);

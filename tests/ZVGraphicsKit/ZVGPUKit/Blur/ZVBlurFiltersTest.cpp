@@ -1,5 +1,6 @@
 #include <tests/support/FilterReferences.h>
 #include <tests/support/GPUTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Blur/ZVCIGaussianBlurFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Blur/ZVCIGloomFilter.h>
@@ -20,7 +21,7 @@ using platform::Value;
 
 namespace {
 
-const QString kPhoto = QStringLiteral(TF_FIXTURES_DIR "/photos/coffee-240.jpg");
+const QString kPhoto = tftest::sourcePath(QStringLiteral("tests/fixtures/photos/coffee-240.jpg"));
 
 class BlurFilters : public ::testing::Test {
 protected:
@@ -99,7 +100,7 @@ TEST_F(BlurFilters, GaussianBlurBelowHalfAPixelAnswersItsVeryInput)
 // blue and alpha, shifting the previous pass's into red and green.
 TEST_F(BlurFilters, TwoPassesStepOneTexelAcrossThenDown)
 {
-    const gputest::FixtureResources resources(TF_FIXTURES_DIR "/gpu");
+    const gputest::FixtureResources resources(tftest::sourcePath(QStringLiteral("tests/fixtures/gpu")));
     ZVGPUFilter::registerFilterName(
         QStringLiteral("TestBlurDirection"),
         [](const QString& name) -> std::shared_ptr<ZVGPUFilter> { return ZVGPUFilter::initWithName<ZVCIGaussianBlurFilter>(name); },

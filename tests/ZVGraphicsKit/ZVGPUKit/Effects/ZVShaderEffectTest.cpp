@@ -2,6 +2,7 @@
 
 #include <tests/support/Files.h>
 #include <tests/support/LogCapture.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/GPUScope.h>
 #include <ZVGraphicsKit/ZVGPUKit/Effects/ZVBaseEffect.h>
@@ -273,7 +274,7 @@ TEST(ZVShaderEffect, SourcesThatCannotBeReadOrBuiltLeaveNoProgram)
 
     // The subclasses' own sources are resources.
     {
-        gputest::FixtureResources elsewhere(TF_FIXTURES_DIR "/gpu");
+        gputest::FixtureResources elsewhere(tftest::sourcePath(QStringLiteral("tests/fixtures/gpu")));
         log.clear();
         EXPECT_EQ(ZVBaseEffect::init(), nullptr);
         EXPECT_TRUE(log.contains(QStringLiteral(": Can't find ZVBaseShader source code")));

@@ -1,5 +1,6 @@
 #include <tests/support/GPUTestSupport.h>
 #include <tests/support/LogCapture.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Filters/ZVGPUFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUColor.h>
@@ -194,7 +195,7 @@ TEST(ZVGPUFilter, NamesThatAreNoFileNamesReadNoDescription)
 
 TEST(ZVGPUFilter, RegisteredClassesAnswerTheirNameAndChainPasses)
 {
-    const gputest::FixtureResources resources(TF_FIXTURES_DIR "/gpu");
+    const gputest::FixtureResources resources(tftest::sourcePath(QStringLiteral("tests/fixtures/gpu")));
     ZVGPUFilter::registerFilterName(
         QStringLiteral("TestTwoPass"),
         [](const QString& name) -> std::shared_ptr<ZVGPUFilter> { return ZVGPUFilter::initWithName<TestTwoPassFilter>(name); },
@@ -216,7 +217,7 @@ TEST(ZVGPUFilter, RegisteredClassesAnswerTheirNameAndChainPasses)
 
 TEST(ZVGPUFilter, AShaderThatDoesNotCompileGivesNoFilter)
 {
-    const gputest::FixtureResources resources(TF_FIXTURES_DIR "/gpu");
+    const gputest::FixtureResources resources(tftest::sourcePath(QStringLiteral("tests/fixtures/gpu")));
     tftest::LogCapture log;
     EXPECT_EQ(ZVGPUFilter::filterWithName(QStringLiteral("TestBrokenShader")), nullptr);
     EXPECT_EQ(log.lines().filter(QStringLiteral("[TestBrokenShader] Failed to compile frag shader:")).size(), 1)

@@ -1,4 +1,5 @@
 #include <tests/support/GPUTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Contexts/GPUScope.h>
 #include <ZVGraphicsKit/ZVGPUKit/Filters/ZVGPUFilter.h>
@@ -33,7 +34,7 @@ int byte(double v)
 // 7 pixels wide (texture 8 × 4, content 7 × 1).
 TEST(ZVGPURenderPass, ParametersBecomeUniformsByTheirKind)
 {
-    const gputest::FixtureResources resources(TF_FIXTURES_DIR "/gpu");
+    const gputest::FixtureResources resources(tftest::sourcePath(QStringLiteral("tests/fixtures/gpu")));
     const std::shared_ptr<ZVGPUFilter> filter = ZVGPUFilter::filterWithName(QStringLiteral("TestUniformProbe"));
     ASSERT_TRUE(filter && filter->isValid());
     filter->setInputImage(ZVGPUImage::initWithCGImage(filled(7, 1, qRgb(0, 0, 204)), 1));

@@ -1,4 +1,5 @@
 #include <tests/support/GPUTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Filters/ZVGPUFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
@@ -54,7 +55,7 @@ QImage pictureOf(const std::shared_ptr<ZVGPUImage>& image)
 TEST(GPUFiltersContactSheet, EveryFilterAndRotoscopeSetting)
 {
     platform::UserDefaults::standard().setBool(QStringLiteral("ZVGPUUsePaintedFilter"), false);
-    const QImage photo = gputest::photo(QStringLiteral(TF_FIXTURES_DIR "/photos/astronaut-256.jpg"));
+    const QImage photo = gputest::photo(tftest::sourcePath(QStringLiteral("tests/fixtures/photos/astronaut-256.jpg")));
     ASSERT_FALSE(photo.isNull());
     const std::shared_ptr<ZVGPUImage> input = ZVGPUImage::initWithCGImage(photo, 1);
 
@@ -113,7 +114,7 @@ TEST(GPUFiltersContactSheet, EveryFilterAndRotoscopeSetting)
         for (std::size_t j = 1; j < i; ++j)
             EXPECT_NE(tiles[i].picture, tiles[j].picture) << tiles[i].label.toStdString() << " = " << tiles[j].label.toStdString();
     }
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_PATH);
+    const QString file = tftest::contactSheetPath(QStringLiteral("gpu-filters.png"));
     QDir().mkpath(QFileInfo(file).path());
     ASSERT_TRUE(sheet.save(file));
     std::printf("contact sheet: %s\n", qPrintable(file));

@@ -1,5 +1,6 @@
 #include <tests/support/FilterReferences.h>
 #include <tests/support/GPUTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Filters/ZVGPUFilter.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
@@ -21,7 +22,7 @@ const int kHeight = 21;
 // its lower rows so that premultiplied colour and transparency are covered too.
 Picture photo()
 {
-    QImage part = gputest::photo(QStringLiteral(TF_FIXTURES_DIR "/photos/astronaut-256.jpg"), 110, 50, kWidth, kHeight)
+    QImage part = gputest::photo(tftest::sourcePath(QStringLiteral("tests/fixtures/photos/astronaut-256.jpg")), 110, 50, kWidth, kHeight)
                       .convertToFormat(QImage::Format_ARGB32);
     for (int y = kHeight - 5; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)

@@ -1,6 +1,7 @@
 #include <tests/support/FilterReferences.h>
 #include <tests/support/GPUTestSupport.h>
 #include <tests/support/LogCapture.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUImage.h>
 #include <ZVGraphicsKit/ZVGPUKit/Images/ZVGPUVector.h>
@@ -89,7 +90,7 @@ protected:
 
     static QByteArray photoBytes()
     {
-        return gputest::rgbaBytes(gputest::photo(QStringLiteral(TF_FIXTURES_DIR "/photos/astronaut-256.jpg"), 100, 60, 24, 16));
+        return gputest::rgbaBytes(gputest::photo(tftest::sourcePath(QStringLiteral("tests/fixtures/photos/astronaut-256.jpg")), 100, 60, 24, 16));
     }
 };
 
