@@ -1,5 +1,8 @@
 #include <Application/Exporters/ToonfoldExportersInitialize.h>
 
+#include <Application/Exporters/Base/ExporterFactory.h>
+#include <Application/Exporters/PDF/PDF_Exporter.h>
+
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <mutex>
@@ -9,5 +12,6 @@ void ToonfoldExportersInitialize()
     static std::once_flag once;
     std::call_once(once, [] {
         ZVDodudModelInitialize();
+        ExporterFactory::registerExporterClass(PDF_Exporter::staticExporterClass());
     });
 }

@@ -5,6 +5,7 @@
 #include "PrintTestSupport.h"
 
 #include <tests/support/Files.h>
+#include <tests/support/TestPaths.h>
 
 #include <Application/Exporters/Printing/PDFPrintOperation.h>
 #include <Application/Exporters/Printing/RVPrintView.h>
@@ -66,8 +67,9 @@ TEST_F(HeaderFooterTest, TheFiveHeaderForms)
         const QList<printtest::Word> words = printtest::pdfWords(path, 1);
         ASSERT_FALSE(words.isEmpty());
         for (const printtest::Word& word : words) {
-            if (word.box.maxY() <= 54)
+            if (word.box.maxY() <= 54) {
                 EXPECT_GE(word.box.minX(), 54 - 0.5) << word.text.toStdString();
+            }
         }
         // (The script's own text begins below the band: "PAGE 1" is not the number.)
         const auto number = std::find_if(words.begin(), words.end(),
@@ -96,7 +98,7 @@ TEST_F(HeaderFooterTest, HeadersOnScriptSheetsFootersOnEverySheet)
                                                                       QString(), QStringLiteral("Kay"), copyright));
         view->setPrintAccessoryViewController(accessory);
         tfexport::PDFPrintOperation job(view, kLetter);
-        const QString path = withCopyright ? printtest::outputPath(QStringLiteral("test-output/export/script-alternate.pdf"))
+        const QString path = withCopyright ? tftest::testOutputPath(QStringLiteral("export/script-alternate.pdf"))
                                            : tftest::temporaryPath(QStringLiteral("no-footer.pdf"));
         Error error;
         ASSERT_TRUE(job.runToFile(path, &error)) << error.localizedDescription().toStdString();
@@ -107,8 +109,9 @@ TEST_F(HeaderFooterTest, HeadersOnScriptSheetsFootersOnEverySheet)
             const QString text = printtest::pdfText(path, sheet);
             const bool scriptSheet = sheet == 2 || sheet == 4;
             EXPECT_EQ(text.contains(QStringLiteral("Night, 2 - Kay")), scriptSheet) << text.toStdString();
-            if (scriptSheet)
+            if (scriptSheet) {
                 EXPECT_EQ(firstLine(text), QStringLiteral("Night, 2 - Kay %1").arg(sheet));
+            }
             EXPECT_EQ(text.contains(QStringLiteral("\u00A9 2026 Kay")), withCopyright) << text.toStdString();
             if (withCopyright) {
                 // Centred in the band below the text.

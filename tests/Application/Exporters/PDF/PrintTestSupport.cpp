@@ -1,9 +1,11 @@
 #include "PrintTestSupport.h"
 
+#include <tests/support/TestPaths.h>
 #include <tests/support/ToolRun.h>
 #include <tests/ZVDodudKit/Model/Balloons/BalloonTestSupport.h>
 
 #include <ZVDodudKit/Model/Script/Script.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
 
 #include <Platform/Text/Font.h>
 #include <Platform/Text/TextAttributes.h>
@@ -25,6 +27,15 @@ BalloonComic::BalloonComic()
         balloon->moveToPoint(places[i]);
         balloon->relayoutText();
     }
+    // The photo the sample's shapes are filled with, as a picture element of its own.
+    QImage cat(tftest::sourcePath(QStringLiteral("tests/fixtures/model/chelsea.jpg")));
+    cat.setDotsPerMeterX(2835);
+    cat.setDotsPerMeterY(2835);
+    const std::shared_ptr<ImageHandle> photo = sample.pictures.add(cat, QStringLiteral("chelsea-picture.png"));
+    picture = std::make_shared<Image>(Size(240, 160), Stylesheet::defaultStyleForType(QStringLiteral("Image")));
+    picture->setImageHandle(photo);
+    picture->setCenter(platform::Point(180, 600));
+    comic()->addElementToElement(picture, sample.pages[2]);
 }
 
 ValueMap scriptAttributes(double fontSize)
@@ -110,13 +121,6 @@ QList<QStringList> pdfImages(const QString& path)
     for (qsizetype i = 2; i < lines.size(); ++i)
         rows.push_back(lines[i].simplified().split(u' '));
     return rows;
-}
-
-QString outputPath(const QString& relative)
-{
-    const QString path = QStringLiteral(TF_BUILD_DIR "/") + relative;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return path;
 }
 
 }  // namespace printtest

@@ -5,6 +5,7 @@
 
 #include <tests/ZVDodudKit/Model/Pages/SampleComic.h>
 
+#include <ZVDodudKit/Model/Images/Image.h>
 #include <ZVDodudKit/Model/Script/ScriptMetaData.h>
 
 #include <Platform/Text/AttributedString.h>
@@ -16,10 +17,12 @@
 
 namespace printtest {
 
-// The sample comic; its first two pages carry a balloon each (kBalloonTexts).
+// The sample comic; its first two pages carry a balloon each (kBalloonTexts), the third
+// a picture element of the cat photo (180 × 120 pixels) in a 240 × 160 point frame.
 struct BalloonComic {
     BalloonComic();
     pagetest::SampleComic sample;
+    std::shared_ptr<Image> picture;
     std::shared_ptr<Dodud> comic() const { return sample.comic(); }
 };
 inline const QStringList kBalloonTexts = {QStringLiteral("Look out below!"), QStringLiteral("Who left the cat here?")};
@@ -46,7 +49,5 @@ QList<Word> pdfWords(const QString& path, int page);
 QString pdfInfo(const QString& path, const QString& field, int page = 0);
 // The rows of pdfimages -list below its header, each split into columns.
 QList<QStringList> pdfImages(const QString& path);
-// Where build/ output of the tests goes (made on the way).
-QString outputPath(const QString& relative);
 
 }  // namespace printtest
