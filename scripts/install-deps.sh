@@ -38,6 +38,9 @@ packages=(
   libarchive-tools tar libxml2-utils qpdf poppler-utils libplist-utils imagemagick
   libtiff-tools pngcheck libopenjp2-tools libimage-exiftool-perl ghostscript librsvg2-bin fonts-dejavu-core xvfb xauth locales openssl
   unrtf
+  # peer tools of the book and comic-archive exports (epubcheck brings a Java runtime; tests run
+  # it as java -jar /usr/share/java/epubcheck.jar, since its wrapper needs binfmt_misc)
+  epubcheck zip unzip
   # benchmarks: peer tools (vips beside the GPU blur)
   libvips-tools
 )

@@ -1,6 +1,7 @@
 #include <Application/Exporters/ToonfoldExportersInitialize.h>
 
 #include <Application/Exporters/Base/ExporterFactory.h>
+#include <Application/Exporters/ImageFile/ImageFile_Exporter.h>
 #include <Application/Exporters/PDF/PDF_Exporter.h>
 
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
@@ -13,5 +14,6 @@ void ToonfoldExportersInitialize()
     std::call_once(once, [] {
         ZVDodudModelInitialize();
         ExporterFactory::registerExporterClass(PDF_Exporter::staticExporterClass());
+        ExporterFactory::registerExporterClass(ImageFile_Exporter::staticExporterClass());
     });
 }

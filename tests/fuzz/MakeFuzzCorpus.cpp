@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include <tests/ZVDodudKit/Model/Script/ScriptSamples.h>
+#include <tests/support/ComicWithEveryElementKind.h>
 
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Core/IndexPath.h>
@@ -50,6 +51,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUrl>
@@ -401,6 +403,30 @@ void comicSeeds()
     seed("comic_xml", QStringLiteral("template.xml"), archive(comic));
 }
 
+// A package's index as a save writes it, plain and compressed: a comic with every kind
+// of element, and the same saved as a template; then the hand-made documents of older
+// model versions, which take the upgrade's steps. The date of the save is fixed.
+void comicPackageSeeds(const QString& scratch)
+{
+    auto archive = [](const std::shared_ptr<Dodud>& comic) {
+        ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+        archiver.encodeRootObject(Value(comic));
+        static const QRegularExpression date(QStringLiteral("\\d{4}-\\d\\d-\\d\\d%20\\d\\d:\\d\\d:\\d\\d%20\\+0000"));
+        return QString::fromUtf8(archiver.xmlData()).replace(date, QStringLiteral("2026-01-01%2000:00:00%20+0000")).toUtf8();
+    };
+    const std::shared_ptr<Dodud> comic = modeltest::comicWithEveryElementKind();
+    const QByteArray index = archive(comic);
+    seed("comic_package", QStringLiteral("every-kind.xml"), index);
+    const QString compressed = QDir(scratch).filePath(QStringLiteral("index.xml.gz"));
+    if (ZVXMLFile::write(compressed, index, false))
+        seed("comic_package", QStringLiteral("every-kind.xml.gz"), readFile(compressed));
+    comic->setSavingAsTemplate(true);
+    seed("comic_package", QStringLiteral("every-kind-template.xml"), archive(comic));
+    const QDir fixtures(resourcesFolder() + QStringLiteral("/../tests/fixtures/upgrade"));
+    for (const QString& name : fixtures.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+        seed("comic_package", name, readFile(fixtures.filePath(name)));
+}
+
 // Our own RTF of a short script (fonts, sizes, bold, italic, underline, colour, tab
 // stops, alignment, characters beyond ASCII) and the hand-made files of other programs.
 void rtfSeeds()
@@ -443,6 +469,7 @@ int main(int argc, char** argv)
     brushSeeds();
     scriptSeeds();
     comicSeeds();
+    comicPackageSeeds(scratch.path());
     rtfSeeds();
     std::printf("%d seeds written to %s\n", written, argv[1]);
     return 0;

@@ -114,6 +114,17 @@ const platform::ClassInfo& Balloon::staticClassInfo()
             .property(
                 "tailType", [](const Balloon& b) { return Value(b.tailType()); },
                 [](Balloon& b, const Value& v) { b.setTailType(v.toInt()); })
+            .property(
+                "autocurve",
+                [](const Balloon& b) {
+                    const std::optional<bool> common = b.autocurve();
+                    return common ? Value(*common) : Value();
+                },
+                // Undo sets back what was read; a mixed balloon read as none.
+                [](Balloon& b, const Value& v) {
+                    if (!v.isNilOrNull())
+                        b.setAutocurve(v.toBool());
+                })
             .dependentKeys("tailType", {"balloon_tailType"})
             .build();
     return info;
@@ -393,6 +404,32 @@ float Balloon::tailWidth() const
     return cap != 0 ? std::min(float(cap), m) : m;
 }
 
+std::optional<bool> Balloon::autocurve() const
+{
+    std::optional<bool> common;
+    const auto agree = [&](bool automatic) {
+        if (common && *common != automatic)
+            return false;
+        common = automatic;
+        return true;
+    };
+    for (const std::shared_ptr<Tail>& tail : tails())
+        if (!agree(tail->autocurve()))
+            return std::nullopt;
+    for (const std::shared_ptr<Bubble>& bubble : bubbles())
+        if (!agree(bubble->autocurve()))
+            return std::nullopt;
+    return common;
+}
+
+void Balloon::setAutocurve(bool autocurve)
+{
+    for (const std::shared_ptr<Tail>& tail : tails())
+        tail->changeAutocurve(autocurve);
+    for (const std::shared_ptr<Bubble>& bubble : bubbles())
+        bubble->changeAutocurve(autocurve);
+}
+
 void Balloon::updateTails()
 {
     const std::shared_ptr<Bubble> primary = primaryBubble();
@@ -592,7 +629,7 @@ void Balloon::rotateByDegrees(float degrees, bool)
     for (const std::shared_ptr<Element>& element : ElementList(elements())) {
         if (auto bubble = std::dynamic_pointer_cast<Bubble>(element)) {
             const Point turned = rotation.transformPoint(bubble->center());
-            bubble->Element::rotateByDegrees(bubble->angle() + turn, false);
+            bubble->rotateByDegrees(bubble->angle() + turn, false, false);
             bubble->moveToPoint(turned, false, false);
         } else {
             element->applyTransform(rotation, false);
@@ -884,6 +921,10 @@ void Balloon::drawCachableAspectsWithContext(const DodudDrawingContext& context)
     }
     if (shadow)
         endShadowWithContext(context, g);
+    // Pictures lie above the fill and the stroke, each inside its bubble.
+    for (const std::shared_ptr<Bubble>& bubble : bubbles())
+        if (bubble->isImage())
+            bubble->drawImageWithContext(context);
     g->restoreGState();
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class Bubble;
@@ -110,6 +111,11 @@ public:
     void setTailType(std::int32_t type);
     // A sixth of the primary bubble's smaller side, capped by "balloon_tailWidth" unless 0.
     float tailWidth() const;
+    // "autocurve": the common value over the tails and bubbles (they answer whether they
+    // are automatic), none when two differ or there are no parts.
+    std::optional<bool> autocurve() const;
+    // Every tail and then every bubble takes the value (changeAutocurve).
+    void setAutocurve(bool autocurve);
     // Every tail starts at the primary bubble's centre again; then updateBubbles.
     void updateTails();
     void updateBubbles();

@@ -118,17 +118,11 @@ void Bubble::changeAutocurve(bool autocurve)
 
 void Bubble::setAutocurve(bool autocurve)
 {
-    const std::shared_ptr<Balloon> b = balloon();
-    if (!b || !isPrimary()) {
-        changeAutocurve(autocurve);
-        return;
-    }
     // The primary bubble speaks for the whole balloon.
-    for (const std::shared_ptr<Tail>& tail : b->tails())
-        tail->changeAutocurve(autocurve);
-    for (const std::shared_ptr<Bubble>& bubble : b->bubbles())
-        if (!bubble->isPrimary())
-            bubble->changeAutocurve(autocurve);
+    if (const std::shared_ptr<Balloon> b = balloon(); b && isPrimary())
+        b->setAutocurve(autocurve);
+    else
+        changeAutocurve(autocurve);
 }
 
 std::shared_ptr<PathNode> Bubble::automaticNode() const

@@ -2,19 +2,25 @@
 
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Tail.h>
+#include <ZVDodudKit/Model/Coding/ModelDecoding.h>
+#include <ZVDodudKit/Model/Drawing/DodudDrawingContext.h>
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Paths/PathNode.h>
+#include <ZVDodudKit/Model/Pictures/ImageHandle.h>
+#include <ZVDodudKit/Model/Pictures/ImageHelper.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
+#include <ZVGraphicsKit/Images/ZVImage.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
 #include <Platform/Core/Coder.h>
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Graphics/Color.h>
+#include <Platform/Graphics/GraphicsContext.h>
 
 using platform::Point;
 using platform::Rect;
@@ -28,6 +34,20 @@ constexpr char16_t VarietyKey[] = u"variety";
 constexpr char16_t MasterKey[] = u"master";
 constexpr char16_t CurvatureKey[] = u"curvature";
 constexpr char16_t TailEditedKey[] = u"isTailEdited";
+constexpr char16_t ImageInfoKey[] = u"imageInfo";
+
+// A picture state owned by the bubble, with neutral adjustments.
+std::shared_ptr<ImageHelper> newImageHelper(Element* owner)
+{
+    auto helper = std::make_shared<ImageHelper>();
+    helper->setElement(owner);
+    helper->setBrightness(ImageHelper::NeutralBrightness);
+    helper->setSaturation(ImageHelper::NeutralSaturation);
+    helper->setContrast(ImageHelper::NeutralContrast);
+    helper->setExposure(ImageHelper::NeutralExposure);
+    helper->setSharpness(ImageHelper::NeutralSharpness);
+    return helper;
+}
 
 std::shared_ptr<ZVBezierPath> clockwise(std::shared_ptr<ZVBezierPath> path)
 {
@@ -38,18 +58,20 @@ std::shared_ptr<ZVBezierPath> clockwise(std::shared_ptr<ZVBezierPath> path)
 
 }  // namespace
 
-Bubble::Bubble() = default;
+Bubble::Bubble() : _imageHelper(newImageHelper(this)) {}
 
 Bubble::Bubble(Size size, std::int32_t type, const std::shared_ptr<Balloon>& balloon)
     : TextElement(size, balloon ? balloon->styleDef() : nullptr),
       _type(type),
       _variety(Balloon::defaultVarietyForType(type)),
-      _balloon(balloon)
+      _balloon(balloon),
+      _imageHelper(newImageHelper(this))
 {
 }
 
-// Blur and the flips are copied with the other adjustments: a pasted, duplicated or
-// pictured bubble must look like its source.
+// The copy's picture state is its own, with the same picture. Blur and the flips are
+// copied with the other adjustments: a pasted, duplicated or pictured bubble must look
+// like its source.
 Bubble::Bubble(const Bubble& other)
     : TextElement(other),
       _type(other._type),
@@ -57,18 +79,24 @@ Bubble::Bubble(const Bubble& other)
       _balloon(other._balloon),
       _curvature(other._curvature ? std::make_shared<PathNode>(*other._curvature) : nullptr),
       _isTailEdited(other._isTailEdited),
-      _flippedVerticalAxis(other._flippedVerticalAxis),
-      _flippedHorizontalAxis(other._flippedHorizontalAxis),
-      _blur(other._blur),
-      _brightness(other._brightness),
-      _saturation(other._saturation),
-      _contrast(other._contrast),
-      _exposure(other._exposure),
-      _sharpness(other._sharpness)
+      _imageHelper(newImageHelper(this))
 {
+    const ImageHelper& source = *other._imageHelper;
+    _imageHelper->setImageHandle(source.imageHandle());
+    _imageHelper->setBrightness(source.brightness());
+    _imageHelper->setContrast(source.contrast());
+    _imageHelper->setExposure(source.exposure());
+    _imageHelper->setSaturation(source.saturation());
+    _imageHelper->setSharpness(source.sharpness());
+    _imageHelper->setBlur(source.blur());
+    _imageHelper->setFlippedVerticalAxis(source.flippedVerticalAxis());
+    _imageHelper->setFlippedHorizontalAxis(source.flippedHorizontalAxis());
 }
 
-Bubble::~Bubble() = default;
+Bubble::~Bubble()
+{
+    _imageHelper->setElement(nullptr);
+}
 
 const platform::ClassInfo& Bubble::staticClassInfo()
 {
@@ -122,6 +150,8 @@ const platform::ClassInfo& Bubble::staticClassInfo()
             .property(
                 "sharpness", [](const Bubble& b) { return Value(b.sharpness()); },
                 [](Bubble& b, const Value& v) { b.setSharpness(v.toFloat()); })
+            .property("imageHandle", &Bubble::imageHandle, &Bubble::setImageHandle)
+            .property("isImage", [](const Bubble& b) { return Value(b.isImage()); }, nullptr)
             .build();
     return info;
 }
@@ -129,6 +159,7 @@ const platform::ClassInfo& Bubble::staticClassInfo()
 void Bubble::encodeWithCoder(platform::Coder& coder) const
 {
     TextElement::encodeWithCoder(coder);
+    coder.encodeObject(Value(_imageHelper), ImageInfoKey);
     if (const std::shared_ptr<Balloon> b = balloon())
         coder.encodeConditionalObject(b, MasterKey);
     coder.encodeInt32(_type, TypeKey);
@@ -142,6 +173,10 @@ bool Bubble::initWithCoder(platform::Coder& coder)
 {
     if (!TextElement::initWithCoder(coder))
         return false;
+    // A bubble stored without a picture state keeps its empty one.
+    if (std::shared_ptr<ImageHelper> helper =
+            ZVDodudModel::decodeOptionalObject<ImageHelper>(coder, ImageInfoKey, "picture state"))
+        setImageHelper(helper);
     _balloon = coder.decodeObjectOfClass<Balloon>(MasterKey);
     _type = coder.decodeInt32ForKey(TypeKey);
     _variety = coder.containsValueForKey(VarietyKey) ? coder.decodeFloatForKey(VarietyKey)
@@ -179,7 +214,8 @@ QStringList Bubble::otherUndoableProperties()
     return TextElement::otherUndoableProperties()
            + QStringList{QStringLiteral("flippedVerticalAxis"), QStringLiteral("flippedHorizontalAxis"),
                          QStringLiteral("brightness"), QStringLiteral("contrast"), QStringLiteral("exposure"),
-                         QStringLiteral("saturation"), QStringLiteral("sharpness"), QStringLiteral("type"),
+                         QStringLiteral("imageHandle"), QStringLiteral("saturation"), QStringLiteral("sharpness"),
+                         QStringLiteral("type"),
                          QStringLiteral("variety"), QString::fromUtf16(CurvatureKey),
                          QString::fromUtf16(TailEditedKey), QStringLiteral("tailIsEdited")};
 }
@@ -384,61 +420,212 @@ void Bubble::resizeToSize(Size size, bool withSubElements)
     }
 }
 
-// --- Picture adjustments
+void Bubble::rotateByDegrees(float degrees, bool withSubElements, bool updateBalloon)
+{
+    const std::shared_ptr<Balloon> b = updateBalloon ? balloon() : nullptr;
+    if (b)
+        b->beginTransaction(kHVElementTransactionExtent);
+    TextElement::rotateByDegrees(degrees, withSubElements);
+    if (b) {
+        b->updateGeometryFromSubcomponents();
+        b->endTransaction();
+    }
+}
+
+// --- The picture
+
+void Bubble::setImageHelper(const std::shared_ptr<ImageHelper>& helper)
+{
+    if (!helper || helper == _imageHelper)
+        return;
+    _imageHelper->setElement(nullptr);
+    _imageHelper = helper;
+    _imageHelper->setElement(this);
+}
+
+std::shared_ptr<ImageHandle> Bubble::imageHandle() const
+{
+    return _imageHelper->imageHandle();
+}
+
+void Bubble::setImageHandle(const std::shared_ptr<ImageHandle>& handle)
+{
+    changeValueForKey(u"isImage", [&] {
+        changeValueForKey(u"imageHandle", [&] { _imageHelper->setImageHandle(handle); });
+    });
+}
+
+std::shared_ptr<ZVImage> Bubble::image() const
+{
+    return _imageHelper->image();
+}
+
+QString Bubble::fileInfo() const
+{
+    return _imageHelper->fileInfo();
+}
+
+bool Bubble::isImage() const
+{
+    return _imageHelper->imageHandle() != nullptr;
+}
+
+bool Bubble::isUsingImage(const ImageHandle& handle) const
+{
+    if (const std::shared_ptr<ImageHandle> own = imageHandle(); own && own->isEqual(handle))
+        return true;
+    return TextElement::isUsingImage(handle);
+}
+
+std::vector<std::shared_ptr<ImageHandle>> Bubble::imageHandles() const
+{
+    std::vector<std::shared_ptr<ImageHandle>> handles;
+    if (std::shared_ptr<ImageHandle> own = imageHandle())
+        handles.push_back(std::move(own));
+    const auto rest = TextElement::imageHandles();
+    handles.insert(handles.end(), rest.begin(), rest.end());
+    return handles;
+}
+
+void Bubble::reconnectImagesFromDodud(Dodud& dodud)
+{
+    _imageHelper->reconnectImagesFromDodud(dodud);
+    TextElement::reconnectImagesFromDodud(dodud);
+}
+
+void Bubble::dodudWillClose()
+{
+    _imageHelper->purge();
+    _imageHelper->setElement(nullptr);
+    TextElement::dodudWillClose();
+}
+
+void Bubble::purge()
+{
+    _imageHelper->purge();
+    TextElement::purge();
+}
+
+void Bubble::drawImageWithContext(const DodudDrawingContext& context)
+{
+    const std::shared_ptr<ImageHandle> handle = imageHandle();
+    const std::shared_ptr<ZVImage> picture = handle ? handle->image() : nullptr;
+    platform::GraphicsContext* g = context.currentContext();
+    const std::shared_ptr<ZVBezierPath> outline = outlinePath();
+    if (!picture || !g || !outline)
+        return;
+    platform::GraphicsContext::CurrentScope scope(g);
+    g->saveGState();
+    if (const std::optional<ZVAffineTransform> rotation = rotationTransformWithAngle(angle()))
+        g->concatCTM(rotation->transformStruct());
+    outline->addClip();
+    // The picture fills the outline's bounds, keeping its proportions; the clip crops it.
+    const Rect r = ZVFitRectInRect(Rect(Point(0, 0), picture->size()), outline->bounds(), true);
+    if (flippedHorizontalAxis() || flippedVerticalAxis()) {
+        g->translateCTM(r.midX(), r.midY());
+        g->scaleCTM(flippedHorizontalAxis() ? -1 : 1, flippedVerticalAxis() ? -1 : 1);
+        g->translateCTM(-r.midX(), -r.midY());
+    }
+    _imageHelper->drawImageInRect(r, context);
+    g->restoreGState();
+}
+
+// --- Flips and adjustments
+
+bool Bubble::flippedVerticalAxis() const
+{
+    return _imageHelper->flippedVerticalAxis();
+}
 
 void Bubble::setFlippedVerticalAxis(bool flipped)
 {
-    changeValueForKey(u"flippedVerticalAxis", [&] { _flippedVerticalAxis = flipped; });
+    changeValueForKey(u"flippedVerticalAxis", [&] { _imageHelper->setFlippedVerticalAxis(flipped); });
+}
+
+bool Bubble::flippedHorizontalAxis() const
+{
+    return _imageHelper->flippedHorizontalAxis();
 }
 
 void Bubble::setFlippedHorizontalAxis(bool flipped)
 {
-    changeValueForKey(u"flippedHorizontalAxis", [&] { _flippedHorizontalAxis = flipped; });
+    changeValueForKey(u"flippedHorizontalAxis", [&] { _imageHelper->setFlippedHorizontalAxis(flipped); });
+}
+
+void Bubble::setAdjustment(QStringView key, float value, float (ImageHelper::*get)() const,
+                           void (ImageHelper::*set)(float))
+{
+    if (value != ((*_imageHelper).*get)())
+        changeValueForKey(key, [&] { ((*_imageHelper).*set)(value); });
+}
+
+float Bubble::blur() const
+{
+    return _imageHelper->blur();
 }
 
 void Bubble::setBlur(float blur)
 {
-    if (blur != _blur)
-        changeValueForKey(u"blur", [&] { _blur = blur; });
+    setAdjustment(u"blur", blur, &ImageHelper::blur, &ImageHelper::setBlur);
+}
+
+float Bubble::brightness() const
+{
+    return _imageHelper->brightness();
 }
 
 void Bubble::setBrightness(float value)
 {
-    if (value != _brightness)
-        changeValueForKey(u"brightness", [&] { _brightness = value; });
+    setAdjustment(u"brightness", value, &ImageHelper::brightness, &ImageHelper::setBrightness);
+}
+
+float Bubble::saturation() const
+{
+    return _imageHelper->saturation();
 }
 
 void Bubble::setSaturation(float value)
 {
-    if (value != _saturation)
-        changeValueForKey(u"saturation", [&] { _saturation = value; });
+    setAdjustment(u"saturation", value, &ImageHelper::saturation, &ImageHelper::setSaturation);
+}
+
+float Bubble::contrast() const
+{
+    return _imageHelper->contrast();
 }
 
 void Bubble::setContrast(float value)
 {
-    if (value != _contrast)
-        changeValueForKey(u"contrast", [&] { _contrast = value; });
+    setAdjustment(u"contrast", value, &ImageHelper::contrast, &ImageHelper::setContrast);
+}
+
+float Bubble::exposure() const
+{
+    return _imageHelper->exposure();
 }
 
 void Bubble::setExposure(float value)
 {
-    if (value != _exposure)
-        changeValueForKey(u"exposure", [&] { _exposure = value; });
+    setAdjustment(u"exposure", value, &ImageHelper::exposure, &ImageHelper::setExposure);
+}
+
+float Bubble::sharpness() const
+{
+    return _imageHelper->sharpness();
 }
 
 void Bubble::setSharpness(float value)
 {
-    if (value != _sharpness)
-        changeValueForKey(u"sharpness", [&] { _sharpness = value; });
+    setAdjustment(u"sharpness", value, &ImageHelper::sharpness, &ImageHelper::setSharpness);
 }
 
 void Bubble::reset()
 {
-    setBrightness(0);
-    setSaturation(1);
-    setContrast(1);
-    setExposure(0);
-    setSharpness(0);
+    setBrightness(ImageHelper::NeutralBrightness);
+    setSaturation(ImageHelper::NeutralSaturation);
+    setContrast(ImageHelper::NeutralContrast);
+    setExposure(ImageHelper::NeutralExposure);
+    setSharpness(ImageHelper::NeutralSharpness);
 }
 
 // --- Asked of the balloon
@@ -511,6 +698,8 @@ Value Bubble::valueForUndefinedKey(QStringView key) const
 
 void Bubble::setValueForUndefinedKey(const Value& value, QStringView key)
 {
+    if (key.startsWith(u"image"))
+        _imageHelper->setNeedsRefiltering(true);
     const std::shared_ptr<Balloon> b = balloon();
     if (!isOwnStyleKey(key) && b) {
         b->setValueForKey(value, key);

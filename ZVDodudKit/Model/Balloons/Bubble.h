@@ -8,26 +8,37 @@
 //
 // A bubble has no style of its own: it keeps overrides only for font, text and picture
 // keys and passes every other style key, its panel, page, lock and clipping to its balloon.
+//
+// A bubble may show a picture instead of its text: its picture state (an ImageHelper whose
+// element is the bubble) holds the reference, the flips and the photo adjustments, and the
+// balloon draws the picture clipped to the bubble's outline, filling it, above the
+// balloon's fill and stroke. The text of a bubble with a picture is not drawn.
 
 #include <ZVDodudKit/Model/Text/TextElement.h>
 
 #include <memory>
 
 class Balloon;
+class ImageHandle;
+class ImageHelper;
 class PathNode;
+class ZVImage;
 
 class Bubble : public TextElement {
 public:
     Bubble();
     // initWithSize:type:balloon: the caller inserts the bubble into the balloon.
     Bubble(platform::Size size, std::int32_t type, const std::shared_ptr<Balloon>& balloon);
-    // Type, variety, the picture adjustments, blur and flips are copied.
+    // Type, variety, the picture reference with the adjustments, blur and flips are copied
+    // into a picture state of the copy's own.
     Bubble(const Bubble& other);
     ~Bubble() override;
 
     static const platform::ClassInfo& staticClassInfo();
     const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
     std::shared_ptr<platform::Object> copy() const override { return copyElement(*this); }
+    // After TextElement's keys: "imageInfo" (the picture state), "master", "type",
+    // "variety", "curvature" (when there is one), "isTailEdited".
     void encodeWithCoder(platform::Coder& coder) const override;
     bool initWithCoder(platform::Coder& coder) override;
     QString description() const override;
@@ -104,6 +115,12 @@ public:
     using Element::moveToPoint;
     void resizeToSize(platform::Size size, bool withSubElements) override;
     using Element::resizeToSize;
+    // Element's turn, inside the balloon's extent transaction and followed by its geometry
+    // update when asked.
+    void rotateByDegrees(float degrees, bool withSubElements, bool updateBalloon);
+    // Always with the sub-elements and the balloon's update, whatever the flag says.
+    void rotateByDegrees(float degrees, bool) override { rotateByDegrees(degrees, true, true); }
+    using Element::rotateByDegrees;
     void applyTransform(const ZVAffineTransform& transform, bool withSubElements, bool updateBalloon);
     void applyTransform(const ZVAffineTransform& transform, bool withSubElements) override
     {
@@ -111,22 +128,45 @@ public:
     }
     void applyTransform(const ZVAffineTransform& transform) override { applyTransform(transform, true, true); }
 
-    // --- Picture adjustments (the picture itself is not kept yet)
-    bool flippedVerticalAxis() const { return _flippedVerticalAxis; }
+    // --- The picture (the picture state's)
+    const std::shared_ptr<ImageHelper>& imageHelper() const { return _imageHelper; }
+    // Takes the picture state and makes the bubble its element (a null one is refused:
+    // a bubble always has one).
+    void setImageHelper(const std::shared_ptr<ImageHelper>& helper);
+    std::shared_ptr<ImageHandle> imageHandle() const;
+    // Announces "isImage" around the change of "imageHandle".
+    void setImageHandle(const std::shared_ptr<ImageHandle>& handle);
+    // The picture as drawn (filtered when the style or an adjustment asks for it).
+    std::shared_ptr<ZVImage> image() const;
+    QString fileInfo() const;
+    // Whether the bubble shows a picture.
+    bool isImage() const override;
+    bool canBeFlipped() const override { return isImage(); }
+    bool isUsingImage(const ImageHandle& handle) const override;
+    std::vector<std::shared_ptr<ImageHandle>> imageHandles() const override;
+    void reconnectImagesFromDodud(Dodud& dodud) override;
+    void dodudWillClose() override;
+    void purge() override;
+    // The picture filling the bubble's outline (cropped by it), turned with the bubble
+    // and flipped as set; nothing without a picture. The balloon calls it.
+    void drawImageWithContext(const DodudDrawingContext& context);
+
+    // Flips and adjustments; a setter given the current value announces nothing.
+    bool flippedVerticalAxis() const;
     void setFlippedVerticalAxis(bool flipped);
-    bool flippedHorizontalAxis() const { return _flippedHorizontalAxis; }
+    bool flippedHorizontalAxis() const;
     void setFlippedHorizontalAxis(bool flipped);
-    float blur() const { return _blur; }
+    float blur() const;
     void setBlur(float blur);
-    float brightness() const { return _brightness; }
+    float brightness() const;
     void setBrightness(float value);
-    float saturation() const { return _saturation; }
+    float saturation() const;
     void setSaturation(float value);
-    float contrast() const { return _contrast; }
+    float contrast() const;
     void setContrast(float value);
-    float exposure() const { return _exposure; }
+    float exposure() const;
     void setExposure(float value);
-    float sharpness() const { return _sharpness; }
+    float sharpness() const;
     void setSharpness(float value);
     // The five adjustments back to neutral; blur stays.
     void reset();
@@ -168,12 +208,7 @@ private:
     std::shared_ptr<PathNode> automaticNode() const;
     std::shared_ptr<const PathNode> _curvature;
     bool _isTailEdited = false;
-    bool _flippedVerticalAxis = false;
-    bool _flippedHorizontalAxis = false;
-    float _blur = 0;
-    float _brightness = 0;
-    float _saturation = 1;
-    float _contrast = 1;
-    float _exposure = 0;
-    float _sharpness = 0;
+    // Sets one adjustment inside the announcement of its key, when it changes.
+    void setAdjustment(QStringView key, float value, float (ImageHelper::*get)() const, void (ImageHelper::*set)(float));
+    std::shared_ptr<ImageHelper> _imageHelper;
 };

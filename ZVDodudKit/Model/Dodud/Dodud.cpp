@@ -698,8 +698,13 @@ std::shared_ptr<Page> Dodud::newPage()
 
 void Dodud::addDefaultTemplatePage()
 {
-    if (_templatePages.empty())
-        _templatePages.push_back(makePage(_pageFormat->size(), nullptr));
+    if (!_templatePages.empty())
+        return;
+    // Linked to this comic as a read comic's template pages are, so that it is stored the
+    // same way (with the comic's usable size) before and after the comic is reopened.
+    std::shared_ptr<Page> page = makePage(_pageFormat->size(), nullptr);
+    page->setDodud(selfDodud());
+    _templatePages.push_back(std::move(page));
 }
 
 std::int32_t Dodud::pageNumberForPage(const Page& page) const

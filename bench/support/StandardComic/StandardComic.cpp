@@ -3,6 +3,7 @@
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
 #include <ZVDodudKit/Model/Balloons/Tail.h>
+#include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
@@ -20,6 +21,8 @@
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVFoundation/XML/ZVXMLUnarchiver.h>
 
 #include <Platform/Core/Error.h>
 #include <Platform/Graphics/Color.h>
@@ -29,7 +32,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
-#include <QTemporaryDir>
+#include <QSaveFile>
 
 #include <array>
 #include <memory>
@@ -95,9 +98,11 @@ QString defaultPhotosDirectory()
     return QStringLiteral(TF_STANDARD_COMIC_PHOTOS_DIR);
 }
 
-// The scaled copies, one folder per source folder and size, for the whole process.
+// The scaled copies, one folder per size, written once per process. The folder's path is
+// the same in every run (the comic's picture records name it), and each copy is written
+// beside its place and renamed into it, so programs running at once never read half a file.
 struct ScaledPhotos {
-    QTemporaryDir folder;
+    QString folder;
     std::array<QString, StandardComicPhotoCount> files;
 };
 
@@ -110,8 +115,9 @@ const ScaledPhotos& scaledPhotos(const QString& source, int longerSide)
     if (const auto found = made.find(key); found != made.end())
         return **found;
     auto scaled = std::make_shared<ScaledPhotos>();
-    if (!scaled->folder.isValid())
-        throw std::runtime_error("the standard comic cannot make a folder for its scaled photos");
+    scaled->folder = QDir::temp().filePath(QStringLiteral("toonfold-standard-comic-%1").arg(longerSide));
+    if (!QDir().mkpath(scaled->folder))
+        throw std::runtime_error("the standard comic cannot make its folder of scaled photos " + scaled->folder.toStdString());
     for (int i = 0; i < StandardComicPhotoCount; ++i) {
         const QString path = QDir(source).filePath(QString::fromLatin1(Photos[std::size_t(i)].file));
         QImage image(path);
@@ -124,8 +130,9 @@ const ScaledPhotos& scaledPhotos(const QString& source, int longerSide)
         image.setDotsPerMeterX(2835);
         image.setDotsPerMeterY(2835);
         const QString file =
-            scaled->folder.filePath(QFileInfo(path).completeBaseName() + QStringLiteral("-%1.jpg").arg(longerSide));
-        if (!image.save(file, "JPEG", 88))
+            QDir(scaled->folder).filePath(QFileInfo(path).completeBaseName() + QStringLiteral("-%1.jpg").arg(longerSide));
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "JPEG", 88) || !out.commit())
             throw std::runtime_error("the standard comic cannot write its scaled photo " + file.toStdString());
         scaled->files[std::size_t(i)] = file;
     }
@@ -308,6 +315,30 @@ private:
     std::array<std::shared_ptr<Balloon>, BalloonPeriod> m_balloons;
 };
 
+// The comic as its document holds it: written and read back, so every number is what the
+// file says (six significant digits) and what is worked out from them, and every style
+// type has its default style. A comic opened from a file saves as it was read.
+std::shared_ptr<Dodud> savedAndOpened(const std::shared_ptr<Dodud>& made, const QString& imageFolder)
+{
+    ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    archiver.encodeRootObject(Value(made));
+    QList<ZVXMLUnarchiver::Warning> warnings;
+    platform::Error error;
+    auto comic = ZVXMLUnarchiver::unarchiveObjectWithData(archiver.xmlData(), ZVDodudModel::DocumentNamespacePrefix,
+                                                          ZVDodudModel::DocumentNamespaceURL, &warnings, &error)
+                     .objectAs<Dodud>();
+    if (!comic || !warnings.isEmpty())
+        throw std::runtime_error("the standard comic does not read back: " + error.localizedDescription().toStdString()
+                                 + " (" + std::to_string(warnings.size()) + " warnings)");
+    // A new comic has no history; the next save writes the first entry.
+    comic->resetRevisionHistory();
+    if (!comic->imageManager()->setWorkingImageDir(imageFolder, &error))
+        throw std::runtime_error("the standard comic cannot use its photo folder: "
+                                 + error.localizedDescription().toStdString());
+    comic->reconnectImages();
+    return comic;
+}
+
 }  // namespace
 
 void useStandardComicEnvironment()
@@ -319,7 +350,7 @@ void useStandardComicEnvironment()
 
 QString standardComicImageFolder(const StandardComicOptions& options)
 {
-    return scaledPhotos(photosDirectoryOf(options), options.photoSize).folder.path();
+    return scaledPhotos(photosDirectoryOf(options), options.photoSize).folder;
 }
 
 std::shared_ptr<Dodud> makeStandardComic(const StandardComicOptions& options)
@@ -334,11 +365,16 @@ std::shared_ptr<Dodud> makeStandardComic(const StandardComicOptions& options)
     a4->setRightMarginInPoints(18);
     a4->setBottomMarginInPoints(18);
     auto comic = Dodud::newDodudWithPageFormat(*a4);
+    // Every style type has its default style, as in a comic that was saved and opened
+    // again (a new comic has no stamp style until then).
+    for (const QString& type : Stylesheet::styleTypes())
+        if (!comic->stylesheet()->styleWithName(StyleNameDefault, type))
+            comic->stylesheet()->addStyle(Stylesheet::defaultStyleForType(type), type);
     const auto store = comic->imageManager();
     platform::Error error;
     // The scaled photos lie in the working folder already: they are taken in as the
     // package's own pictures, without a copy.
-    if (!store->setWorkingImageDir(scaled.folder.path(), &error))
+    if (!store->setWorkingImageDir(scaled.folder, &error))
         throw std::runtime_error("the standard comic cannot use its photo folder: "
                                  + error.localizedDescription().toStdString());
     std::array<std::shared_ptr<ImageHandle>, StandardComicPhotoCount> photos;
@@ -351,7 +387,7 @@ std::shared_ptr<Dodud> makeStandardComic(const StandardComicOptions& options)
     PageMaker maker(*comic, photos);
     for (int number = 1; number <= options.pageCount; ++number)
         maker.make(number);
-    return comic;
+    return options.asSavedAndOpened ? savedAndOpened(comic, scaled.folder) : comic;
 }
 
 }  // namespace tfbench

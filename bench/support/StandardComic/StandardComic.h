@@ -13,8 +13,9 @@
 // The comic is the same in every run: texts, kinds and places follow from the page's
 // number, the pictures have fixed identifiers, and irregular outlines are seeded by the
 // bubbles themselves. The photos are read from the photo folder, scaled down once per
-// process into a folder of scaled copies that every comic made in the process uses as its
-// picture store's working folder: all pages share the four pictures.
+// process into a folder of scaled copies ("toonfold-standard-comic-<size>" in the
+// temporary folder, the same path in every run) that every comic uses as its picture
+// store's working folder: all pages share the four pictures.
 //
 // Main thread, after the model's initialiser (ZVDodudModelInitialize) has run.
 
@@ -33,6 +34,10 @@ struct StandardComicOptions {
     QString photosDirectory;
     // The longer side of the scaled photos, in pixels.
     int photoSize = 400;
+    // The comic as a document that was saved and opened again: its numbers are what the
+    // file holds (six significant digits), so it saves as it was read. Without it the
+    // comic is as made, and its first save rounds it (tails move by a few thousandths).
+    bool asSavedAndOpened = true;
 };
 
 // The four photos of the comic, in the order the panels use them.

@@ -4,6 +4,7 @@
 #include <bench/support/StandardComic/StandardComic.h>
 
 #include <tests/ZVDodudKit/Model/Drawing/DrawingTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
@@ -118,8 +119,7 @@ TEST_F(StandardComicTest, APageDrawsEveryKindOfElement)
     canvas.bitmap().fillRect(Rect(0, 0, 595, 842));
     page->drawElementsInRect(page->frame(), canvas.context());
 
-    QDir().mkpath(QStringLiteral(TF_CONTACT_SHEET_DIR));
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_DIR "/standard-comic-page-10.png");
+    const QString file = tftest::contactSheetPath(QStringLiteral("standard-comic-page-10.png"));
     ASSERT_TRUE(canvas.bitmap().image().copy().save(file));
     std::printf("standard comic page: %s\n", qPrintable(file));
 
@@ -151,4 +151,61 @@ TEST_F(StandardComicTest, APageDrawsEveryKindOfElement)
             const tftest::Pixel p = canvas.pixel(int(c.x * scale), int(c.y * scale) - 1);
             EXPECT_TRUE(p.r > 200 && p.g > 200 && p.b > 200 || p.r < 60) << "balloon fill or its text";
         }
+}
+
+namespace {
+
+// The document without its revision history, which every save extends by the save's own
+// entry (its date).
+QByteArray withoutRevisionHistory(QByteArray xml)
+{
+    const QByteArray open = "<tf:revisionHistory>", close = "</tf:revisionHistory>";
+    const qsizetype start = xml.indexOf(open), end = xml.indexOf(close);
+    return start < 0 || end < start ? xml : xml.remove(start, end + close.size() - start);
+}
+
+}  // namespace
+
+TEST_F(StandardComicTest, SavesLoadsBackEqualAndRenders)
+{
+    const auto comic = tfbench::makeStandardComic({.pageCount = 20});
+    const QByteArray saved = write(Value(comic));
+    ASSERT_FALSE(saved.isEmpty());
+    QList<ZVXMLUnarchiver::Warning> warnings;
+    const auto loaded = read(saved, &warnings).objectAs<Dodud>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(warnings.isEmpty()) << warningTypes(warnings).join(u", ").toStdString();
+    ASSERT_EQ(loaded->pages().size(), 20u);
+    EXPECT_EQ(loaded->countOfElements(), comic->countOfElements());
+    loaded->reconnectImages();
+
+    const QByteArray again = write(Value(loaded));
+    const QByteArray a = withoutRevisionHistory(saved), b = withoutRevisionHistory(again);
+    ASSERT_LT(a.size(), saved.size()) << "the revision history was not found";
+    if (a != b) {
+        qsizetype i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        ADD_FAILURE() << "the documents differ at byte " << i << ":\n  saved: " << a.mid(std::max<qsizetype>(0, i - 1500), 1800).toStdString()
+                      << "\n  again: " << b.mid(std::max<qsizetype>(0, i - 1500), 1800).toStdString();
+    }
+
+    // The loaded comic draws as the made one does.
+    const auto draw = [](const Page& page) {
+        drawingtest::Canvas canvas(595, 842);
+        canvas.bitmap().setFillColor(RGBAColor{1, 1, 1, 1});
+        canvas.bitmap().fillRect(Rect(0, 0, 595, 842));
+        const_cast<Page&>(page).drawElementsInRect(page.frame(), canvas.context());
+        return canvas.bitmap().image().copy();
+    };
+    const QImage made = draw(*comic->pages()[9]), read = draw(*loaded->pages()[9]);
+    int differing = 0;
+    for (int y = 0; y < made.height(); ++y)
+        for (int x = 0; x < made.width(); ++x)
+            differing += made.pixel(x, y) != read.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    if (differing) {
+        made.save(tftest::contactSheetPath(QStringLiteral("standard-comic-made.png")));
+        read.save(tftest::contactSheetPath(QStringLiteral("standard-comic-read.png")));
+    }
 }

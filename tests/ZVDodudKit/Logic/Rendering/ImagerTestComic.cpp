@@ -14,6 +14,7 @@
 
 #include <Platform/Text/AttributedString.h>
 #include <Platform/Text/Font.h>
+#include <tests/support/TestPaths.h>
 
 using namespace platform;
 
@@ -47,7 +48,7 @@ std::shared_ptr<E> placed(std::shared_ptr<E> element, Rect frame)
 
 QImage photo(const char* name)
 {
-    QImage image(QStringLiteral(TF_FIXTURES_DIR "/") + QString::fromLatin1(name));
+    QImage image(tftest::sourcePath(QStringLiteral("tests/fixtures/")) + QString::fromLatin1(name));
     EXPECT_FALSE(image.isNull()) << name;
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);
@@ -102,7 +103,7 @@ ImagerTestComic::ImagerTestComic()
     const Rect lower(left, wide.maxY() + gutter, (inner - gutter) / 2, h - 72 - wide.size.height - gutter - 24);
     const Rect right = lower.offsetBy(lower.size.width + gutter, 0);
     auto p1 = addPanel(wide);
-    addPhoto("photos/coffee-240.jpg", p1, wide.insetBy(-20, -40).offsetBy(30, 0));
+    addPhoto("photos/coffee-240.jpg", p1, wide.insetBy(-20, -40).offsetBy(10, 0));
     auto p2 = addPanel(lower);
     addPhoto("model/chelsea.jpg", p2, Rect(lower.minX() - 60, lower.minY() - 10, lower.size.height * 1.5, lower.size.height + 20));
     auto p3 = addPanel(right);
@@ -136,7 +137,7 @@ ImagerTestComic::ImagerTestComic()
     auto letteringStyle = Stylesheet::defaultStyleForType(QStringLiteral("Lettering"));
     auto l = std::make_shared<Lettering>(Size(200, 70), letteringStyle, QStringLiteral("KAPOW!"));
     l->setValueForKey(font("DejaVuSans-Bold", 44).toValue(), StyleFontFont);
-    l->setCenter(Point(right.midX(), right.maxY() - 60));
+    l->moveToPoint(Point(right.midX(), right.maxY() - 60));
     l->setAngle(-12);
     comic.addElementToElement(l, page);
     lettering = l;

@@ -1,6 +1,7 @@
 // Finding and reading a package's comic and information list: which index file is
 // taken, and what a damaged package gives back.
 
+#include <tests/support/ComicWithEveryElementKind.h>
 #include <tests/support/Files.h>
 #include <tests/support/LogCapture.h>
 #include <tests/support/ModelTestSupport.h>
@@ -18,6 +19,8 @@
 #include <Platform/Core/PropertyListSerialization.h>
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -237,4 +240,44 @@ TEST_F(PackageLoadingTest, TheInformationListIsFoundUnderItsCurrentName)
         EXPECT_FALSE(notAList.domain().isEmpty());
     }
     EXPECT_EQ(Dodud::infoPListPathForPath(QStringLiteral("/a/b.toonfold")), QStringLiteral("/a/b.toonfold/Info.plist"));
+}
+
+TEST_F(PackageLoadingTest, AComicWithEveryElementKindReadsBackAsItWasSaved)
+{
+    const auto comic = modeltest::comicWithEveryElementKind();
+    save(comic);
+    QByteArray saved;
+    ASSERT_TRUE(ZVXMLFile::read(inPackage(QStringLiteral("index.xml.gz")), &saved));
+
+    QList<ZVXMLUnarchiver::Warning> warnings;
+    Error error;
+    const auto loaded = Dodud::dodudWithContentsOfFile(package.path(), &warnings, &error);
+    ASSERT_TRUE(loaded) << error.localizedFailureReason().toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warningTypes(warnings).join(u", ").toStdString();
+
+    QSet<QString> kinds;
+    for (const auto& element : loaded->elements())
+        kinds.insert(element->className());
+    for (const auto& page : loaded->pages())
+        kinds.insert(page->className());
+    for (const char* kind : {"Page", "ArtPage", "Panel", "ArtPanel", "Image", "Caption", "TextElement", "Balloon", "Bubble",
+                             "Tail", "Lettering", "Shape", "GroupElement", "Stamp"})
+        EXPECT_TRUE(kinds.contains(QString::fromLatin1(kind))) << kind;
+    EXPECT_EQ(loaded->countOfElements(), comic->countOfElements());
+
+    // Written again from the history it was saved with, it is the same document (the
+    // date of the save aside).
+    loaded->resetRevisionHistory();
+    static const QRegularExpression date(QStringLiteral("\\d{4}-\\d\\d-\\d\\d%20\\d\\d:\\d\\d:\\d\\d%20\\+0000"));
+    const auto undated = [](const QByteArray& xml) { return QString::fromUtf8(xml).replace(date, QStringLiteral("DATE")); };
+    const QString again = undated(write(Value(loaded)));
+    const QString original = undated(saved);
+    EXPECT_EQ(again.size(), original.size());
+    EXPECT_TRUE(again == original) << "first difference at " << [&] {
+        qsizetype i = 0;
+        while (i < again.size() && i < original.size() && again[i] == original[i])
+            ++i;
+        return (original.mid(std::max<qsizetype>(0, i - 200), 400) + QStringLiteral("\n---\n")
+                + again.mid(std::max<qsizetype>(0, i - 200), 400)).toStdString();
+    }();
 }

@@ -4,6 +4,7 @@
 #include <tests/support/Files.h>
 #include <tests/support/LogCapture.h>
 #include <tests/support/ModelTestSupport.h>
+#include <tests/support/TestPaths.h>
 #include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
@@ -13,6 +14,8 @@
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Images/Image.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Pictures/ImageFile.h>
+#include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
@@ -28,7 +31,7 @@ class ModelUpgradeTest : public modeltest::ModelTest {
 protected:
     static QByteArray fixture(const char* name)
     {
-        const QByteArray bytes = tftest::readFile(QStringLiteral(TF_UPGRADE_FIXTURES_DIR "/") + QString::fromLatin1(name));
+        const QByteArray bytes = tftest::readFile(tftest::sourcePath(QStringLiteral("tests/fixtures/upgrade/") + QString::fromLatin1(name)));
         EXPECT_FALSE(bytes.isEmpty()) << name;
         return bytes;
     }
@@ -48,6 +51,13 @@ protected:
         return found;
     }
     static float width(const StyleAccess& object) { return object.floatValueForKey(StyleStrokeWidth); }
+    // Whether the fixture's one picture record ignores the orientation its file states.
+    static bool ignoresOrientation(const Dodud& comic)
+    {
+        const auto file = comic.imageManager()->imageFileForID(QStringLiteral("5B1D2C3A-0000-4000-8000-000000000001"));
+        EXPECT_TRUE(file);
+        return file && file->ignoreImageOrientation();
+    }
 
     tftest::ZVLoggingLevelScope level{ZVLogLevelInfo};
 };
@@ -151,6 +161,7 @@ TEST_F(ModelUpgradeTest, AVersion100ComicHasItsBalloonStrokesHalved)
     // The first version's step is not taken from version 100.
     EXPECT_EQ(style(*comic, "Shape")->boolValueForKey(StyleStrokeOutlineCompact),
               Stylesheet::defaultStyleForType(QStringLiteral("Shape"))->boolValueForKey(StyleStrokeOutlineCompact));
+    EXPECT_TRUE(ignoresOrientation(*comic)) << "pictures of older comics were shown as stored";
     EXPECT_FALSE(comic->isDirty());
 }
 
@@ -196,5 +207,6 @@ TEST_F(ModelUpgradeTest, ACurrentOrNewerComicIsLeftAsItIs)
         EXPECT_EQ(log.count(QStringLiteral("upgrading model")), 0);
         EXPECT_FLOAT_EQ(width(*style(*comic, "Balloon")), 3.0f);
         EXPECT_FLOAT_EQ(width(*comic->pages().at(0)->elements()[0]), 4.0f);
+        EXPECT_FALSE(ignoresOrientation(*comic));
     }
 }

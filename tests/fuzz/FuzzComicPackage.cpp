@@ -1,0 +1,81 @@
+// A package's comic index, found and read the way a document opens it ("index.xml.gz"
+// for gzip data, else "index.xml"): whatever the file holds, loading gives a comic or
+// nothing with an error, never both and never neither. A comic it gives is whole: it has
+// a page and a master page, indexes only its own elements, and saved into a package of
+// its own it loads back without a warning.
+
+#include "FuzzSupport.h"
+
+#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
+
+#include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Elements/Element.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVFoundation/XML/ZVXMLFile.h>
+#include <ZVFoundation/XML/ZVXMLUnarchiver.h>
+
+#include <Platform/Core/Error.h>
+
+#include <QDir>
+
+namespace {
+
+QString describe(const QList<ZVXMLUnarchiver::Warning>& warnings)
+{
+    QStringList lines;
+    for (const auto& w : warnings)
+        lines << w.value(QStringLiteral("type")).toString() + QStringLiteral(": ")
+                     + w.value(QStringLiteral("description")).toString();
+    return lines.join(u'\n');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzsupport::initialize(argc, argv);
+    ZVDodudModelInitialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray input = fuzzsupport::bytes(data, size);
+    const QString package = fuzzsupport::freshFolder();
+    const bool compressed = input.startsWith("\x1f\x8b");
+    fuzzsupport::writeFile(package, compressed ? QStringLiteral("index.xml.gz") : QStringLiteral("index.xml"), input);
+
+    QList<ZVXMLUnarchiver::Warning> warnings;
+    platform::Error error;
+    const std::shared_ptr<Dodud> comic = Dodud::dodudWithContentsOfFile(package, &warnings, &error);
+    if (!comic) {
+        fuzzsupport::require(!error.domain().isEmpty(), "no comic comes with an error");
+        return 0;
+    }
+    fuzzsupport::require(error.domain().isEmpty(), "a comic comes without an error");
+    for (qsizetype i = 0; i < warnings.size(); ++i)
+        fuzzsupport::require(!warnings.mid(i + 1).contains(warnings[i]), "each warning is handed back once", describe(warnings));
+    fuzzsupport::require(!comic->pages().empty() && comic->masterPage(), "a comic read has a page and a master page");
+    for (const auto& element : comic->elements())
+        fuzzsupport::require(element->dodud() == comic, "every indexed element belongs to the comic");
+
+    // Saved as a package's index and loaded again, nothing of it is damaged.
+    const QString saved = QDir(package).filePath(QStringLiteral("saved"));
+    fuzzsupport::require(QDir().mkpath(saved), "a package folder can be made");
+    // Written in place, not atomically: the fuzzer has no use for the synced backup.
+    ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    archiver.encodeRootObject(platform::Value(comic));
+    platform::Error writeError;
+    fuzzsupport::require(ZVXMLFile::write(QDir(saved).filePath(QStringLiteral("index.xml.gz")), archiver.xmlData(), false, &writeError),
+                         "a comic read can be saved", writeError.localizedFailureReason());
+    QList<ZVXMLUnarchiver::Warning> again;
+    platform::Error readError;
+    const std::shared_ptr<Dodud> back = Dodud::dodudWithContentsOfFile(saved, &again, &readError);
+    fuzzsupport::require(back != nullptr, "a comic saved loads back", readError.localizedFailureReason());
+    fuzzsupport::require(again.isEmpty(), "a comic saved loads back without warnings", describe(again));
+    fuzzsupport::require(back->countOfElements() == comic->countOfElements() && back->pages().size() == comic->pages().size(),
+                         "a comic saved loads back with its pages and elements");
+    return 0;
+}
