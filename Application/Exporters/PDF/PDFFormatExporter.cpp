@@ -1,5 +1,6 @@
 #include <Application/Exporters/PDF/PDFFormatExporter.h>
 
+#include <Application/Exporters/Bitmap/BitmapFormatExporter.h>
 #include <Application/Exporters/Printing/RVPrintView.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
@@ -13,8 +14,6 @@
 #include <Platform/Core/UserDefaults.h>
 #include <Platform/Graphics/BlendMode.h>
 #include <Platform/Graphics/GraphicsContext.h>
-#include <Platform/Graphics/ImageDestination.h>
-#include <Platform/Graphics/ImageTypes.h>
 
 namespace {
 
@@ -27,29 +26,6 @@ QList<PDFFormatExporter::MenuItem> menuItems(const platform::Value& list)
             items.append({item.value(QStringLiteral("title")).toString(), item.value(QStringLiteral("tag")).toInt()});
     }
     return items;
-}
-
-// The picture-format codes: 0 TIFF (LZW), 1 BMP, 2 GIF, 3 JPEG, 4 PNG, 5 JPEG 2000; JPEG
-// and JPEG 2000 take the quality. The resolution is recorded as given.
-QByteArray encodePicture(const QImage& picture, int format, float quality, int dpi, platform::Error* error)
-{
-    static const QString types[] = {platform::ImageTypeTIFF, platform::ImageTypeBMP, platform::ImageTypeGIF,
-                                    platform::ImageTypeJPEG, platform::ImageTypePNG, platform::ImageTypeJPEG2000};
-    const QString type = format >= 0 && format <= 5 ? types[format] : platform::ImageTypeJPEG;
-    auto destination = platform::ImageDestination::createWithData(type, error);
-    if (!destination)
-        return {};
-    platform::ImageDestination::Properties properties;
-    properties.dpiWidth = dpi;
-    properties.dpiHeight = dpi;
-    if (format == 0)
-        properties.tiffCompression = platform::ImageDestination::TIFFCompression::LZW;
-    if (format == 3 || format == 5 || format < 0 || format > 5)
-        properties.lossyCompressionQuality = quality;
-    destination->addImage(picture, properties);
-    if (!destination->finalize(error))
-        return {};
-    return destination->data();
 }
 
 }  // namespace
@@ -150,7 +126,7 @@ QByteArray PDFFormatExporter::generateImageDataForPage(const std::shared_ptr<Pag
         return {};
     }
     platform::Error error;
-    QByteArray data = encodePicture(bitmap, format, quality, dpi, &error);
+    QByteArray data = BitmapFormatExporter::encodePicture(bitmap, format, quality, dpi, &error);
     if (data.isEmpty())
         ZV_ERROR(QStringLiteral("couldn't encode the page: %1").arg(error.localizedDescription()));
     return data;
