@@ -224,6 +224,11 @@ std::shared_ptr<Dodud> dodudFromXML(const XMLElement* root, LegacyReadContext& c
     std::shared_ptr<Dodud> dodud = Dodud::newDodud();
     if (const std::shared_ptr<Stylesheet> stylesheet = stylesheetFromXML(root->FirstChildElement("stylesheet"), context))
         dodud->replaceStylesheet(stylesheet);
+    // Every style type a document read back has (the stamps' too), so that the converted
+    // comic saves and reopens unchanged.
+    for (const QString& type : Stylesheet::styleTypes())
+        if (!dodud->stylesheet()->styleWithName(QStringLiteral("default"), type))
+            dodud->stylesheet()->addStyle(Stylesheet::defaultStyleForType(type), type);
     context.setStylesheet(dodud->stylesheet());
     loadAttributesFromXML(*dodud, root->FirstChildElement("attributes"), context);
     // Settings may have changed the format: pages take its size.

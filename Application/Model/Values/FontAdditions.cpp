@@ -148,12 +148,18 @@ std::optional<LegacyFontFields> tokenizeQuotedFontText(const QByteArray& text)
 namespace {
 
 // The font of that name, else the family's member with the traits; null when neither.
-platform::Font matchFont(QString family, QString name, double size, bool italic, bool bold)
+// The first version's name of the shipped lettering face.
+void applyPlanetBensonRule(QString& name, QString& family)
 {
     if (name == QLatin1String("PlanetBenson2")) {
         name = QStringLiteral("PlanetBensonTwo-Regular");
         family = QStringLiteral("Planet Benson Two");
     }
+}
+
+platform::Font matchFont(QString family, QString name, double size, bool italic, bool bold)
+{
+    applyPlanetBensonRule(name, family);
     const platform::FontManager& manager = platform::FontManager::sharedFontManager();
     platform::Font font = name.isEmpty() ? platform::Font() : platform::Font::fontWithName(name, size);
     if (!font && !family.isEmpty()) {
@@ -176,11 +182,14 @@ platform::Font matchFont(QString family, QString name, double size, bool italic,
 platform::Font fontWithFamily(const QString& family, const QString& fontName, double size, const QString& style,
                               const QString& weight)
 {
+    QString name = fontName;
+    QString familyName = family;
+    applyPlanetBensonRule(name, familyName);
     platform::Font font =
-        matchFont(family, fontName, size, style == QLatin1String("italic"), weight == QLatin1String("bold"));
+        matchFont(familyName, name, size, style == QLatin1String("italic"), weight == QLatin1String("bold"));
     if (!font) {
         ZV_ERROR(QStringLiteral("error: unable to match family: %1, size: %2 style: %3 weight: %4, reverting to system font")
-                     .arg(family, platform::numbertext::fixedString(size), style, weight));
+                     .arg(familyName, platform::numbertext::fixedString(size), style, weight));
         font = platform::Font::systemFontOfSize(size);
     }
     return font;

@@ -82,7 +82,7 @@ platform::Value objectFromXMLNode(const tinyxml2::XMLNode* node)
             return platform::AttributedString(attributedStringFromXMLNode(node)).toValue();
     }
     if (isNumberText(value)) {
-        if (platform::Value number = numberFromXMLNode(node); !number.isNull())
+        if (platform::Value number = numberFromXMLNode(node); !number.isNil())
             return number;
     }
     return platform::Value(stringFromXMLNode(node));
