@@ -347,6 +347,7 @@ std::shared_ptr<Dodud> dodudFromLegacyFolder(const QString& folder, const QStrin
             page->setThumbnail(ZVImage::imageWithCGImage(decoded.mirrored(false, true)));
         }
     }
+    updateModelFromLegacyDodud(*dodud);
     if (warnings)
         warnings->append(context.warnings());
     return dodud;

@@ -34,8 +34,9 @@ std::shared_ptr<Dodud> dodudWithData(const QByteArray& data, LegacyReadContext& 
 // dodudFromXML:: the comic of the root element.
 std::shared_ptr<Dodud> dodudFromXML(const tinyxml2::XMLElement* root, LegacyReadContext& context);
 
-// The comic of an unpacked first-version folder, pictures reconnected and thumbnails
-// set, with its default template page and master page. Null without "DodudData.tfc"
+// The comic of an unpacked first-version folder, pictures reconnected, thumbnails set
+// and the model updated (updateModelFromLegacyDodud), with its default template page and
+// master page. Null without "DodudData.tfc"
 // and its backup (no error: `*missing` says so), or with a damaged XML file
 // (ZVFileIOError -1006 for `displayPath`, "Unable to open %@\nbecause the file is damaged").
 std::shared_ptr<Dodud> dodudFromLegacyFolder(const QString& folder, const QString& displayPath,

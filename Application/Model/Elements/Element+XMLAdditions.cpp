@@ -463,7 +463,9 @@ void performSanityChecks(Element& element, LegacyReadContext&)
     }
     for (const auto& bubble : balloon->bubbles())
         bubble->resetControlPoints();
-    balloon->updateGeometryFromSubcomponents();
+    // The balloon's geometry follows from its parts (merging their outlines, the costly
+    // step of reading): the open updates it once, after the model upgrade has moved
+    // every balloon with its parts (updateModelFromLegacyDodud).
 }
 
 }  // namespace ToonfoldModel

@@ -250,7 +250,6 @@ TEST_F(LegacyFolderTest, TheConvertedComicWritesAndReadsBackTheSame)
 {
     const Opened opened = openFolder(copyOfFixture(QStringLiteral("comic")));
     ASSERT_TRUE(opened.dodud);
-    ToonfoldModel::updateModelFromLegacyDodud(*opened.dodud);
     static const QRegularExpression date(QStringLiteral("\\d{4}-\\d\\d-\\d\\d%20\\d\\d:\\d\\d:\\d\\d%20\\+0000"));
     const auto write = [](const std::shared_ptr<Dodud>& comic) {
         ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
