@@ -88,7 +88,7 @@ void loadAttributesFromXML(Dodud& dodud, const XMLElement* attributes, LegacyRea
             }
         } else if (name == "portraitMode" && integer) {
             auto format = platform::copyOf(*dodud.pageFormat());
-            format->setPortrait(*integer == 1);
+            format->setPortrait(*integer != 0);
             dodud.setPageFormat(format);
         } else if (name == "gridInterval" && integer) {
             view.setMajorGridSpacing(float(4 * *integer));
