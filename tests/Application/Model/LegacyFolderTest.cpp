@@ -21,7 +21,9 @@
 #include <ZVDodudKit/Model/Text/Caption.h>
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVFoundation/XML/ZVXMLFile.h>
 #include <ZVFoundation/XML/ZVXMLUnarchiver.h>
+#include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVGraphicsKit/Colour/ZVColorStop.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
@@ -29,8 +31,10 @@
 #include <Platform/Graphics/Color.h>
 
 #include <tests/support/LogCapture.h>
+#include <tests/support/TestPaths.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -257,11 +261,17 @@ TEST_F(LegacyFolderTest, TheConvertedComicWritesAndReadsBackTheSame)
         return QString::fromUtf8(archiver.xmlData()).replace(date, QStringLiteral("DATE"));
     };
     const QString first = write(opened.dodud);
-    QList<ZVXMLUnarchiver::Warning> warnings;
-    const auto back = ZVXMLUnarchiver::unarchiveObjectWithData(first.toUtf8(), ZVDodudModel::DocumentNamespacePrefix,
-                                                               ZVDodudModel::DocumentNamespaceURL, &warnings)
-                          .objectAs<Dodud>();
-    ASSERT_TRUE(back);
+    // Saved as a package (its index and pictures), left for a person to look at, and
+    // opened again.
+    const QString index = tftest::testOutputPath(QStringLiteral("files/legacy-converted/index.xml.gz"));
+    const QString package = QFileInfo(index).path();
+    platform::Error error;
+    ASSERT_TRUE(ZVXMLFile::write(index, first.toUtf8(), false, &error)) << error.localizedDescription().toStdString();
+    ASSERT_TRUE(opened.dodud->imageManager()->copyImagesToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(QFileInfo(package + QStringLiteral("/Images/harbour.jpg")).isFile());
+    QList<platform::ValueMap> warnings;
+    const auto back = Dodud::dodudWithContentsOfFile(package, &warnings, &error);
+    ASSERT_TRUE(back) << error.localizedDescription().toStdString();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.size();
     EXPECT_EQ(back->pages().size(), 2u);
     EXPECT_EQ(back->elements().size(), opened.dodud->elements().size());
