@@ -46,6 +46,42 @@ void boxLine(std::uint8_t* line, int count, std::ptrdiff_t step, int size, std::
     }
 }
 
+// The same box blur down every column at once: the mask is walked row by row (a column
+// at a time strides through memory and misses the cache on every sample), with one
+// running sum per column over a copy of the rows as they were.
+void boxColumns(std::uint8_t* pixels, int width, int height, int stride, int size, std::vector<std::uint8_t>& rows,
+                std::vector<int>& sums)
+{
+    const int r = size / 2;
+    if (r <= 0)
+        return;
+    rows.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels + std::ptrdiff_t(y) * stride, width, rows.data() + std::ptrdiff_t(y) * width);
+    const auto row = [&](int y) { return rows.data() + std::ptrdiff_t(y) * width; };
+    sums.assign(std::size_t(width), 0);
+    for (int y = 0; y <= std::min(r, height - 1); ++y) {
+        const std::uint8_t* in = row(y);
+        for (int x = 0; x < width; ++x)
+            sums[std::size_t(x)] += in[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* out = pixels + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; ++x)
+            out[x] = std::uint8_t((sums[std::size_t(x)] + size / 2) / size);
+        if (const int add = y + r + 1; add < height) {
+            const std::uint8_t* in = row(add);
+            for (int x = 0; x < width; ++x)
+                sums[std::size_t(x)] += in[x];
+        }
+        if (const int remove = y - r; remove >= 0) {
+            const std::uint8_t* in = row(remove);
+            for (int x = 0; x < width; ++x)
+                sums[std::size_t(x)] -= in[x];
+        }
+    }
+}
+
 }  // namespace
 
 int ShadowBlur::margin(double radiusInPixels)
@@ -63,11 +99,11 @@ void ShadowBlur::blurAlpha(std::uint8_t* pixels, int width, int height, int stri
     int sizes[3];
     boxSizes(sigma, sizes);
     std::vector<int> scratch;
+    std::vector<std::uint8_t> rows;
     for (int size : sizes) {
         for (int y = 0; y < height; ++y)
             boxLine(pixels + std::ptrdiff_t(y) * stride, width, 1, size, scratch);
-        for (int x = 0; x < width; ++x)
-            boxLine(pixels + x, height, stride, size, scratch);
+        boxColumns(pixels, width, height, stride, size, rows, scratch);
     }
 }
 
