@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -36,6 +37,27 @@
 namespace {
 
 constexpr int PageCount = 200;
+
+// The shared photos beside the checkout (the build folder's cache names the checkout),
+// or $TF_LEGACY_PHOTOS_DIR.
+QString photosFolder()
+{
+    if (const QString set = qEnvironmentVariable("TF_LEGACY_PHOTOS_DIR"); !set.isEmpty())
+        return set;
+    QDir folder = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absoluteDir();
+    do {
+        QFile cache(folder.filePath(QStringLiteral("CMakeCache.txt")));
+        if (cache.open(QIODevice::ReadOnly)) {
+            const QByteArray key("CMAKE_HOME_DIRECTORY:INTERNAL=");
+            while (!cache.atEnd()) {
+                const QByteArray line = cache.readLine().trimmed();
+                if (line.startsWith(key))
+                    return QFile::decodeName(line.mid(key.size())) + QStringLiteral("/../shared/photos");
+            }
+        }
+    } while (folder.cdUp());
+    throw std::runtime_error("no build folder above the program; set TF_LEGACY_PHOTOS_DIR");
+}
 
 struct Fixture {
     QTemporaryDir folder;
@@ -51,7 +73,7 @@ struct Fixture {
 
     Fixture()
     {
-        const QDir photos(QString::fromUtf8(TF_LEGACY_PHOTOS_DIR));
+        const QDir photos(photosFolder());
         QStringList pictures;
         for (const char* name : {"coffee.png", "astronaut.png", "rocket.jpg", "chelsea.png"})
             pictures << photos.filePath(QString::fromLatin1(name));
