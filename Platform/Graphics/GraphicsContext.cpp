@@ -169,24 +169,20 @@ cairo_surface_t* surfaceOverPicture(const QImage& picture, cairo_format_t format
 
 // Names the pixels of `surface` for cairo's PDF backend, which writes a single image
 // object for all the draws whose sources carry the same name instead of one per draw.
-// `variant` tells apart the surfaces made of one picture (a mask's alpha, a part).
-void tagPicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant)
+void setPictureName(cairo_surface_t* surface, const QByteArray& name)
 {
-    if (!surface)
-        return;
-    const QByteArray id = "toonfold-" + PictureIdentity::of(picture) + '-' + variant;
-    auto* bytes = static_cast<unsigned char*>(std::malloc(size_t(id.size())));
+    auto* bytes = static_cast<unsigned char*>(std::malloc(size_t(name.size())));
     if (!bytes)
         return;
-    std::memcpy(bytes, id.constData(), size_t(id.size()));
-    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, (unsigned long)id.size(), std::free,
+    std::memcpy(bytes, name.constData(), size_t(name.size()));
+    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, (unsigned long)name.size(), std::free,
                                     bytes)
         != CAIRO_STATUS_SUCCESS)
         std::free(bytes);
 }
 
 // A surface over a picture's own memory where its layout allows, else over a converted
-// copy; null for a null picture. Tagged with the picture's id.
+// copy; null for a null picture.
 cairo_surface_t* surfaceForImage(const QImage& image)
 {
     if (image.isNull())
@@ -202,7 +198,6 @@ cairo_surface_t* surfaceForImage(const QImage& image)
             surface = surfaceOverPicture(image.convertToFormat(QImage::Format_RGB32), CAIRO_FORMAT_RGB24);
         break;
     }
-    tagPicture(surface, image, "colour");
     return surface;
 }
 
@@ -219,7 +214,6 @@ cairo_surface_t* alphaSurfaceForMask(const QImage& mask)
         surface = surfaceOverPicture(mask.convertToFormat(QImage::Format_Alpha8), CAIRO_FORMAT_A8);
     else
         surface = surfaceOverPicture(mask.convertToFormat(QImage::Format_Grayscale8), CAIRO_FORMAT_A8);
-    tagPicture(surface, mask, "mask");
     return surface;
 }
 
@@ -303,8 +297,22 @@ void GraphicsContext::releaseCairo()
     }
 }
 
+void GraphicsContext::namePicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant)
+{
+    if (!surface || cairo_surface_get_type(m_surface) != CAIRO_SURFACE_TYPE_PDF)
+        return;
+    QByteArray name = "toonfold-" + PictureIdentity::of(picture) + '-' + variant;
+    // cairo 1.16 lists an image object in a page's resources once for every draw, and a
+    // repeated key makes the page dictionary invalid: the n-th draw of a picture on a
+    // page gets the n-th name, each still shared by all pages.
+    const int use = ++m_pictureUsesOnPage[name];
+    name += '#' + QByteArray::number(use);
+    setPictureName(surface, name);
+}
+
 void GraphicsContext::resetState(const AffineTransform& initialCTM, const AffineTransform& deviceFromBase)
 {
+    m_pictureUsesOnPage.clear();
     if (m_cr)
         cairo_destroy(m_cr);
     m_cr = cairo_create(m_surface);
@@ -916,6 +924,7 @@ void GraphicsContext::clipToMask(const Rect& rect, const QImage& mask)
         cairo_surface_destroy(surface);
         return;
     }
+    namePicture(surface, mask, "mask");
     // Padded: the rect clip ends the mask, without faded edges.
     cairo_pattern_t* pattern = picturePattern(surface, pictureMatrix(rect, mask.width(), mask.height()),
                                               cairoFilter(state().interpolation), CAIRO_EXTEND_PAD);
@@ -981,14 +990,15 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
     // reaching outside the part. The whole picture is drawn from its own surface, which
     // is what the PDF backend recognises when the picture is drawn again.
     cairo_surface_t* surface = whole;
+    QByteArray variant = QByteArrayLiteral("whole");
     if (part != Rect(0, 0, image.width(), image.height())) {
         surface = cairo_surface_create_for_rectangle(whole, part.minX(), part.minY(), part.width(), part.height());
         cairo_surface_destroy(whole);
-        tagPicture(surface, image,
-                   QByteArrayLiteral("part-") + QByteArray::number(int(part.minX())) + ','
-                       + QByteArray::number(int(part.minY())) + ',' + QByteArray::number(int(part.width())) + ','
-                       + QByteArray::number(int(part.height())));
+        variant = QByteArrayLiteral("part-") + QByteArray::number(int(part.minX())) + ','
+            + QByteArray::number(int(part.minY())) + ',' + QByteArray::number(int(part.width())) + ','
+            + QByteArray::number(int(part.height()));
     }
+    namePicture(surface, image, variant);
     if (!prepare()) {
         cairo_surface_destroy(surface);
         return;
@@ -1032,6 +1042,7 @@ void GraphicsContext::drawTiledImage(const Rect& tile, const QImage& image)
         cairo_surface_destroy(surface);
         return;
     }
+    namePicture(surface, image, "tile");
     const cairo_matrix_t m = pictureMatrix(tile.standardized(), image.width(), image.height());
     const cairo_filter_t filter = cairoFilter(state().interpolation);
     Operation operation;

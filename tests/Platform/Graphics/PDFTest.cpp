@@ -223,10 +223,11 @@ TEST(PDFContext, PicturesDrawnAgainShareOneImageUntilTheyChange)
         QImage picture = photo;
         draw(picture);
         draw(picture);
-        pdf->beginPage();   // a part of it, and the whole picture again
+        pdf->beginPage();   // a part of it, and the whole picture twice
         pdf->setInterpolationQuality(InterpolationQuality::None);
         pdf->drawImage(Rect(0, 0, 32, 24), fresh ? picture.copy() : picture, Rect(0, 0, 32, 24));
         pdf->drawImage(Rect(32, 24, 32, 24), fresh ? picture.copy() : picture);
+        pdf->drawImage(Rect(32, 0, 32, 24), fresh ? picture.copy() : picture);
         pdf->endPage();
         picture.setPixel(0, 0, qRgb(0, 0, 255));   // changed in place: a different picture
         draw(picture);
@@ -240,15 +241,17 @@ TEST(PDFContext, PicturesDrawnAgainShareOneImageUntilTheyChange)
     const QString separate = write(true, QStringLiteral("separate.pdf"));
 
     const std::vector<int> objects = imageObjects(shared);
-    ASSERT_EQ(objects.size(), 6u) << testing::PrintToString(objects);   // the draws, in page order
+    ASSERT_EQ(objects.size(), 7u) << testing::PrintToString(objects);   // the draws, in page order
     EXPECT_EQ(objects[0], objects[1]);
-    EXPECT_EQ(objects[0], objects[3]);   // page 3's whole picture and the untouched original on page 5
-    EXPECT_EQ(objects[0], objects[5]);
+    EXPECT_EQ(objects[0], objects[3]);   // page 3's first whole picture and the untouched original on page 5
+    EXPECT_EQ(objects[0], objects[6]);
     EXPECT_NE(objects[2], objects[0]);   // the part is an image of its own
-    EXPECT_NE(objects[4], objects[0]);   // the changed picture too
-    EXPECT_EQ(std::set<int>(objects.begin(), objects.end()).size(), 3u);
+    // A page lists each image once: its second draw there is another object.
+    EXPECT_NE(objects[4], objects[0]);
+    EXPECT_NE(objects[5], objects[0]);   // the changed picture
+    EXPECT_EQ(std::set<int>(objects.begin(), objects.end()).size(), 4u);
     const std::vector<int> separateObjects = imageObjects(separate);
-    EXPECT_EQ(std::set<int>(separateObjects.begin(), separateObjects.end()).size(), 6u);
+    EXPECT_EQ(std::set<int>(separateObjects.begin(), separateObjects.end()).size(), 7u);
     EXPECT_LT(QFileInfo(shared).size(), QFileInfo(separate).size());
 
     // Shared or not, the pages look the same, the changed pixel included.
