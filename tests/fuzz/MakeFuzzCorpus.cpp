@@ -10,6 +10,7 @@
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Core/IndexPath.h>
 #include <Platform/Core/PropertyListSerialization.h>
+#include <Platform/Core/StringsFile.h>
 #include <Platform/Graphics/Color.h>
 #include <Platform/Graphics/ImageDestination.h>
 #include <Platform/Text/AttributedString.h>
@@ -448,6 +449,23 @@ void rtfSeeds()
         seed("rtf", name, readFile(fixtures.filePath(name)));
 }
 
+// Translation tables: our writer's, and the hand-written forms (comments, bare words,
+// escapes, UTF-16 with its mark).
+void stringsFileSeeds()
+{
+    const StringsFile::Table table{{QStringLiteral("Page 1"), QStringLiteral("Seite 1")},
+                                   {QStringLiteral("He said \"no\"\n"), QStringLiteral("Er sagte \u201enein\u201c\t\U0001F600")}};
+    seed("strings_file", QStringLiteral("written.strings"), StringsFile::dataWithTable(table));
+    const QString handWritten = QStringLiteral("/* Title */\n\"TITLE\" = \"Titre\";\n// bare\nkey_1 = value.2;\n\"OK\";\n\"esc\" = \"\\U00e9\\\"\\\\\";\n");
+    seed("strings_file", QStringLiteral("hand.strings"), handWritten.toUtf8());
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const QChar c : handWritten) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    seed("strings_file", QStringLiteral("utf16.strings"), utf16);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -471,6 +489,7 @@ int main(int argc, char** argv)
     comicSeeds();
     comicPackageSeeds(scratch.path());
     rtfSeeds();
+    stringsFileSeeds();
     std::printf("%d seeds written to %s\n", written, argv[1]);
     return 0;
 }
