@@ -9,6 +9,8 @@
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Styles/StyleDef.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 
 #include <Platform/Core/PropertyListSerialization.h>
@@ -56,6 +58,7 @@ protected:
 TEST_F(PackageInfoTest, ListsTheFirstPagesPanelsInWritingOrder)
 {
     auto comic = Dodud::newDodud();
+    comic->addPage(comic->newPage());
     const auto page = comic->pages().front();
     comic->addElementToElement(panelAt({100, 200}, {150.5, 80}, 0), page);
     comic->addElementToElement(panelAt({300, 420.25}, {90, 60}, 12.5f), page);
@@ -66,7 +69,10 @@ TEST_F(PackageInfoTest, ListsTheFirstPagesPanelsInWritingOrder)
     comic->addElementToElement(panelAt({1, 1}, {2, 2}, 0), comic->pages().back());
 
     const auto info = PackageInfo::infoForDodud(*comic, {1, 0}, false);
-    EXPECT_EQ(keysOf(info), (QStringList{u"ModelVersion"_qs, u"dirtyPages"_qs, u"hasPanels"_qs, u"panels"_qs}));
+    EXPECT_EQ(keysOf(info), (QStringList{u"ModelVersion"_qs, u"dirtyPages"_qs, u"hasPanels"_qs, u"panels"_qs,
+                                         u"imageFilterID"_qs, u"imageFilterParameter"_qs}));
+    const auto imageStyle = comic->stylesheet()->styleWithName(u"default"_qs, u"Image"_qs);
+    EXPECT_EQ(valueOf(info, u"imageFilterID"_qs), imageStyle->valueForUndefinedKey(u"image_filterID"));
     EXPECT_EQ(valueOf(info, u"ModelVersion"_qs), Value(300LL));
     EXPECT_EQ(valueOf(info, u"dirtyPages"_qs), Value(ValueList{Value(1LL), Value(0LL)}));
     EXPECT_EQ(valueOf(info, u"hasPanels"_qs), Value(true));
@@ -117,6 +123,10 @@ TEST_F(PackageInfoTest, SiblingProductKeysAndAComicWithoutPages)
         PageFormat format(*Dodud::newDodud()->pageFormat());
         format.setPortrait(!c.landscapeFormat);
         auto comic = Dodud::newDodudWithPageFormat(format);
+        if (!c.removePages)
+            comic->addPage(comic->newPage());
+        // Without a default picture filter, so only the keys in question remain.
+        comic->stylesheet()->styleWithName(u"default"_qs, u"Image"_qs)->changeValue(Value(), u"image_filterID");
         if (c.removePages)
             while (!comic->pages().empty())
                 comic->removeObjectFromPagesAtIndex(comic->pages().size() - 1);
