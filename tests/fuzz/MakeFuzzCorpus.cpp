@@ -4,6 +4,8 @@
 
 #include "FuzzSupport.h"
 
+#include <Application/Documents/Files/PackageInfo.h>
+
 #include <tests/ZVDodudKit/Model/Script/ScriptSamples.h>
 #include <tests/support/ComicWithEveryElementKind.h>
 
@@ -466,6 +468,18 @@ void stringsFileSeeds()
     seed("strings_file", QStringLiteral("utf16.strings"), utf16);
 }
 
+// Information lists as a save writes them: a comic with panels on its first page, dirty
+// pages and the sibling product's keys.
+void packageInfoSeeds()
+{
+    const auto comic = modeltest::comicWithEveryElementKind();
+    const auto plain = ToonfoldDocuments::PackageInfo::infoForDodud(*comic, {}, false);
+    const auto full = ToonfoldDocuments::PackageInfo::infoForDodud(*comic, {0, 2, 1}, true);
+    seed("package_info", QStringLiteral("plain.plist"), PropertyListSerialization::dataWithOrderedDictionary(plain, PropertyListFormat::XML));
+    seed("package_info", QStringLiteral("full.plist"), PropertyListSerialization::dataWithOrderedDictionary(full, PropertyListFormat::XML));
+    seed("package_info", QStringLiteral("full.bplist"), PropertyListSerialization::dataWithOrderedDictionary(full, PropertyListFormat::Binary));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -490,6 +504,7 @@ int main(int argc, char** argv)
     comicPackageSeeds(scratch.path());
     rtfSeeds();
     stringsFileSeeds();
+    packageInfoSeeds();
     std::printf("%d seeds written to %s\n", written, argv[1]);
     return 0;
 }
