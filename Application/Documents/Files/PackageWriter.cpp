@@ -12,13 +12,20 @@
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVGraphicsKit/Images/ZVImage.h>
+#include <ZVGraphicsKit/Images/ZVImageRep.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ToonfoldDocuments {
 
@@ -62,6 +69,33 @@ bool writePicture(const QByteArray& data, const QString& path, platform::Error* 
         return fail(error, ZVFileIOErrorWriteData, path);
     }
     return true;
+}
+
+bool isPlainFile(const QString& path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The last good package's file of that name becomes the new package's too when it is a
+// plain file holding these bytes; otherwise the bytes are written.
+bool linkOrWrite(const QString& last, const QByteArray& data, const QString& path, platform::Error* error)
+{
+    if (isPlainFile(last) && QFileInfo(last).size() == data.size() && readFile(last) == data
+        && ::link(QFile::encodeName(last).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    return writePicture(data, path, error);
+}
+
+QString inLastPackage(const PackageWriter::Source& source, const QString& folder, const QString& name)
+{
+    return source.lastPackagePath.isEmpty() ? QString() : QDir(source.lastPackagePath).filePath(folder + u'/' + name);
 }
 
 }  // namespace
@@ -167,8 +201,16 @@ bool PackageWriter::addQuickLookThumbnailToPath(const Source& source, const QStr
     const QString folder = QDir(path).filePath(QuickLookFolderName);
     QDir().mkpath(folder);
     const auto& pages = source.dodud->pages();
-    return writePicture(PageThumbnails::quickLookPNG(*source.thumbnailer, pages.empty() ? nullptr : pages.front()),
-                        QDir(folder).filePath(QuickLookFileName), error);
+    const std::shared_ptr<Page> first = pages.empty() ? nullptr : pages.front();
+    const QString destination = QDir(folder).filePath(QuickLookFileName);
+    // The first page is as it was at the last save: its thumbnail is the same picture
+    // and it is not waiting for a new one.
+    const QString last = inLastPackage(source, QuickLookFolderName, QuickLookFileName);
+    if (first && source.memo && first->thumbnail() && source.memo->quickLookThumbnail.lock() == first->thumbnail()
+        && !isDirty(source, first) && isPlainFile(last)
+        && ::link(QFile::encodeName(last).constData(), QFile::encodeName(destination).constData()) == 0)
+        return true;
+    return writePicture(PageThumbnails::quickLookPNG(*source.thumbnailer, first), destination, error);
 }
 
 bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QString& path, platform::Error* error)
@@ -185,13 +227,24 @@ bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QStrin
     double value = 0;
     for (const auto& page : dodud.pages()) {
         const bool dirty = isDirty(source, page);
-        const QByteArray jpeg = PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
+        const QString name = PageThumbnails::pageName(number, QStringLiteral("jpg"));
+        const QString workingFile = working.isEmpty() ? QString() : QDir(working).filePath(name);
+        // A thumbnail that is the working storage's file of this page (read from it, or
+        // written there by the last save) is saved as those bytes, not encoded again.
+        const std::shared_ptr<ZVImage> held = page->thumbnail();
+        const bool isWorkingFile = !dirty && held && !workingFile.isEmpty() && held->URL().isLocalFile()
+            && held->URL().toLocalFile() == workingFile && isPlainFile(workingFile);
+        const QByteArray jpeg = isWorkingFile ? readFile(workingFile) : PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
         if (dirty && source.markWritten)
             source.markWritten(page);
-        const QString name = PageThumbnails::pageName(number, QStringLiteral("jpg"));
-        if (!working.isEmpty() && !writePicture(jpeg, QDir(working).filePath(name), error))
-            return false;
-        if (!writePicture(jpeg, QDir(package).filePath(name), error))
+        if (!workingFile.isEmpty() && !isWorkingFile) {
+            if (!writePicture(jpeg, workingFile, error))
+                return false;
+            // The page's thumbnail is now that file, as after opening the package.
+            ZVImageRep::uncacheImageWithKey(QUrl::fromLocalFile(workingFile));
+            page->setThumbnail(ZVImage::initByReferencingFile(workingFile));
+        }
+        if (!linkOrWrite(inLastPackage(source, ThumbnailsFolderName, name), jpeg, QDir(package).filePath(name), error))
             return false;
         if (source.thumbnailWritten)
             source.thumbnailWritten(name);
@@ -212,6 +265,8 @@ bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QStrin
         call(source.progress.setText, ArchivingDodudText);
     else
         call(source.progress.finalizeSave);
+    if (source.memo)
+        source.memo->quickLookThumbnail = dodud.pages().empty() ? std::weak_ptr<ZVImage>() : dodud.pages().front()->thumbnail();
     call(source.syncPageIconView);
     return true;
 }

@@ -25,11 +25,19 @@ class Dodud;
 class HVPageImager;
 class Page;
 class Script;
+class ZVImage;
 
 namespace ToonfoldDocuments {
 
 class PackageWriter {
 public:
+    // What one save leaves for the next (the document keeps it): the first page's
+    // thumbnail when the Quick Look image was made, so that a save in which that page
+    // did not change takes the last package's image instead of rendering it again.
+    struct Memo {
+        std::weak_ptr<ZVImage> quickLookThumbnail;
+    };
+
     // What the document hands the writer.
     struct Source {
         std::shared_ptr<Dodud> dodud;              // null: a document of a script alone
@@ -46,6 +54,7 @@ public:
         bool isArchive = false;                    // the package goes into an archive next
         bool emitPanelpop2Mask = false;            // the hidden user default of that name
         SaveProgress progress;
+        std::shared_ptr<Memo> memo;
         // A thumbnail file of that name was written: cached pictures of it are stale.
         std::function<void(const QString& name)> thumbnailWritten;
         // The pages pane shows the new thumbnails.

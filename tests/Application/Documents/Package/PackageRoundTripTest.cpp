@@ -84,6 +84,7 @@ protected:
         source.scriptThumbnailPNG = QByteArray();
         source.workingStorage = saveWorking.path();
         source.lastPackagePath = QFileInfo::exists(destination) ? destination : QString();
+        source.memo = memo;
         source.isDirty = [dirty](const std::shared_ptr<Page>& page) { return dirty && dirty->contains(page.get()); };
         source.markWritten = [dirty](const std::shared_ptr<Page>& page) { if (dirty) dirty->remove(page.get()); };
         source.progress.setMaximum = [this](double m) { progress << QStringLiteral("max %1").arg(m); };
@@ -107,6 +108,7 @@ protected:
     }
 
     QTemporaryDir dir, saveWorking;
+    std::shared_ptr<PackageWriter::Memo> memo = std::make_shared<PackageWriter::Memo>();
     std::vector<std::unique_ptr<QTemporaryDir>> openWorking;
     QStringList progress;
 };
@@ -172,19 +174,35 @@ TEST_F(PackageRoundTripTest, TheSamplePackageIsWhatThePeersExpect)
     painter.end();
     EXPECT_TRUE(sheet.save(tftest::contactSheetPath(u"package-thumbnails.png"_qs)));
 
-    // Saving again with nothing changed links every picture to the last package's file.
-    QHash<QString, ino_t> inodes;
-    for (const QString& file : filesBelow(package + u"/Images"_qs)) {
-        struct stat st;
-        ::stat(QFile::encodeName(package + u"/Images/"_qs + file).constData(), &st);
-        inodes.insert(file, st.st_ino);
+    // Saving again with nothing changed links every picture, thumbnail and the Quick Look
+    // image to the last package's file; a first page waiting for a new thumbnail gets a
+    // new Quick Look image (its thumbnail is rendered again and linked only when its bytes
+    // come out the same).
+    const auto inodes = [&package] {
+        QHash<QString, ino_t> found;
+        for (const QString& file : filesBelow(package)) {
+            struct stat st;
+            ::stat(QFile::encodeName(package + u'/' + file).constData(), &st);
+            found.insert(file, st.st_ino);
+        }
+        return found;
+    };
+    const QHash<QString, ino_t> first = inodes();
+    ASSERT_TRUE(save(comic, package, &error));
+    const QHash<QString, ino_t> second = inodes();
+    for (auto it = first.begin(); it != first.end(); ++it) {
+        const bool linked = it.key().startsWith(u"Images/") || it.key().startsWith(u"Thumbnails/Page-");
+        if (linked)
+            EXPECT_EQ(second.value(it.key()), it.value()) << it.key().toStdString();
     }
     ASSERT_TRUE(save(comic, package, &error));
-    for (auto it = inodes.begin(); it != inodes.end(); ++it) {
-        struct stat st;
-        ::stat(QFile::encodeName(package + u"/Images/"_qs + it.key()).constData(), &st);
-        EXPECT_EQ(st.st_ino, it.value()) << it.key().toStdString();
-    }
+    const QHash<QString, ino_t> third = inodes();
+    EXPECT_EQ(third.value(u"QuickLook/Thumbnail.png"_qs), second.value(u"QuickLook/Thumbnail.png"_qs));
+    QSet<Page*> dirty{comic->pages()[0].get()};
+    ASSERT_TRUE(save(comic, package, &error, &dirty));
+    const QHash<QString, ino_t> fourth = inodes();
+    EXPECT_NE(fourth.value(u"QuickLook/Thumbnail.png"_qs), third.value(u"QuickLook/Thumbnail.png"_qs));
+    EXPECT_EQ(fourth.value(u"Thumbnails/Page-002.jpg"_qs), third.value(u"Thumbnails/Page-002.jpg"_qs));
 }
 
 // Dirty pages are written, cleaned by the save, and restored on opening; a page added
