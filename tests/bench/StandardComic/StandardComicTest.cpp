@@ -4,6 +4,7 @@
 #include <bench/support/StandardComic/StandardComic.h>
 
 #include <tests/ZVDodudKit/Model/Drawing/DrawingTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
@@ -118,8 +119,7 @@ TEST_F(StandardComicTest, APageDrawsEveryKindOfElement)
     canvas.bitmap().fillRect(Rect(0, 0, 595, 842));
     page->drawElementsInRect(page->frame(), canvas.context());
 
-    QDir().mkpath(QStringLiteral(TF_CONTACT_SHEET_DIR));
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_DIR "/standard-comic-page-10.png");
+    const QString file = tftest::contactSheetPath(QStringLiteral("standard-comic-page-10.png"));
     ASSERT_TRUE(canvas.bitmap().image().copy().save(file));
     std::printf("standard comic page: %s\n", qPrintable(file));
 
@@ -205,7 +205,7 @@ TEST_F(StandardComicTest, SavesLoadsBackEqualAndRenders)
             differing += made.pixel(x, y) != read.pixel(x, y);
     EXPECT_EQ(differing, 0);
     if (differing) {
-        made.save(QStringLiteral(TF_CONTACT_SHEET_DIR "/standard-comic-made.png"));
-        read.save(QStringLiteral(TF_CONTACT_SHEET_DIR "/standard-comic-read.png"));
+        made.save(tftest::contactSheetPath(QStringLiteral("standard-comic-made.png")));
+        read.save(tftest::contactSheetPath(QStringLiteral("standard-comic-read.png")));
     }
 }
