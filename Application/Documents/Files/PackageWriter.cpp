@@ -102,29 +102,32 @@ QString inLastPackage(const PackageWriter::Source& source, const QString& folder
 
 bool PackageWriter::savePackageToPath(const Source& source, const QString& path, platform::Error* error)
 {
+    call(source.disableSyncTimers);
     ZV_INFO(QStringLiteral("Saving package to path: %1 ...").arg(path));
+    bool ok = false;
     try {
-        if (!PackageInfo::writeContents(path, error))
-            return false;
-        ZV_INFO(QStringLiteral("Adding Info.plist to package..."));
-        if (!writeInfoPList(source, path, error))
-            return false;
-        if (!saveScriptToPath(source, path, error))
-            return false;
-        if (source.dodud)
-            return saveDodudToPath(source, path, error);
-        // A script alone: its own Quick Look image.
-        const QString quickLook = QDir(path).filePath(QuickLookFolderName);
-        if (!QDir().mkpath(quickLook))
-            ZV_ERROR(QStringLiteral("unable to create %1: %2").arg(quickLook, QString::fromLocal8Bit(std::strerror(errno))));
-        const QString thumbnail = QDir(quickLook).filePath(QuickLookFileName);
-        if (!writeAtomically(thumbnail, source.scriptThumbnailPNG))
-            ZV_ERROR(QStringLiteral("unable to write thumbnail %1 to %2").arg(QStringLiteral("(script)"), thumbnail));
-        return true;
+        ok = PackageInfo::writeContents(path, error);
+        if (ok) {
+            ZV_INFO(QStringLiteral("Adding Info.plist to package..."));
+            ok = writeInfoPList(source, path, error) && saveScriptToPath(source, path, error);
+        }
+        if (ok && source.dodud) {
+            ok = saveDodudToPath(source, path, error);
+        } else if (ok) {
+            // A script alone: its own Quick Look image.
+            const QString quickLook = QDir(path).filePath(QuickLookFolderName);
+            if (!QDir().mkpath(quickLook))
+                ZV_ERROR(QStringLiteral("unable to create %1: %2").arg(quickLook, QString::fromLocal8Bit(std::strerror(errno))));
+            const QString thumbnail = QDir(quickLook).filePath(QuickLookFileName);
+            if (!writeAtomically(thumbnail, source.scriptThumbnailPNG))
+                ZV_ERROR(QStringLiteral("unable to write thumbnail %1 to %2").arg(QStringLiteral("(script)"), thumbnail));
+        }
     } catch (const std::exception& exception) {
         ZV_ERROR(QStringLiteral("exception thrown during save: %1").arg(QString::fromLocal8Bit(exception.what())));
-        return false;
+        ok = false;
     }
+    call(source.enableSyncTimers);
+    return ok;
 }
 
 bool PackageWriter::writeInfoPList(const Source& source, const QString& path, platform::Error* error)

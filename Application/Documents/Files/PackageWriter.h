@@ -57,6 +57,10 @@ public:
         std::shared_ptr<Memo> memo;
         // A thumbnail file of that name was written: cached pictures of it are stale.
         std::function<void(const QString& name)> thumbnailWritten;
+        // The document's thumbnail timer: stopped for the write, started again on every
+        // way out of it.
+        std::function<void()> disableSyncTimers;
+        std::function<void()> enableSyncTimers;
         // The pages pane shows the new thumbnails.
         std::function<void()> syncPageIconView;
     };

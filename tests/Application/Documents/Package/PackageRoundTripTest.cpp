@@ -348,15 +348,19 @@ TEST_F(PackageRoundTripTest, HostilePackagesOpenSafely)
     EXPECT_FALSE(opened->warnings.isEmpty()) << "the dropped picture records are reported";
 }
 
-// A target that refuses writes fails at "Contents" with -1001; nothing is left behind.
+// A target that refuses writes fails at "Contents" with -1001, and the thumbnail timer
+// runs again.
 TEST_F(PackageRoundTripTest, ATargetThatRefusesWritesFailsAtContents)
 {
     auto comic = standardComic(1);
     PackageWriter::Source source;
     source.dodud = comic;
     source.thumbnailer = std::make_shared<HVPageImager>(comic->pageRect(), comic);
+    source.disableSyncTimers = [this] { progress << u"timer off"_qs; };
+    source.enableSyncTimers = [this] { progress << u"timer on"_qs; };
     platform::Error error;
     EXPECT_FALSE(PackageWriter::savePackageToPath(source, u"/proc/self/comic.toonfold"_qs, &error));
+    EXPECT_EQ(progress, (QStringList{u"timer off"_qs, u"timer on"_qs}));
     EXPECT_EQ(error.code(), -1001);
     EXPECT_EQ(error.filePath(), u"/proc/self/comic.toonfold/Contents"_qs);
 }
