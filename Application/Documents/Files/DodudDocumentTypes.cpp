@@ -6,9 +6,9 @@
 
 namespace ToonfoldDocuments {
 
-const std::vector<DocumentTypeDeclaration>& DodudDocumentTypes::declarations()
+const std::vector<platform::DocumentType>& DodudDocumentTypes::declarations()
 {
-    static const std::vector<DocumentTypeDeclaration> table{
+    static const std::vector<platform::DocumentType> table{
         {TFDocumentUTIType, QStringLiteral("Toonfold Document"), {QStringLiteral("toonfold")}, true,
          QStringLiteral("application/x-toonfold-document"), {}, true},
         {TFArchiveUTIType, QStringLiteral("Toonfold Archive"), {QStringLiteral("dodud")}, false,
@@ -39,11 +39,11 @@ QHash<QString, QString> buildTypeDictionary()
 {
     QHash<QString, QString> dictionary;
     QStringList loaded;
-    for (const DocumentTypeDeclaration& declaration : DodudDocumentTypes::declarations()) {
-        if (declaration.identifier.isEmpty() || declaration.description.isEmpty())
+    for (const platform::DocumentType& declaration : DodudDocumentTypes::declarations()) {
+        if (declaration.identifier.isEmpty() || declaration.name.isEmpty())
             continue;
-        dictionary.insert(declaration.description, declaration.identifier);
-        loaded << declaration.description + QStringLiteral(" = ") + declaration.identifier;
+        dictionary.insert(declaration.name, declaration.identifier);
+        loaded << declaration.name + QStringLiteral(" = ") + declaration.identifier;
     }
     ZV_INFO(QStringLiteral("loaded type declarations: (%1)").arg(loaded.join(QStringLiteral(", "))));
     ZV_INFO(QStringLiteral("Built UTIDictionary: {%1}").arg(loaded.join(QStringLiteral("; "))));

@@ -34,10 +34,10 @@ TEST(DocumentTypesTest, TheTableDeclaresEveryIdentifierOnce)
                                     TF2ArchiveUTIType,  TF2DocumentUTIType, TF2TemplateUTIType,
                                     TF1ArchiveUTIType,  TF1DocumentUTIType, TF1TemplateUTIType};
     QSet<QString> declared, descriptions;
-    for (const DocumentTypeDeclaration& d : DodudDocumentTypes::declarations()) {
+    for (const platform::DocumentType& d : DodudDocumentTypes::declarations()) {
         EXPECT_FALSE(declared.contains(d.identifier)) << d.identifier.toStdString();
         declared.insert(d.identifier);
-        descriptions.insert(d.description);
+        descriptions.insert(d.name);
         EXPECT_FALSE(d.extensions.isEmpty()) << d.identifier.toStdString();
         EXPECT_TRUE(d.mimeType.startsWith(u"application/x-toonfold")) << d.identifier.toStdString();
         EXPECT_EQ(d.isWritable, d.identifier == TFArchiveUTIType || d.identifier == TFDocumentUTIType) << d.identifier.toStdString();
