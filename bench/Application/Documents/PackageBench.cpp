@@ -6,7 +6,8 @@
 //         storage) against `gzip -dc index.xml.gz | xmllint --noout -` plus
 //         `cp -r Images Thumbnails` into a fresh folder.
 //
-//   bench_package [pages] [rounds]     ours / peer (time), min and median of each
+//   bench_package [pages] [rounds] [save|open]    ours / peer (time), min and median of each
+//   (the third argument runs one of the two alone, for a profiler)
 //
 // One untimed run of each first; then rounds, ours first in odd rounds and the peer first
 // in even ones.
@@ -154,11 +155,15 @@ int main(int argc, char** argv)
     if (!save(comic, thumbnailer, working.path(), package))
         return 1;
     std::printf("%d pages, %d rounds\n", pages, rounds);
+    const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     Figures saving, opening;
-    if (!measure(rounds, [&] { return save(comic, thumbnailer, working.path(), package); },
+    if (only != "open" && !measure(rounds, [&] { return save(comic, thumbnailer, working.path(), package); },
                  [&] { return copyPackage(package, work.path()); }, &saving))
         return 1;
-    report("save unchanged / cp -r", saving);
+    if (only != "open")
+        report("save unchanged / cp -r", saving);
+    if (only == "save")
+        return 0;
     if (!measure(rounds, [&] { return open(package); }, [&] { return checkAndCopy(package); }, &opening))
         return 1;
     report("open / gzip|xmllint + cp -r Images Thumbnails", opening);
