@@ -654,6 +654,12 @@ std::uint64_t TextElement::textDrawingCount()
     return g_textDrawingCount.load();
 }
 
+void TextElement::purge()
+{
+    _textDrawing.reset();
+    Element::purge();
+}
+
 std::vector<std::uint64_t> TextElement::textDrawingKey() const
 {
     std::vector<std::uint64_t> key;

@@ -86,6 +86,9 @@ public:
     bool hasString() const { return _string != nullptr; }
     // Stores a copy (announced as "string") and loads it into the text storage.
     void setString(const platform::AttributedString& string) override;
+    // Lets go of the drawn glyph outlines (made again from the kept layout at the next
+    // drawing), then the base's.
+    void purge() override;
     // Back to no text at all (documents and copies of elements without text).
     void clearString();
     platform::TextStorage* textStorage() const { return _textStorage.get(); }

@@ -6,6 +6,7 @@
 
 #include <Application/Exporters/ImageFile/ImageFile_Exporter.h>
 
+#include <bench/support/StandardComic/StandardComic.h>
 #include <tests/Application/Exporters/Support/RecordingExporterSheets.h>
 #include <tests/support/Files.h>
 #include <tests/support/TestPaths.h>
@@ -30,6 +31,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -116,10 +118,10 @@ QImage readByPeer(const QString& file)
 
 class ImageFileFormatsTest : public ::testing::Test {
 protected:
-    // Exports the sample once per program, in every format.
+    // Exports the sample once per program, in every format. Test programs may run side
+    // by side: each export replaces its folder in one step, so readers see a whole one.
     static void SetUpTestSuite()
     {
-        QDir(outputFolder()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(outputFolder()));
         auto comic = sampleComic();
         for (const Format& f : kFormats) {
@@ -245,4 +247,32 @@ TEST_F(ImageFileFormatsTest, AContactSheetShowsPageOneInEveryFormatOverACheckerb
     painter.end();
     const QString path = tftest::contactSheetPath(QStringLiteral("export-formats.png"));
     ASSERT_TRUE(sheet.save(path)) << path.toStdString();
+}
+
+TEST_F(ImageFileFormatsTest, PagesDrawTheSameAfterTheExportHasLetGoOfTheirDrawingCaches)
+{
+    // Pages with balloons, captions, shapes and (page 10) a 3D lettering: every page lets
+    // go of what its elements derived for drawing once it is exported, and a second
+    // export, which derives it all again, gives the same pictures.
+    tfbench::StandardComicOptions options;
+    options.pageCount = 10;
+    auto comic = tfbench::makeStandardComic(options);
+    QTemporaryDir folder;
+    auto exportOnce = [&](const QString& name) {
+        auto sheets = std::make_shared<exportertest::RecordingExporterSheets>();
+        auto exporter = Exporter::exporterForDodud<ImageFile_Exporter>(comic, QStringLiteral("Comic"));
+        exporter->chooseFormat(4);
+        exporter->selectResolution(72);
+        sheets->savePanelAnswer = ExporterSheets::SavePanelResult{1, folder.filePath(name), folder.path()};
+        EXPECT_TRUE(exporter->exportInWindow(sheets));
+        EXPECT_TRUE(sheets->alerts.empty());
+    };
+    exportOnce("first");
+    exportOnce("second");
+    for (int n = 1; n <= 10; ++n) {
+        const QString file = QStringLiteral("/Page_%1.png").arg(n, 2, 10, QLatin1Char('0'));
+        const QImage first(folder.filePath("first") + file);
+        ASSERT_FALSE(first.isNull()) << n;
+        EXPECT_EQ(first, QImage(folder.filePath("second") + file)) << "page " << n;
+    }
 }
