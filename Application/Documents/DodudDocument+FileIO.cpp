@@ -182,6 +182,9 @@ bool DodudDocument::_readPackageFromPath(const QString& path, const QString& typ
 
 bool DodudDocument::writeToURL(const QUrl& url, const QString& type, platform::Error* error)
 {
+    // Every save operation stores the window's layout in the comic first.
+    if (m_windowController)
+        m_windowController->updateViewSettings();
     if (!_commonWriteToUrl(url, type, error))
         return false;
     if (m_windowController)

@@ -153,8 +153,9 @@ public:
     bool readFromURL(const QUrl& url, const QString& type, platform::Error* error) override;
     // A file URL only (else false, no error); the reading warnings start empty.
     bool readDocumentFromURL(const QUrl& url, const QString& type, platform::Error* error);
-    // The save: the save-progress panel and the stopped thumbnail timer around
-    // saveDocumentToURL. The URL is the fresh sibling the document's safe saving made.
+    // The save: the window's layout into the comic, then the save-progress panel and
+    // the stopped thumbnail timer around saveDocumentToURL. The URL is the fresh sibling
+    // the document's safe saving made.
     bool writeToURL(const QUrl& url, const QString& type, platform::Error* error) override;
     // The current archive type goes to the archive writer, every other type is written as
     // a package; the comic is no longer being saved as a template afterwards.

@@ -43,7 +43,8 @@ public:
 
     // --- Saving
 
-    // The window's layout goes into the comic's view settings (_updateViewSettings).
+    // The window's layout goes into the comic's view settings (_updateViewSettings),
+    // before every save.
     virtual void updateViewSettings() {}
     // The save-progress panel: its modal session begins (the bar determinate, drawn once)
     // before a write, what the writers report reaches it, and it is dismissed after.

@@ -41,6 +41,7 @@ const QString kAppId = QStringLiteral("com.zorvane.toonfold");
 // What the document tells its window during a save.
 class RecordingWindow : public DodudWindowController {
 public:
+    void updateViewSettings() override { calls << u"view settings"_qs; }
     void beginSaveProgress() override { calls << u"begin"_qs; }
     SaveProgress saveProgress() override
     {
@@ -287,7 +288,7 @@ TEST_F(DocumentFileIOTest, ATargetThatRefusesWritesFailsAtContents)
         EXPECT_EQ(error.code(), -1001);
         EXPECT_EQ(error.filePath(), target + u"/Contents"_qs);
         ASSERT_FALSE(window->calls.isEmpty());
-        EXPECT_EQ(window->calls.first(), u"begin"_qs);
+        EXPECT_EQ(window->calls.mid(0, 2), (QStringList{u"view settings"_qs, u"begin"_qs}));
         EXPECT_EQ(window->calls.last(), u"timer on"_qs);
         EXPECT_TRUE(window->calls.contains(u"dismiss"_qs));
         EXPECT_EQ(window->calls.count(u"timer off"_qs), window->calls.count(u"timer on"_qs));
@@ -307,7 +308,7 @@ TEST_F(DocumentFileIOTest, SaveThenReopenGivesTheSameComic)
     platform::Error error;
     ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(package), TFDocumentUTIType, platform::Document::SaveOperation::Save, &error))
         << error.localizedFailureReason().toStdString();
-    EXPECT_EQ(window->calls, (QStringList{u"begin"_qs, u"timer off"_qs, u"timer off"_qs, u"max 4"_qs, FinalizingSaveText, u"sync"_qs,
+    EXPECT_EQ(window->calls, (QStringList{u"view settings"_qs, u"begin"_qs, u"timer off"_qs, u"timer off"_qs, u"max 4"_qs, FinalizingSaveText, u"sync"_qs,
                                           u"timer on"_qs, u"dismiss"_qs, u"timer on"_qs}));
     EXPECT_TRUE(document->dirtyPages().empty());
     EXPECT_FALSE(document->isDocumentEdited());
