@@ -743,12 +743,6 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
     g->restoreGState();
 }
 
-void TextElement::purge()
-{
-    _textDrawing.reset();
-    Element::purge();
-}
-
 // --- Find
 
 Range TextElement::findText(const QString& text, std::int64_t location, std::uint32_t options) const

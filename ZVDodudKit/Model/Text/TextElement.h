@@ -116,9 +116,6 @@ public:
     bool needsRelayout() const { return _needsToRelayout; }
     void relayoutText() override;
     void relayoutTextIfNeeded();
-    // Also frees the kept glyph outlines (made again at the next draw), so a long print
-    // job does not hold every page's text at once.
-    void purge() override;
     // The shape the text is laid out in, unrotated, in page coordinates; null when the
     // panel leaves nothing of the outline.
     std::shared_ptr<ZVBezierPath> shapeForText() const;
