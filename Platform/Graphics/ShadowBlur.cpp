@@ -23,76 +23,98 @@ void boxSizes(double sigma, int sizes[3])
         sizes[i] = i < m ? lower : upper;
 }
 
-// The mean of `size` samples, rounded, as a multiplication: sum * scale >> 24. For sums
-// of at most 255 * size the product stays within 32 bits for any size below 65,000.
-struct Mean {
-    explicit Mean(int size) : scale(std::uint32_t(std::lround(double(1 << 24) / size))) {}
-    std::uint8_t operator()(std::uint32_t sum) const { return std::uint8_t((sum * scale + (1u << 23)) >> 24); }
-    std::uint32_t scale;
+// The running sums of narrow boxes (of 3 to 15 samples) fit 16 bits, and their rounded mean is then exact as
+// a high-half multiplication, which vectorises (sums of at most 255 * 15 + 7 and a
+// fraction below 14/15 + 0.06). Wider boxes take 32-bit sums.
+constexpr int NarrowBox = 15;
+
+struct NarrowMean {
+    explicit NarrowMean(int size) : half(std::uint16_t(size / 2)), scale(std::uint16_t((65536 + size - 1) / size)) {}
+    std::uint8_t operator()(std::uint16_t sum) const
+    {
+        return std::uint8_t((std::uint32_t(std::uint16_t(sum + half)) * scale) >> 16);
+    }
+    std::uint16_t half, scale;
 };
 
-// One running-sum box blur of odd width `size` along a row, from `in` into `out` (not
-// the same); samples beyond the ends count as 0.
-void boxRow(const std::uint8_t* in, std::uint8_t* out, int count, int size)
-{
-    const int r = size / 2;
-    const Mean mean(size);
-    std::uint32_t sum = 0;
-    for (int i = 0; i <= std::min(r, count - 1); ++i)
-        sum += in[i];
-    // The ends, where the window reaches past the row, take the checked path.
-    const int safeBegin = std::min(r, count), safeEnd = std::max(safeBegin, count - r - 1);
-    int i = 0;
-    for (; i < safeBegin; ++i) {
-        out[i] = mean(sum);
-        if (i + r + 1 < count)
-            sum += in[i + r + 1];
-        if (i - r >= 0)
-            sum -= in[i - r];
-    }
-    for (; i < safeEnd; ++i) {
-        out[i] = mean(sum);
-        sum += in[i + r + 1];
-        sum -= in[i - r];
-    }
-    for (; i < count; ++i) {
-        out[i] = mean(sum);
-        if (i + r + 1 < count)
-            sum += in[i + r + 1];
-        if (i - r >= 0)
-            sum -= in[i - r];
-    }
-}
+struct WideMean {
+    explicit WideMean(int size) : half(std::uint32_t(size / 2)), size(std::uint32_t(size)) {}
+    std::uint8_t operator()(std::uint32_t sum) const { return std::uint8_t((sum + half) / size); }
+    std::uint32_t half, size;
+};
 
-// The same down the columns, all columns at once: one running sum per column, so that
-// every step reads and writes whole rows (the inner loop vectorises).
+// One running-sum box blur of odd width `size` down the columns of `in` into `out` (not
+// the same), all columns at once: one running sum per column, so that every step reads
+// and writes whole rows. Samples beyond the ends count as 0.
+template<typename Sum, typename Mean>
 void boxColumns(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride, int width,
-                int height, int size, std::vector<std::uint32_t>& sums)
+                int height, int size, std::vector<Sum>& sums)
 {
     const int r = size / 2;
     const Mean mean(size);
     sums.assign(std::size_t(width), 0);
-    std::uint32_t* s = sums.data();
+    Sum* __restrict s = sums.data();
     for (int y = 0; y <= std::min(r, height - 1); ++y) {
-        const std::uint8_t* row = in + y * inStride;
+        const std::uint8_t* __restrict row = in + y * inStride;
         for (int x = 0; x < width; ++x)
-            s[x] += row[x];
+            s[x] = Sum(s[x] + row[x]);
     }
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* o = out + y * outStride;
+        std::uint8_t* __restrict o = out + y * outStride;
+        const std::uint8_t* __restrict add = y + r + 1 < height ? in + (y + r + 1) * inStride : nullptr;
+        const std::uint8_t* __restrict remove = y - r >= 0 ? in + (y - r) * inStride : nullptr;
+        if (add && remove) {
+            for (int x = 0; x < width; ++x) {
+                o[x] = mean(s[x]);
+                s[x] = Sum(s[x] + add[x] - remove[x]);
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x)
             o[x] = mean(s[x]);
-        if (y + r + 1 < height) {
-            const std::uint8_t* add = in + (y + r + 1) * inStride;
+        if (add)
             for (int x = 0; x < width; ++x)
-                s[x] += add[x];
-        }
-        if (y - r >= 0) {
-            const std::uint8_t* remove = in + (y - r) * inStride;
+                s[x] = Sum(s[x] + add[x]);
+        if (remove)
             for (int x = 0; x < width; ++x)
-                s[x] -= remove[x];
-        }
+                s[x] = Sum(s[x] - remove[x]);
     }
+}
+
+// Three box blurs down the columns of `pixels`, through `scratch` (width * height).
+void boxColumnsThrice(std::uint8_t* pixels, std::ptrdiff_t stride, std::uint8_t* scratch, int width, int height,
+                      const int sizes[3])
+{
+    std::vector<std::uint16_t> narrow;
+    std::vector<std::uint32_t> wide;
+    auto pass = [&](const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride,
+                    int size) {
+        if (size <= 1) {   // one sample: the mean is the sample
+            for (int y = 0; y < height; ++y)
+                std::memcpy(out + y * outStride, in + y * inStride, std::size_t(width));
+        } else if (size <= NarrowBox) {
+            boxColumns<std::uint16_t, NarrowMean>(in, inStride, out, outStride, width, height, size, narrow);
+        } else {
+            boxColumns<std::uint32_t, WideMean>(in, inStride, out, outStride, width, height, size, wide);
+        }
+    };
+    pass(pixels, stride, scratch, width, sizes[0]);
+    pass(scratch, width, pixels, stride, sizes[1]);
+    pass(pixels, stride, scratch, width, sizes[2]);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels + y * stride, scratch + std::ptrdiff_t(y) * width, std::size_t(width));
+}
+
+// Rows become columns, in tiles that stay in the cache.
+void transpose(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride, int width,
+               int height)
+{
+    constexpr int Tile = 32;
+    for (int y0 = 0; y0 < height; y0 += Tile)
+        for (int x0 = 0; x0 < width; x0 += Tile)
+            for (int y = y0; y < std::min(y0 + Tile, height); ++y)
+                for (int x = x0; x < std::min(x0 + Tile, width); ++x)
+                    out[x * outStride + y] = in[y * inStride + x];
 }
 
 }  // namespace
@@ -113,23 +135,14 @@ void ShadowBlur::blurAlpha(std::uint8_t* pixels, int width, int height, int stri
     boxSizes(sigma, sizes);
     if (sizes[2] <= 1)
         return;   // boxes of one sample: nothing to blur
-    // The three horizontal passes one row at a time (the row stays in the cache), then
-    // the three vertical ones over a scratch copy of the mask.
-    std::vector<std::uint8_t> a(static_cast<std::size_t>(width)), b(static_cast<std::size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = pixels + std::ptrdiff_t(y) * stride;
-        boxRow(row, a.data(), width, sizes[0]);
-        boxRow(a.data(), b.data(), width, sizes[1]);
-        boxRow(b.data(), row, width, sizes[2]);
-    }
-    std::vector<std::uint8_t> scratch(std::size_t(width) * std::size_t(height));
-    std::vector<std::uint32_t> sums;
-    boxColumns(pixels, stride, scratch.data(), width, width, height, sizes[0], sums);
-    boxColumns(scratch.data(), width, pixels, stride, width, height, sizes[1], sums);
-    boxColumns(pixels, stride, scratch.data(), width, width, height, sizes[2], sums);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(pixels + std::ptrdiff_t(y) * stride, scratch.data() + std::size_t(y) * std::size_t(width),
-                    std::size_t(width));
+    // Every pass runs down the columns, where it works on whole rows at a time: the
+    // horizontal ones over the mask turned on its side.
+    const std::size_t area = std::size_t(width) * std::size_t(height);
+    std::vector<std::uint8_t> turned(area), scratch(area);
+    transpose(pixels, stride, turned.data(), height, width, height);
+    boxColumnsThrice(turned.data(), height, scratch.data(), height, width, sizes);
+    transpose(turned.data(), height, pixels, stride, height, width);
+    boxColumnsThrice(pixels, stride, scratch.data(), width, height, sizes);
 }
 
 }  // namespace platform

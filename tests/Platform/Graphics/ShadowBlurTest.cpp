@@ -113,3 +113,31 @@ TEST(Shadow, BlurredShadowMatchesAGaussianAtEveryScale)
         EXPECT_LT(worst, c.worst) << "mean " << mean;
     }
 }
+
+// Masks blurred directly at any radius, wide boxes (32-bit sums) as well as narrow ones,
+// on a mask whose rows are padded.
+TEST(ShadowBlur, BlurAlphaComesNearAGaussianAtSmallAndLargeRadii)
+{
+    for (const double radius : {5.0, 12.0, 40.0}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        const int w = 201, h = 151, stride = 208;
+        std::vector<std::uint8_t> mask(std::size_t(stride) * h, 0);
+        std::vector<double> square(std::size_t(w) * h, 0);
+        for (int y = 50; y < 100; ++y)
+            for (int x = 70; x < 130; ++x) {
+                mask[std::size_t(y * stride + x)] = 255;
+                square[std::size_t(y * w + x)] = 1;
+            }
+        ShadowBlur::blurAlpha(mask.data(), w, h, stride, radius);
+        const std::vector<double> expected = gaussianBlur(square, w, h, radius / 2);
+        double total = 0, worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double difference = std::abs(mask[std::size_t(y * stride + x)] - 255 * expected[std::size_t(y * w + x)]);
+                total += difference;
+                worst = std::max(worst, difference);
+            }
+        EXPECT_LT(total / (w * h), 1.0);
+        EXPECT_LT(worst, 6.0);
+    }
+}
