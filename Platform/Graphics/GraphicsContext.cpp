@@ -690,17 +690,9 @@ void GraphicsContext::renderShadow(const Operation& operation)
         cairo_set_matrix(m_cr, &userMatrix);
     } else {
         // A blurred one is rasterised: the content's alpha, moved, drawn into a mask of
-        // the area that can show, then blurred. A blur keeps no detail finer than its
-        // radius, so past a few pixels of radius the mask is made coarser (the radius
-        // spans ShadowBlur::maskRadius pixels of it) and drawn scaled up with a smooth
-        // filter; the blur is narrowed by what the coarse pixels and the filter add.
-        const double radius = shadow.blur * effectRasterScale();
-        const double k = effectRasterScale() * std::min(1.0, ShadowBlur::maskRadius / radius);
-        const double maskRadius = shadow.blur * k;
-        const double blurRadius = radius > ShadowBlur::maskRadius
-                                      ? 2 * std::sqrt(std::max(0.0, maskRadius * maskRadius / 4 - 0.25))
-                                      : maskRadius;
-        const double margin = ShadowBlur::margin(maskRadius) / k;
+        // the area that can show, then blurred.
+        const double k = effectRasterScale();
+        const double margin = ShadowBlur::margin(shadow.blur * k) / k;
         Rect box = deviceClipExtents();
         if (std::optional<Rect> bounds = deviceBounds())
             box = box.intersection(*bounds);
@@ -709,7 +701,7 @@ void GraphicsContext::renderShadow(const Operation& operation)
         if (box.isEmpty() || box.isNull())
             return;
         const Rect pixels = Rect(box.minX() * k, box.minY() * k, box.width() * k, box.height() * k)
-                                .insetBy(-ShadowBlur::margin(maskRadius), -ShadowBlur::margin(maskRadius))
+                                .insetBy(-ShadowBlur::margin(shadow.blur * k), -ShadowBlur::margin(shadow.blur * k))
                                 .integral();
         if (pixels.width() > 16384 || pixels.height() > 16384) {
             warnOnce(FaultLargeShadow, "shadow too large to blur; drawn without it");
@@ -728,10 +720,9 @@ void GraphicsContext::renderShadow(const Operation& operation)
         cairo_surface_flush(surface);
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
             ShadowBlur::blurAlpha(cairo_image_surface_get_data(surface), w, h, cairo_image_surface_get_stride(surface),
-                                  blurRadius);
+                                  shadow.blur * k);
             cairo_surface_mark_dirty(surface);
             mask = cairo_pattern_create_for_surface(surface);
-            cairo_pattern_set_filter(mask, CAIRO_FILTER_GOOD);
             maskExtents = Rect(pixels.minX() / k, pixels.minY() / k, w / k, h / k);
         }
         cairo_surface_destroy(surface);

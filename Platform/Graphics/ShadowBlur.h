@@ -10,9 +10,6 @@ namespace platform {
 
 class ShadowBlur {
 public:
-    // The radius, in pixels of the mask, beyond which a shadow's mask is made coarser:
-    // at it the blurred edge is smooth enough to be scaled up without visible change.
-    static constexpr double maskRadius = 6;
     // The margin (in pixels) a mask needs around its content so the blur is not cut.
     static int margin(double radiusInPixels);
     static void blurAlpha(std::uint8_t* pixels, int width, int height, int stride, double radiusInPixels);

@@ -16,8 +16,7 @@ using namespace tftest;
 
 namespace {
 
-// A balloon-like outline in points: an oval with a pointed tail, whose curves and
-// corner show any coarseness of the shadow's mask.
+// A balloon-like outline in points: an oval with a pointed tail, curves and a corner.
 Path balloonOutline(double dx = 0, double dy = 0)
 {
     Path path = Path::ellipse(Rect(20 + dx, 30 + dy, 90, 50));
@@ -69,10 +68,9 @@ std::vector<double> gaussianBlur(const std::vector<double>& in, int w, int h, do
 
 }  // namespace
 
-// The drawn shadow, whatever resolution its mask was made at, against the shape's own
-// alpha blurred by a true Gaussian (standard deviation half the radius): at the scales
-// of icons, screens, PDF masks and 300-dpi exports, with an opaque shadow colour so that
-// any difference shows in full.
+// The drawn shadow against the shape's own alpha blurred by a true Gaussian (standard
+// deviation half the radius): at the scales of icons, screens, PDF masks and 300-dpi
+// exports, with an opaque shadow colour so that any difference shows in full.
 TEST(Shadow, BlurredShadowMatchesAGaussianAtEveryScale)
 {
     struct Case {
