@@ -1,6 +1,8 @@
 #include <Application/Exporters/ToonfoldExportersInitialize.h>
 
 #include <Application/Exporters/Base/ExporterFactory.h>
+#include <Application/Exporters/CBZ/CBZ_Exporter.h>
+#include <Application/Exporters/EPUB/ePub_Exporter.h>
 #include <Application/Exporters/ImageFile/ImageFile_Exporter.h>
 
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
@@ -13,5 +15,7 @@ void ToonfoldExportersInitialize()
     std::call_once(once, [] {
         ZVDodudModelInitialize();
         ExporterFactory::registerExporterClass(ImageFile_Exporter::staticExporterClass());
+        ExporterFactory::registerExporterClass(ePub_Exporter::staticExporterClass());
+        ExporterFactory::registerExporterClass(CBZ_Exporter::staticExporterClass());
     });
 }

@@ -49,6 +49,7 @@ struct NotificationCenter::Registration {
     Block block;
     QThreadPool* queue = nullptr;
     QString name;                     // null: every name
+    std::uint64_t order = 0;          // when it was registered, among all
     ObjectIdentity senderId = 0;      // 0: any sender
     std::weak_ptr<const Object> sender;
     std::atomic<bool> removed{false};
@@ -134,13 +135,29 @@ void NotificationCenter::forgetDeadObservers()
 {
     Registrations removed;
     std::lock_guard guard(m_lock);
-    std::erase_if(m_registrations, [&](const std::shared_ptr<Registration>& r) {
-        if (!r->observer.expired())
+    takeOut([](const Registration& r) { return r.observer.expired(); }, removed);
+}
+
+template <class Predicate>
+void NotificationCenter::takeOut(Predicate&& take, Registrations& removed)
+{
+    const auto out = [&](const std::shared_ptr<Registration>& r) {
+        if (!take(*r))
             return false;
         r->removed = true;
         removed.push_back(r);
         return true;
-    });
+    };
+    std::erase_if(m_anyName, out);
+    for (auto it = m_byName.begin(); it != m_byName.end();) {
+        std::erase_if(*it, out);
+        it = it->empty() ? m_byName.erase(it) : std::next(it);
+    }
+}
+
+NotificationCenter::Registrations& NotificationCenter::listOf(const Registration& registration)
+{
+    return registration.name.isNull() ? m_anyName : m_byName[registration.name];
 }
 
 void NotificationCenter::postNotification(const Notification& notification)
@@ -149,7 +166,14 @@ void NotificationCenter::postNotification(const Notification& notification)
     bool sawDead = false;
     {
         std::lock_guard guard(m_lock);
-        for (const auto& r : m_registrations) {
+        const auto named = m_byName.constFind(notification.name());
+        const Registrations none;
+        const Registrations& byName = named == m_byName.cend() ? none : *named;
+        // Both lists are in the order of registration: merged, they keep it.
+        auto a = byName.cbegin(), b = m_anyName.cbegin();
+        while (a != byName.cend() || b != m_anyName.cend()) {
+            const bool fromNamed = b == m_anyName.cend() || (a != byName.cend() && (*a)->order < (*b)->order);
+            const std::shared_ptr<Registration>& r = fromNamed ? *a++ : *b++;
             if (r->matches(notification))
                 matching.push_back(r);
         }
@@ -176,18 +200,18 @@ void NotificationCenter::postNotificationName(const QString& name, std::shared_p
 void NotificationCenter::add(std::shared_ptr<Registration> registration)
 {
     std::lock_guard guard(m_lock);
-    m_registrations.push_back(std::move(registration));
+    registration->order = m_nextOrder++;
+    Registrations& list = listOf(*registration);
+    list.push_back(std::move(registration));
 }
 
 void NotificationCenter::remove(const Object* observer, const QString& name, const Object* object, Registrations& removed)
 {
-    std::erase_if(m_registrations, [&](const std::shared_ptr<Registration>& r) {
-        if (!r->isObserver(*observer) || (!name.isNull() && r->name != name) || (object && !r->isForSender(*object)))
-            return false;
-        r->removed = true;
-        removed.push_back(r);
-        return true;
-    });
+    takeOut(
+        [&](const Registration& r) {
+            return r.isObserver(*observer) && (name.isNull() || r.name == name) && (!object || r.isForSender(*object));
+        },
+        removed);
 }
 
 void NotificationCenter::deliver(const Registration& registration, const Notification& notification)

@@ -15,8 +15,10 @@
 #include <Platform/Core/Notification.h>
 #include <Platform/Core/Object.h>
 
+#include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,8 +80,18 @@ private:
     void remove(const Object* observer, const QString& name, const Object* object, Registrations& removed);
     static void deliver(const Registration& registration, const Notification& notification);
 
+    // Every registration's list: the one of its name, or the list of those for every name.
+    Registrations& listOf(const Registration& registration);
+    template <class Predicate>
+    void takeOut(Predicate&& take, Registrations& removed);
+
+    // A post looks only at the registrations for its name and those for every name (a
+    // comic has an observer per photo, and every change of an element posts), merging
+    // the two lists by their order of registration.
     std::mutex m_lock;
-    Registrations m_registrations;
+    QHash<QString, Registrations> m_byName;
+    Registrations m_anyName;
+    std::uint64_t m_nextOrder = 0;
 };
 
 }  // namespace platform

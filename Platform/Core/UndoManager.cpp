@@ -51,7 +51,10 @@ void UndoManager::abandonUndoGrouping()
     const std::size_t countBefore = nested ? enclosing->entries.size() : stack.size();
     // A full stack drops its oldest step as the new one comes: the last step tells.
     const Group* lastStepBefore = stack.empty() ? nullptr : stack.back().get();
+    // The abandoned group is no completed change.
+    m_abandoning = true;
     endUndoGrouping();
+    m_abandoning = false;
     std::unique_ptr<Group> step;
     if (nested) {
         if (enclosing->entries.size() > countBefore) {
@@ -110,8 +113,11 @@ void UndoManager::endUndoGrouping()
     } else {
         setEventGroupOpen(false);
         // An empty group is no step: nothing to undo.
-        if (!group->entries.empty())
+        if (!group->entries.empty()) {
+            if (!m_undoing && !m_redoing && !m_abandoning)
+                ++m_completedChanges;
             pushStep(m_undoing ? m_redoStack : m_undoStack, std::move(group));
+        }
     }
     post(UndoManagerDidCloseUndoGroupNotification);
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,6 +69,10 @@ public:
 
     virtual bool canUndo() const;
     virtual bool canRedo() const;
+    // How many steps user changes have completed so far (not those made by undo or
+    // redo): a group that closes with something recorded counts once. An observer of
+    // UndoManagerDidCloseUndoGroupNotification tells a step from an empty group by it.
+    std::uint64_t completedChangeCount() const { return m_completedChanges; }
     // Undo closes the group of the current event first; with other groups still open it
     // does nothing (the platform raises).
     void undo();
@@ -125,6 +130,8 @@ private:
     bool m_eventGroupOpen = false;
     bool m_undoing = false;
     bool m_redoing = false;
+    bool m_abandoning = false;
+    std::uint64_t m_completedChanges = 0;
     std::unique_ptr<QObject> m_eventLoopWatch;
     CallbackList<UndoManager&, const QString&> m_handlers;
 };

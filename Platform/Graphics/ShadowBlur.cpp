@@ -81,26 +81,18 @@ void boxColumns(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* o
     }
 }
 
-// Three box blurs down the columns of `pixels`, through `scratch` (width * height).
-void boxColumnsThrice(std::uint8_t* pixels, std::ptrdiff_t stride, std::uint8_t* scratch, int width, int height,
-                      const int sizes[3])
+// One box blur down the columns of `pixels`, through `scratch` (width * height).
+void boxColumnsOnce(std::uint8_t* pixels, std::ptrdiff_t stride, std::uint8_t* scratch, int width, int height, int size)
 {
-    std::vector<std::uint16_t> narrow;
-    std::vector<std::uint32_t> wide;
-    auto pass = [&](const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride,
-                    int size) {
-        if (size <= 1) {   // one sample: the mean is the sample
-            for (int y = 0; y < height; ++y)
-                std::memcpy(out + y * outStride, in + y * inStride, std::size_t(width));
-        } else if (size <= NarrowBox) {
-            boxColumns<std::uint16_t, NarrowMean>(in, inStride, out, outStride, width, height, size, narrow);
-        } else {
-            boxColumns<std::uint32_t, WideMean>(in, inStride, out, outStride, width, height, size, wide);
-        }
-    };
-    pass(pixels, stride, scratch, width, sizes[0]);
-    pass(scratch, width, pixels, stride, sizes[1]);
-    pass(pixels, stride, scratch, width, sizes[2]);
+    if (size <= 1)
+        return;   // one sample: the mean is the sample
+    if (size <= NarrowBox) {
+        std::vector<std::uint16_t> sums;
+        boxColumns<std::uint16_t, NarrowMean>(pixels, stride, scratch, width, width, height, size, sums);
+    } else {
+        std::vector<std::uint32_t> sums;
+        boxColumns<std::uint32_t, WideMean>(pixels, stride, scratch, width, width, height, size, sums);
+    }
     for (int y = 0; y < height; ++y)
         std::memcpy(pixels + y * stride, scratch + std::ptrdiff_t(y) * width, std::size_t(width));
 }
@@ -136,13 +128,18 @@ void ShadowBlur::blurAlpha(std::uint8_t* pixels, int width, int height, int stri
     if (sizes[2] <= 1)
         return;   // boxes of one sample: nothing to blur
     // Every pass runs down the columns, where it works on whole rows at a time: the
-    // horizontal ones over the mask turned on its side.
+    // horizontal ones over the mask turned on its side. Each box goes across and then
+    // down before the next, with every mean rounded as it is made.
     const std::size_t area = std::size_t(width) * std::size_t(height);
     std::vector<std::uint8_t> turned(area), scratch(area);
-    transpose(pixels, stride, turned.data(), height, width, height);
-    boxColumnsThrice(turned.data(), height, scratch.data(), height, width, sizes);
-    transpose(turned.data(), height, pixels, stride, height, width);
-    boxColumnsThrice(pixels, stride, scratch.data(), width, height, sizes);
+    for (int size : sizes) {
+        if (size <= 1)
+            continue;
+        transpose(pixels, stride, turned.data(), height, width, height);
+        boxColumnsOnce(turned.data(), height, scratch.data(), height, width, size);
+        transpose(turned.data(), height, pixels, stride, height, width);
+        boxColumnsOnce(pixels, stride, scratch.data(), width, height, size);
+    }
 }
 
 }  // namespace platform

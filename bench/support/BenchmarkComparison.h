@@ -39,6 +39,11 @@ struct Comparison {
     std::vector<std::string> ours;
     std::vector<std::string> peer;
     Kind kind = Kind::OursOverPeer;
+    // The peer is a command in processes of its own, whose processor time this one's
+    // does not count: its cases time themselves (UseManualTime) with the processor time
+    // of their child processes (RUSAGE_CHILDREN), and that is what the processor-time
+    // ratio compares ours with. There is no real-time ratio then.
+    bool peerTimesItsChildren = false;
 };
 
 struct Options {
@@ -153,10 +158,11 @@ inline std::vector<double> summedTimes(const ComparisonReporter::Times& times, c
 }
 
 // The ratio of each round (and repetition); empty when a case is missing or failed.
-inline std::vector<double> ratios(const ComparisonReporter::Times& times, const Comparison& c, int rounds)
+inline std::vector<double> ratios(const ComparisonReporter::Times& times, const Comparison& c, int rounds,
+                                  const ComparisonReporter::Times* peerTimes = nullptr)
 {
     const std::vector<double> ours = summedTimes(times, c.ours, std::size_t(rounds));
-    const std::vector<double> peer = summedTimes(times, c.peer, std::size_t(rounds));
+    const std::vector<double> peer = summedTimes(peerTimes ? *peerTimes : times, c.peer, std::size_t(rounds));
     std::vector<double> r;
     for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
         if (ours[i] > 0 && peer[i] > 0)
@@ -169,6 +175,19 @@ inline void printRatios(const ComparisonReporter& reporter, const std::vector<Co
 {
     std::printf("\nratios%s, round by round (min, median):\n", underHugePages() ? " under transparent huge pages" : "");
     for (const Comparison& c : comparisons) {
+        if (c.peerTimesItsChildren) {
+            // The peer's manual time is its children's processor time.
+            const std::vector<double> cpu = ratios(reporter.cpuSeconds, c, rounds, &reporter.seconds);
+            if (cpu.empty()) {
+                std::printf("  %-48s (not run)\n", c.label.c_str());
+                continue;
+            }
+            std::printf("  %-48s cpu %.3f %.3f  (%zu rounds; median processor times: ours %.4g s, peer's processes %.4g s)\n",
+                        c.label.c_str(), *std::min_element(cpu.begin(), cpu.end()), median(cpu), cpu.size(),
+                        median(summedTimes(reporter.cpuSeconds, c.ours, std::size_t(rounds))),
+                        median(summedTimes(reporter.seconds, c.peer, std::size_t(rounds))));
+            continue;
+        }
         const std::vector<double> real = ratios(reporter.seconds, c, rounds);
         const std::vector<double> cpu = ratios(reporter.cpuSeconds, c, rounds);
         if (real.empty() || cpu.empty()) {

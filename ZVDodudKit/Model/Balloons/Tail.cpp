@@ -470,11 +470,46 @@ void Tail::addThoughtTailToPath(ZVBezierPath& path, bool straightTail) const
 
 Rect Tail::frame() const
 {
-    const std::shared_ptr<ZVBezierPath> outline = outlinePath();
+    const std::shared_ptr<const ZVBezierPath> outline = keptOutlinePath();
     return outline && !outline->isEmpty() ? outline->bounds() : platform::RectZero;
 }
 
+Tail::OutlineInputs Tail::outlineInputs() const
+{
+    OutlineInputs in;
+    in.start = _startPoint;
+    in.end = _endPoint;
+    if (_curvature) {
+        in.hasNode = true;
+        in.node = _curvature->location();
+        in.control1 = _curvature->controlPoint1();
+        in.control2 = _curvature->controlPoint2();
+    }
+    in.thought = _isThoughtTail;
+    in.type = tailType();
+    const std::shared_ptr<Balloon> b = balloon();
+    in.width = b ? b->tailWidth() : 0;
+    return in;
+}
+
+std::shared_ptr<const ZVBezierPath> Tail::keptOutlinePath() const
+{
+    const OutlineInputs in = outlineInputs();
+    std::lock_guard guard(_outlineLock);
+    if (!_outline || _outlineInputs != in) {
+        _outline = buildOutlinePath();
+        _outlineInputs = in;
+    }
+    return _outline;
+}
+
 std::shared_ptr<ZVBezierPath> Tail::outlinePath() const
+{
+    // Callers may change what they are given.
+    return std::static_pointer_cast<ZVBezierPath>(keptOutlinePath()->copy());
+}
+
+std::shared_ptr<ZVBezierPath> Tail::buildOutlinePath() const
 {
     auto p = ZVBezierPath::bezierPath();
     const std::int32_t t = tailType();
@@ -496,7 +531,7 @@ bool Tail::containsPoint(Point point, bool) const
 {
     if (ZVLengthBetweenPoints(point, _endPoint) < 5)
         return true;
-    return outlinePath()->containsPoint(point);
+    return keptOutlinePath()->containsPoint(point);
 }
 
 void Tail::moveToPoint(Point point, bool, bool updateBalloon)

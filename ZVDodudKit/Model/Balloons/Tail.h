@@ -11,6 +11,8 @@
 #include <ZVDodudKit/Model/Elements/Element.h>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class Balloon;
 class PathNode;
@@ -115,10 +117,29 @@ public:
     bool hasTail() const override { return true; }
 
 private:
+    // What the outline is made from; the outline is kept until one of them changes (a
+    // save asks every tail for its frame, and building a warped or thought outline costs).
+    struct OutlineInputs {
+        platform::Point start, end;
+        bool hasNode = false;
+        platform::Point node, control1, control2;
+        bool thought = false;
+        std::int32_t type = 0;
+        double width = 0;
+        bool operator==(const OutlineInputs&) const = default;
+    };
+    OutlineInputs outlineInputs() const;
+    std::shared_ptr<ZVBezierPath> buildOutlinePath() const;
+    // The kept outline (shared: do not change it).
+    std::shared_ptr<const ZVBezierPath> keptOutlinePath() const;
+
     std::weak_ptr<Balloon> _balloon;
     platform::Point _endPoint;
     platform::Point _startPoint;
     std::shared_ptr<const PathNode> _curvature;
     bool _isEdited = false;
     bool _isThoughtTail = false;
+    mutable std::mutex _outlineLock;   // page copies are drawn on worker threads
+    mutable std::optional<OutlineInputs> _outlineInputs;
+    mutable std::shared_ptr<const ZVBezierPath> _outline;
 };

@@ -40,6 +40,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
@@ -60,10 +61,22 @@ QString shellQuoted(const QString& s)
     return QStringLiteral("'") + QString(s).replace(u'\'', QStringLiteral("'\\''")) + QStringLiteral("'");
 }
 
-// Runs the command line with sh; false when it did not exit with 0.
-bool run(const QString& command)
+// The processor time of this process's finished children, in seconds.
+double childrenSeconds()
 {
-    return std::system(command.toLocal8Bit().constData()) == 0;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the command line with sh and times the iteration with the processor time of its
+// processes (the shell's too, a millisecond or two); false when it did not exit with 0.
+bool runTimed(benchmark::State& state, const QString& command)
+{
+    const double before = childrenSeconds();
+    const bool ok = std::system(command.toLocal8Bit().constData()) == 0;
+    state.SetIterationTime(childrenSeconds() - before);
+    return ok;
 }
 
 // The resident set size of this process, in bytes.
@@ -178,7 +191,7 @@ void GzipCommand(benchmark::State& state)
     Fixture& f = Fixture::shared();
     const QString command = QStringLiteral("gzip -c %1 > %2").arg(shellQuoted(f.plainIndex), shellQuoted(f.gzipped));
     for (auto _ : state)
-        if (!run(command))
+        if (!runTimed(state, command))
             state.SkipWithError("gzip failed");
 }
 
@@ -194,15 +207,11 @@ void BarePrint(benchmark::State& state)
 
 // --- Loading
 
+// What opening a document does with its package: the comic read (and upgraded) from
+// its index, its pictures bound to its store.
 std::shared_ptr<Dodud> loadComic(const QString& package)
 {
-    QByteArray text;
-    if (!ZVXMLFile::read(QDir(package).filePath(QStringLiteral("index.xml.gz")), &text))
-        return nullptr;
-    QList<ZVXMLUnarchiver::Warning> warnings;
-    auto comic = ZVXMLUnarchiver::unarchiveObjectWithData(text, ZVDodudModel::DocumentNamespacePrefix,
-                                                          ZVDodudModel::DocumentNamespaceURL, &warnings)
-                     .objectAs<Dodud>();
+    std::shared_ptr<Dodud> comic = Dodud::dodudWithContentsOfFile(package);
     if (comic)
         comic->reconnectImages();
     return comic;
@@ -233,7 +242,7 @@ void XmllintCommand(benchmark::State& state)
     Fixture& f = Fixture::shared();
     const QString command = QStringLiteral("gzip -dc %1 | xmllint --noout -").arg(shellQuoted(f.index));
     for (auto _ : state)
-        if (!run(command))
+        if (!runTimed(state, command))
             state.SkipWithError("xmllint failed");
 }
 
@@ -266,10 +275,10 @@ void ReplayPage(benchmark::State& state)
 
 BENCHMARK(SaveIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(EncodeIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(GzipCommand)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(GzipCommand)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BarePrint)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(LoadIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(XmllintCommand)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(XmllintCommand)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK_TEMPLATE(DrawPage, false)->Name("DrawPage")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_TEMPLATE(ReplayPage, false)->Name("ReplayPage")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_TEMPLATE(DrawPage, true)->Name("DrawPageFast")->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -284,11 +293,13 @@ int measureMemory(const QString& package)
     std::shared_ptr<Dodud> comic = loadComic(package);
     if (!comic)
         return 1;
+    malloc_trim(0);
+    const std::uint64_t loaded = residentBytes();
     comic->beginUndoTracking();
     malloc_trim(0);
     const std::uint64_t after = residentBytes();
-    std::printf("%llu %llu %zu %zu\n", (unsigned long long)before, (unsigned long long)after, comic->pages().size(),
-                comic->countOfElements());
+    std::printf("%llu %llu %llu %zu %zu\n", (unsigned long long)before, (unsigned long long)loaded,
+                (unsigned long long)after, comic->pages().size(), comic->countOfElements());
     return 0;
 }
 
@@ -297,20 +308,21 @@ void printMemory(const char* program, const Fixture& f)
     const QString command = QStringLiteral("%1 --measure-memory=%2").arg(shellQuoted(QString::fromLocal8Bit(program)),
                                                                           shellQuoted(f.package));
     FILE* out = popen(command.toLocal8Bit().constData(), "r");
-    unsigned long long before = 0, after = 0;
+    unsigned long long before = 0, loaded = 0, after = 0;
     std::size_t pages = 0, elements = 0;
-    const bool read = out && std::fscanf(out, "%llu %llu %zu %zu", &before, &after, &pages, &elements) == 4;
+    const bool read = out && std::fscanf(out, "%llu %llu %llu %zu %zu", &before, &loaded, &after, &pages, &elements) == 5;
     if (out)
         pclose(out);
     if (!read || pages == 0) {
         std::printf("memory: not measured (the comic did not load in a fresh process)\n");
         return;
     }
-    const double grown = double(after - before);
+    const double grown = double(after - before), alone = double(loaded - before);
     std::printf("memory after loading with undo tracking (fresh process): %.1f MB resident, %.1f MB more than before "
-                "loading; %.1f KB a page, %.2f KB an element (%zu pages, %zu elements)\n",
+                "loading; %.1f KB a page, %.2f KB an element (%zu pages, %zu elements); of which the loaded comic "
+                "alone %.1f MB, %.1f KB a page\n",
                 double(after) / 1e6, grown / 1e6, grown / 1e3 / double(pages), grown / 1e3 / double(elements), pages,
-                elements);
+                elements, alone / 1e6, alone / 1e3 / double(pages));
 }
 
 }  // namespace
@@ -340,9 +352,11 @@ int main(int argc, char** argv)
     using C = benchsupport::Comparison;
     return benchsupport::runComparisons(
         argc, argv,
-        {C{"save index.xml.gz / gzip -c of its XML", {"SaveIndex/iterations:2"}, {"GzipCommand/iterations:2"}},
+        {C{"save index.xml.gz / gzip -c of its XML", {"SaveIndex/iterations:2"}, {"GzipCommand/iterations:2/manual_time"},
+           C::Kind::OursOverPeer, true},
          C{"encode the index / tinyxml2 print", {"EncodeIndex/iterations:2"}, {"BarePrint/iterations:2"}},
-         C{"load, undo tracking on / gzip -dc | xmllint", {"LoadIndex/iterations:1"}, {"XmllintCommand/iterations:2"}},
+         C{"load, undo tracking on / gzip -dc | xmllint", {"LoadIndex/iterations:1"},
+           {"XmllintCommand/iterations:2/manual_time"}, C::Kind::OursOverPeer, true},
          C{"page at 300 dpi / its recording replayed", {"DrawPage/iterations:3"}, {"ReplayPage/iterations:3"}},
          C{"fast path page / its recording replayed", {"DrawPageFast/iterations:3"}, {"ReplayPageFast/iterations:3"}}},
         {.alsoUnderHugePages = true, .rounds = 5, .warmupSeconds = 0.5});

@@ -27,6 +27,7 @@
 #include <Platform/Core/Error.h>
 #include <Platform/Graphics/Color.h>
 #include <Platform/Text/AttributedString.h>
+#include <Platform/Text/Font.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -162,6 +163,13 @@ public:
         m_captionStyle = styles.styleWithName(StyleNameDefault, QStringLiteral("Caption"));
         m_letteringStyle = styles.styleWithName(StyleNameDefault, QStringLiteral("Lettering"));
         m_shapeStyle = styles.styleWithName(StyleNameDefault, QStringLiteral("Shape"));
+        // The comic is lettered in Comic Neue (the default lettering face is not shipped).
+        const platform::Font letters = platform::Font::fontWithName(QStringLiteral("ComicNeue-Regular"), 10);
+        if (!letters.isNull()) {
+            m_balloonStyle->changeValue(letters.toValue(), StyleFontFont);
+            m_captionStyle->changeValue(platform::Font::fontWithName(QStringLiteral("ComicNeue-Regular"), 11).toValue(),
+                                        StyleFontFont);
+        }
         const Point origin = comic.marginOffset();
         const Size usable = comic.usableSize();
         m_cellSize = Size((usable.width - Gutter) / 2, (usable.height - 2 * Gutter) / 3);

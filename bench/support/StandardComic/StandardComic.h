@@ -7,8 +7,9 @@
 //   - 2 captions, at the top of the two lower panels,
 //   - 2 shapes, bound into a group,
 //   - and, on every tenth page (10, 20, ...), a lettering extruded in 3D.
-// Styles are the comic's default ones, with a few element overrides (balloon shadows,
-// shape fills, the caption colour, the lettering's extrusion).
+// Styles are the comic's default ones, lettered in Comic Neue (balloons 10 pt, captions
+// 11 pt, where it is installed), with a few element overrides (balloon shadows, shape
+// fills, the caption colour, the lettering's extrusion).
 //
 // The comic is the same in every run: texts, kinds and places follow from the page's
 // number, the pictures have fixed identifiers, and irregular outlines are seeded by the

@@ -80,6 +80,24 @@ TEST(NotificationCenter, CallsInRegistrationOrderOncePerRegistration)
     center.addObserver(b.get(), &Listener::heard, QString(), nullptr);
     center.postNotificationName(QStringLiteral("N"), nullptr);
     EXPECT_EQ(log, QStringList({"b:N", "a:N", "b:N"}));
+
+    // Observers of one name and of every name, registered in turns, hear in that order;
+    // those of other names stay out, and a removal by name leaves the rest in order.
+    NotificationCenter mixed;
+    log.clear();
+    auto c = std::make_shared<Listener>(QStringLiteral("c"), &log);
+    mixed.addObserver(a.get(), &Listener::heard, QString(), nullptr);
+    mixed.addObserver(b.get(), &Listener::heard, QStringLiteral("N"), nullptr);
+    mixed.addObserver(c.get(), &Listener::heard, QStringLiteral("M"), nullptr);
+    mixed.addObserver(c.get(), &Listener::heard, QString(), nullptr);
+    mixed.addObserver(a.get(), &Listener::heard, QStringLiteral("N"), nullptr);
+    mixed.postNotificationName(QStringLiteral("N"), nullptr);
+    EXPECT_EQ(log, QStringList({"a:N", "b:N", "c:N", "a:N"}));
+    log.clear();
+    mixed.removeObserver(a.get(), QStringLiteral("N"), nullptr);
+    mixed.postNotificationName(QStringLiteral("N"), nullptr);
+    mixed.postNotificationName(QStringLiteral("M"), nullptr);
+    EXPECT_EQ(log, QStringList({"a:N", "b:N", "c:N", "a:M", "c:M", "c:M"}));
 }
 
 TEST(NotificationCenter, NotificationCarriesSenderAndUserInfo)

@@ -4,6 +4,7 @@
 #include <bench/support/StandardComic/StandardComic.h>
 
 #include <tests/ZVDodudKit/Model/Drawing/DrawingTestSupport.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
@@ -18,10 +19,17 @@
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVDodudKit/Model/Text/Caption.h>
 
+#include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVFoundation/XML/ZVXMLFile.h>
+
 #include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -118,8 +126,7 @@ TEST_F(StandardComicTest, APageDrawsEveryKindOfElement)
     canvas.bitmap().fillRect(Rect(0, 0, 595, 842));
     page->drawElementsInRect(page->frame(), canvas.context());
 
-    QDir().mkpath(QStringLiteral(TF_CONTACT_SHEET_DIR));
-    const QString file = QStringLiteral(TF_CONTACT_SHEET_DIR "/standard-comic-page-10.png");
+    const QString file = tftest::contactSheetPath(QStringLiteral("standard-comic-page-10.png"));
     ASSERT_TRUE(canvas.bitmap().image().copy().save(file));
     std::printf("standard comic page: %s\n", qPrintable(file));
 
@@ -144,12 +151,18 @@ TEST_F(StandardComicTest, APageDrawsEveryKindOfElement)
     for (const char* kind : {"Image", "Balloon", "Caption", "Lettering", "GroupElement"})
         EXPECT_GT(drawn[kind], 0) << kind << " left no ink";
 
-    // A balloon's middle is its white fill, not the photo under it.
+    // A balloon's middle is its white fill and black text (greys only), not the photo
+    // under it.
     for (const auto& e : page->elements())
         if (const auto balloon = std::dynamic_pointer_cast<Balloon>(e)) {
             const Point c = balloon->primaryBubble()->center();
-            const tftest::Pixel p = canvas.pixel(int(c.x * scale), int(c.y * scale) - 1);
-            EXPECT_TRUE(p.r > 200 && p.g > 200 && p.b > 200 || p.r < 60) << "balloon fill or its text";
+            int coloured = 0;
+            for (int dy = -8; dy <= 8; ++dy)
+                for (int dx = -8; dx <= 8; ++dx) {
+                    const tftest::Pixel p = canvas.pixel(int(c.x * scale) + dx, int(c.y * scale) + dy);
+                    coloured += std::max({std::abs(p.r - p.g), std::abs(p.g - p.b), std::abs(p.r - p.b)}) > 30;
+                }
+            EXPECT_EQ(coloured, 0) << "the photo shows through a balloon";
         }
 }
 
@@ -169,12 +182,20 @@ QByteArray withoutRevisionHistory(QByteArray xml)
 TEST_F(StandardComicTest, SavesLoadsBackEqualAndRenders)
 {
     const auto comic = tfbench::makeStandardComic({.pageCount = 20});
-    const QByteArray saved = write(Value(comic));
-    ASSERT_FALSE(saved.isEmpty());
-    QList<ZVXMLUnarchiver::Warning> warnings;
-    const auto loaded = read(saved, &warnings).objectAs<Dodud>();
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(warnings.isEmpty()) << warningTypes(warnings).join(u", ").toStdString();
+    // Saved as a package's index, and opened from the package.
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Standard.tfcomic"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    const QString index = QDir(package).filePath(QStringLiteral("index.xml.gz"));
+    ASSERT_TRUE(ZVXMLArchiver::archiveRootObject(Value(comic), index, ZVDodudModel::DocumentNamespacePrefix,
+                                                 ZVDodudModel::DocumentNamespaceURL));
+    QByteArray saved;
+    ASSERT_TRUE(ZVXMLFile::read(index, &saved));
+    QList<platform::ValueMap> warnings;
+    platform::Error error;
+    const auto loaded = Dodud::dodudWithContentsOfFile(package, &warnings, &error);
+    ASSERT_NE(loaded, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.size() << " warnings";
     ASSERT_EQ(loaded->pages().size(), 20u);
     EXPECT_EQ(loaded->countOfElements(), comic->countOfElements());
     loaded->reconnectImages();
@@ -205,7 +226,7 @@ TEST_F(StandardComicTest, SavesLoadsBackEqualAndRenders)
             differing += made.pixel(x, y) != read.pixel(x, y);
     EXPECT_EQ(differing, 0);
     if (differing) {
-        made.save(QStringLiteral(TF_CONTACT_SHEET_DIR "/standard-comic-made.png"));
-        read.save(QStringLiteral(TF_CONTACT_SHEET_DIR "/standard-comic-read.png"));
+        made.save(tftest::contactSheetPath(QStringLiteral("standard-comic-made.png")));
+        read.save(tftest::contactSheetPath(QStringLiteral("standard-comic-read.png")));
     }
 }

@@ -10,6 +10,7 @@
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
+#include <tests/support/TestPaths.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,7 +125,7 @@ TEST_F(HVPageImagerContactSheetTest, OnePageAsEveryCallerAsksForIt)
         x += s.width() + Margin;
     }
     painter.end();
-    const QString path = QStringLiteral(TF_CONTACT_SHEET_PATH);
+    const QString path = tftest::contactSheetPath(QStringLiteral("imager.png"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     ASSERT_TRUE(sheet.save(path));
     std::printf("page imager contact sheet: %s\n", qPrintable(path));

@@ -11,6 +11,7 @@
 
 #include <tests/support/Files.h>
 #include <tests/support/Pixels.h>
+#include <tests/support/TestPaths.h>
 #include <tests/support/ToolRun.h>
 
 #include <Platform/Graphics/GraphicsError.h>
@@ -96,7 +97,7 @@ TEST_F(HVPageImagerOutputTest, ThePagesPDFIsValidVectorAndLooksLikeItsPicture)
     const QByteArray pdf = imager.dataWithPDFInsideRect(frame, sample.page, &error);
     ASSERT_FALSE(pdf.isEmpty()) << error.localizedDescription().toStdString();
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
-    const QString path = QStringLiteral(TF_TEST_OUTPUT_DIR "/page.pdf");
+    const QString path = tftest::testOutputPath(QStringLiteral("imager/page.pdf"));
     ASSERT_TRUE(tftest::writeFile(path, pdf));
     std::printf("page imager PDF: %s\n", qPrintable(path));
 

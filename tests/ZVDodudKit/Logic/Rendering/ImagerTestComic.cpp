@@ -14,6 +14,7 @@
 
 #include <Platform/Text/AttributedString.h>
 #include <Platform/Text/Font.h>
+#include <tests/support/TestPaths.h>
 
 using namespace platform;
 
@@ -47,7 +48,7 @@ std::shared_ptr<E> placed(std::shared_ptr<E> element, Rect frame)
 
 QImage photo(const char* name)
 {
-    QImage image(QStringLiteral(TF_FIXTURES_DIR "/") + QString::fromLatin1(name));
+    QImage image(tftest::sourcePath(QStringLiteral("tests/fixtures/")) + QString::fromLatin1(name));
     EXPECT_FALSE(image.isNull()) << name;
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);

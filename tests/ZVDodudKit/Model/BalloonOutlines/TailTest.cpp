@@ -20,9 +20,11 @@
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace balloontest;
+using modeltest::near;
 using platform::Point;
 using platform::Rect;
 using platform::Size;
@@ -252,6 +254,43 @@ TEST_F(TailTest, AutomaticTailsBendAgainEditedOnesKeepTheirBend)
     EXPECT_TRUE(f.tail->curvature()->isEqual(*curved));
     f.balloon->setTailType(kTailTypeJagged);
     EXPECT_FALSE(f.tail->curvature()->isEqual(*curved));
+}
+
+TEST_F(TailTest, TheKeptOutlineFollowsEveryChangeItIsMadeFrom)
+{
+    const Fixture f = balloonWithTail(Point(-80, 90));
+    const auto bubble = f.balloon->primaryBubble();
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"tip moved", [&] { f.tail->moveEndPoint(Point(-110, 70)); }},
+        {"start moved", [&] { f.tail->setStartPoint(Point(5, -5)); }},
+        {"bend edited", [&] {
+             auto node = std::make_shared<PathNode>(*f.tail->curvature());
+             node->offsetByDelta(Point(15, -10));
+             f.tail->setCurvature(node);
+         }},
+        {"balloon's tail type", [&] { f.balloon->setTailType(kTailTypeJagged); }},
+        {"straight", [&] { f.balloon->setTailType(kTailTypeStraight); }},
+        {"thought", [&] { f.tail->setIsThoughtTail(true); }},
+        {"bubble resized (width)", [&] { bubble->resizeToSize(Size(60, 60)); }},
+        {"width cap", [&] { f.balloon->setIntValue(4, StyleBalloonTailWidth); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const platform::Rect before = f.tail->frame();
+        edit.apply();
+        // A copy has nothing kept: it builds the outline from the same values.
+        const auto fresh = std::static_pointer_cast<Tail>(f.tail->copy());
+        EXPECT_TRUE(near(f.tail->frame(), fresh->frame(), 1e-9));
+        EXPECT_TRUE(near(f.tail->outlinePath()->bounds(), fresh->outlinePath()->bounds(), 1e-9));
+        EXPECT_FALSE(near(f.tail->frame(), before, 1e-3)) << "the edit should change the outline";
+    }
+    // What callers are given is theirs to change.
+    f.tail->outlinePath()->removeAllPoints();
+    EXPECT_FALSE(f.tail->outlinePath()->isEmpty());
 }
 
 TEST_F(TailTest, NewTailsTurnAboutTheBubbleToKeepClearOfOtherTips)
