@@ -450,6 +450,17 @@ void rtfSeeds()
 
 }  // namespace
 
+// The main files of the hand-written first-version comics.
+void legacyComicSeeds()
+{
+    const QDir fixtures(resourcesFolder() + QStringLiteral("/../tests/fixtures/legacy"));
+    for (const QString& folder : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir dir(fixtures.filePath(folder));
+        for (const QString& name : dir.entryList({QStringLiteral("DodudData*.tfc")}, QDir::Files | QDir::Hidden, QDir::Name))
+            seed("legacy_comic", folder + QStringLiteral(".tfc"), readFile(dir.filePath(name)));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -471,6 +482,7 @@ int main(int argc, char** argv)
     comicSeeds();
     comicPackageSeeds(scratch.path());
     rtfSeeds();
+    legacyComicSeeds();
     std::printf("%d seeds written to %s\n", written, argv[1]);
     return 0;
 }

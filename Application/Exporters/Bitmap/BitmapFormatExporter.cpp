@@ -12,6 +12,8 @@
 #include <Platform/Graphics/ImageDestination.h>
 #include <Platform/Graphics/ImageTypes.h>
 
+#include <malloc.h>
+
 BitmapFormatExporter::~BitmapFormatExporter() = default;
 
 const platform::ClassInfo& BitmapFormatExporter::staticClassInfo()
@@ -90,8 +92,14 @@ QByteArray BitmapFormatExporter::generateImageDataForPage(const std::shared_ptr<
         else
             ZV_ERROR(QStringLiteral("couldn't render the page: %1").arg(error.localizedDescription()));
     }
-    // The pictures this page decoded are not needed by the next one.
+    // What this page decoded and derived for drawing is not needed by the next one, so
+    // memory does not grow with the number of pages.
     ZVImageRep::clearImageRepCache();
+    if (page)
+        page->purge();
+    // The page's bitmap and encoder buffers were freed; hand the heap's free memory back
+    // so that the resident set does not keep the largest page's high-water mark.
+    ::malloc_trim(0);
     imager.setHighRes(highRes);
     if (picture.isNull())
         return {};

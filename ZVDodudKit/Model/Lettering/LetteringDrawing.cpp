@@ -155,6 +155,12 @@ QList<Value> Lettering::strokeFingerprint() const
             valueForKey(StyleStrokeOutlineCompact), valueForKey(StyleStrokeJoinStyle), valueForKey(StyleStrokeCapStyle)};
 }
 
+void Lettering::purge()
+{
+    _threeDRenderer.reset();
+    Element::purge();
+}
+
 std::shared_ptr<ZV3DPathRenderer> Lettering::threeDRenderer() const
 {
     if (!_threeDRenderer)

@@ -654,6 +654,12 @@ std::uint64_t TextElement::textDrawingCount()
     return g_textDrawingCount.load();
 }
 
+void TextElement::purge()
+{
+    _textDrawing.reset();
+    Element::purge();
+}
+
 std::vector<std::uint64_t> TextElement::textDrawingKey() const
 {
     std::vector<std::uint64_t> key;
@@ -728,10 +734,19 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
         drawing.shape->addClip();
     for (const platform::LayoutManager::GlyphFill& fill : drawing.glyphs) {
         g->setFillColor(fill.color);
-        g->fillPath(fill.path, platform::FillRule::NonZero);
+        if (fill.run.glyphs.empty())
+            g->fillPath(fill.path, platform::FillRule::NonZero);
+        else
+            g->fillGlyphRun(fill.run, fill.path);
     }
     g->restoreGState();
     g->restoreGState();
+}
+
+void TextElement::purge()
+{
+    _textDrawing.reset();
+    Element::purge();
 }
 
 // --- Find

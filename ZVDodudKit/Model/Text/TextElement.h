@@ -86,6 +86,9 @@ public:
     bool hasString() const { return _string != nullptr; }
     // Stores a copy (announced as "string") and loads it into the text storage.
     void setString(const platform::AttributedString& string) override;
+    // Lets go of the drawn glyph outlines (made again from the kept layout at the next
+    // drawing), then the base's.
+    void purge() override;
     // Back to no text at all (documents and copies of elements without text).
     void clearString();
     platform::TextStorage* textStorage() const { return _textStorage.get(); }
@@ -113,6 +116,9 @@ public:
     bool needsRelayout() const { return _needsToRelayout; }
     void relayoutText() override;
     void relayoutTextIfNeeded();
+    // Also frees the kept glyph outlines (made again at the next draw), so a long print
+    // job does not hold every page's text at once.
+    void purge() override;
     // The shape the text is laid out in, unrotated, in page coordinates; null when the
     // panel leaves nothing of the outline.
     std::shared_ptr<ZVBezierPath> shapeForText() const;

@@ -9,8 +9,9 @@
 // qpdf) are made first; then one untimed run of each, then rounds of ours and the peer,
 // ours first in odd rounds and the peer first in even ones. Both write every page as a
 // JPEG file into an emptied folder.
-// rss: the comic is made, the peak of the resident set is reset (/proc/self/clear_refs),
-// the export runs, and the new peak is printed with the resident set before the export.
+// rss: the comic is made (and what that freed handed back), the peak of the resident set
+// is reset (/proc/self/clear_refs), the export runs, and the new peak is printed with the
+// resident set before the export and the rise over it.
 
 #include <Application/Exporters/ImageFile/ImageFile_Exporter.h>
 #include <Application/Exporters/ToonfoldExportersInitialize.h>
@@ -26,6 +27,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -176,6 +179,7 @@ int rss(int pages)
     tfbench::StandardComicOptions options;
     options.pageCount = pages;
     auto comic = tfbench::makeStandardComic(options);
+    ::malloc_trim(0);   // what making the comic freed goes back, so "before" is the comic itself
     const long before = statusKiB("VmRSS:");
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
@@ -186,8 +190,8 @@ int rss(int pages)
     if (!exportJPEG(comic, work.filePath("out")))
         return 1;
     const long peak = statusKiB("VmHWM:");
-    std::printf("%d pages: resident before the export %.1f MiB, peak during it %.1f MiB\n", pages, before / 1024.0,
-                peak / 1024.0);
+    std::printf("%d pages: resident before the export %.1f MiB, peak during it %.1f MiB, rise %.1f MiB\n", pages,
+                before / 1024.0, peak / 1024.0, (peak - before) / 1024.0);
     return 0;
 }
 

@@ -411,3 +411,19 @@ TEST_F(ImageFileExporterTest, RemovingTheSelectedResolutionSelectsTheNearestLeft
     auto exporter = Exporter::exporterForDodud<ImageFile_Exporter>(comicWithPages(2, {4320, 720}), "Comic");
     EXPECT_EQ(exporter->dpi(), 300);
 }
+
+TEST_F(ImageFileExporterTest, AnExportWaitingForItsSavePanelKeepsTheExporterAlive)
+{
+    std::weak_ptr<TestImageFileExporter> weak;
+    {
+        auto exporter = exporterFor(comicWithPages(3));
+        weak = exporter;
+        ASSERT_TRUE(exporter->exportInWindow(sheets));   // the panel stays open
+    }
+    ASSERT_FALSE(weak.expired()) << "the picker let go, the panel holds it";
+    sheets->pendingSavePanel(ExporterSheets::SavePanelResult{1, path("Book"), output.path()});
+    EXPECT_EQ(entries(path("Book")), (QStringList{"Page_1.png", "Page_2.png", "Page_3.png"}));
+    EXPECT_TRUE(weak.lock()->isClosed());
+    sheets->pendingSavePanel = nullptr;
+    EXPECT_TRUE(weak.expired());
+}

@@ -1,11 +1,12 @@
 // The image-file exporter with real rendering: a three-page sample comic whose pages
 // have transparent margins and a half-transparent shape, exported at 300 dpi in all six
-// formats and read back by peer tools (ImageMagick, tiffinfo, pngcheck, opj_dump). The
-// exports stay in the build folder (test-output/export/images/<extension>/), and a contact
-// sheet shows page 1 in each format over a checkerboard.
+// formats and read back by peer tools (ImageMagick, tiffinfo, pngcheck, opj_dump). One
+// test leaves the exports in the build folder (test-output/export/images/<extension>/),
+// and a contact sheet shows page 1 in each format over a checkerboard.
 
 #include <Application/Exporters/ImageFile/ImageFile_Exporter.h>
 
+#include <bench/support/StandardComic/StandardComic.h>
 #include <tests/Application/Exporters/Support/RecordingExporterSheets.h>
 #include <tests/support/Files.h>
 #include <tests/support/TestPaths.h>
@@ -20,16 +21,19 @@
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 
+#include <Platform/Core/SafeReplacement.h>
 #include <Platform/Graphics/Color.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -93,7 +97,13 @@ std::shared_ptr<Dodud> sampleComic()
     return comic;
 }
 
-QString outputFolder() { return tftest::testOutputPath(QStringLiteral("export/images")); }
+// Each test program exports into a folder of its own, so programs running side by side
+// never read one another's files; one test then leaves the sample in the build folder.
+QString outputFolder()
+{
+    static const QTemporaryDir folder;
+    return folder.path();
+}
 QString exportedPage(const Format& f, int n)
 {
     return QStringLiteral("%1/%2/Page_%3.%2").arg(outputFolder(), QString::fromLatin1(f.extension)).arg(n);
@@ -119,7 +129,6 @@ protected:
     // Exports the sample once per program, in every format.
     static void SetUpTestSuite()
     {
-        QDir(outputFolder()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(outputFolder()));
         auto comic = sampleComic();
         for (const Format& f : kFormats) {
@@ -245,4 +254,47 @@ TEST_F(ImageFileFormatsTest, AContactSheetShowsPageOneInEveryFormatOverACheckerb
     painter.end();
     const QString path = tftest::contactSheetPath(QStringLiteral("export-formats.png"));
     ASSERT_TRUE(sheet.save(path)) << path.toStdString();
+}
+
+TEST_F(ImageFileFormatsTest, PagesDrawTheSameAfterTheExportHasLetGoOfTheirDrawingCaches)
+{
+    // Pages with balloons, captions, shapes and (page 10) a 3D lettering: every page lets
+    // go of what its elements derived for drawing once it is exported, and a second
+    // export, which derives it all again, gives the same pictures.
+    tfbench::StandardComicOptions options;
+    options.pageCount = 10;
+    auto comic = tfbench::makeStandardComic(options);
+    QTemporaryDir folder;
+    auto exportOnce = [&](const QString& name) {
+        auto sheets = std::make_shared<exportertest::RecordingExporterSheets>();
+        auto exporter = Exporter::exporterForDodud<ImageFile_Exporter>(comic, QStringLiteral("Comic"));
+        exporter->chooseFormat(4);
+        exporter->selectResolution(72);
+        sheets->savePanelAnswer = ExporterSheets::SavePanelResult{1, folder.filePath(name), folder.path()};
+        EXPECT_TRUE(exporter->exportInWindow(sheets));
+        EXPECT_TRUE(sheets->alerts.empty());
+    };
+    exportOnce("first");
+    exportOnce("second");
+    for (int n = 1; n <= 10; ++n) {
+        const QString file = QStringLiteral("/Page_%1.png").arg(n, 2, 10, QLatin1Char('0'));
+        const QImage first(folder.filePath("first") + file);
+        ASSERT_FALSE(first.isNull()) << n;
+        EXPECT_EQ(first, QImage(folder.filePath("second") + file)) << "page " << n;
+    }
+}
+
+TEST_F(ImageFileFormatsTest, TheSampleStaysInTheBuildFolder)
+{
+    // Each format's folder is swapped in whole, so a reader never sees half of one.
+    for (const Format& f : kFormats) {
+        const QString extension = QString::fromLatin1(f.extension);
+        platform::Error error;
+        auto replacement = platform::SafeReplacement::begin(
+            tftest::testOutputPath(QStringLiteral("export/images/") + extension), platform::SafeReplacement::Kind::Folder, &error);
+        ASSERT_TRUE(replacement) << error.localizedDescription().toStdString();
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_TRUE(QFile::copy(exportedPage(f, n), QDir(replacement->path()).filePath(QFileInfo(exportedPage(f, n)).fileName())));
+        ASSERT_TRUE(replacement->commit(&error)) << error.localizedDescription().toStdString();
+    }
 }

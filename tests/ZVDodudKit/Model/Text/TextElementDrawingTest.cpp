@@ -6,12 +6,17 @@
 
 #include <ZVDodudKit/Model/Drawing/PlainDrawingContext.h>
 
+#include <ZVGraphicsKit/Text/ZVVerticalLayoutManager.h>
+
 #include <tests/support/Pixels.h>
 
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/Color.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 
 #include <functional>
 
@@ -66,6 +71,13 @@ TEST_F(TextElementDrawingTest, ASecondDrawReusesTheGlyphOutlinesAndLooksTheSame)
     EXPECT_EQ(TextElement::textDrawingCount(), before + 1) << "nothing changed: the kept outlines are drawn";
     EXPECT_EQ(differingPixels(first, second), 0);
     EXPECT_EQ(differingPixels(first, drawnText(*std::static_pointer_cast<Caption>(element->copy()))), 0);
+
+    // Purged (after a printed sheet), the outlines are let go and made again, the same.
+    const std::uint64_t beforePurge = TextElement::textDrawingCount();
+    element->purge();
+    const QImage third = drawnText(*element);
+    EXPECT_EQ(TextElement::textDrawingCount(), beforePurge + 1);
+    EXPECT_EQ(differingPixels(first, third), 0);
 }
 
 TEST_F(TextElementDrawingTest, EveryChangeThatMovesAGlyphDrawsAnew)
@@ -99,6 +111,66 @@ TEST_F(TextElementDrawingTest, EveryChangeThatMovesAGlyphDrawsAnew)
             fresh->highlightRange(platform::Range(0, 9));
         EXPECT_EQ(differingPixels(after, drawnText(*fresh)), 0);
     }
+}
+
+// The default caption's face (the tests' stand-in lettering face) draws every letter of
+// the text itself: a capital that came out of a face as a filled square, the rest from
+// a fallback face, once stood in balloons and captions. What the element draws from its
+// kept outlines matches the glyphs' own outlines placed where the layout put them.
+TEST_F(TextElementDrawingTest, ADefaultCaptionDrawsEveryLetterFromItsStylesFaceAsItsOutline)
+{
+    auto style = Stylesheet::defaultStyleForType(QStringLiteral("Caption"));
+    const platform::Font styleFont = platform::Font::fromValue(style->valueForKey(StyleFontFont));
+    ASSERT_FALSE(styleFont.isNull());
+    const platform::Font font = platform::Font::fontWithName(styleFont.fontName(), 20);
+    ASSERT_FALSE(font.isNull());
+    style->changeValue(font.toValue(), StyleFontFont);
+    auto element = std::make_shared<Caption>(Size(150, 120), style);
+    element->moveToPoint(Point(80, 80));
+    element->setString(platform::AttributedString(QStringLiteral("And then. After it, Zed!"),
+                                                  platform::ValueMap{{platform::NSFontAttributeName, font.toValue()}}));
+    element->updateStringFromStyle();
+    const QImage drawn = drawnText(*element);
+
+    platform::LayoutManager& layout = *element->layoutManager();
+    const QString string = element->string().string();
+    QPainterPath outlines;
+    outlines.setFillRule(Qt::WindingFill);
+    int letters = 0;
+    QString fallingBack;
+    for (std::uint64_t g = 0; g < layout.numberOfGlyphs(); ++g) {
+        const QChar c = string.at(qsizetype(layout.characterIndexForGlyphAtIndex(g)));
+        if (c.isSpace())
+            continue;
+        ++letters;
+        const QRawFont raw = layout.rawFontForGlyphAtIndex(g);
+        if (raw.familyName() != font.familyName())
+            fallingBack += c;
+        const Rect line = layout.lineFragmentRectForGlyphAtIndex(g);
+        const Point at = layout.locationForGlyphAtIndex(g);
+        outlines.addPath(raw.pathForGlyph(layout.glyphAtIndex(g))
+                             .translated(element->frame().origin.x + line.origin.x + at.x,
+                                         element->frame().origin.y + line.origin.y + at.y));
+    }
+    EXPECT_EQ(letters, 20);
+    EXPECT_EQ(fallingBack, QString()) << "letters drawn from another face than " << font.familyName().toStdString();
+
+    QImage reference(drawn.size(), drawn.format());
+    reference.fill(Qt::white);
+    QPainter painter(&reference);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(outlines, Qt::black);
+    painter.end();
+    // Both are antialiased on their own: edges may differ by a shade, ink may not.
+    int ink = 0, differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const int a = qGray(drawn.pixel(x, y)), b = qGray(reference.pixel(x, y));
+            ink += b < 128;
+            differing += std::abs(a - b) > 128;
+        }
+    EXPECT_GT(ink, 300);
+    EXPECT_LT(differing, ink / 50) << ink << " pixels of ink";
 }
 
 }  // namespace
