@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include <Application/Documents/Files/PackageWriter.h>
 #include <Application/Documents/detail/DirtyPageList.h>
 
 #include <Platform/Core/Documents/Document.h>
@@ -22,15 +23,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <QUrl>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Dodud;
+class Element;
 class HVPageImager;
 class HVSmartUndoMonitor;
 class Page;
 class Script;
 class ZVCoalescingUndoManager;
+
+namespace platform {
+class DocumentController;
+}
 
 namespace ToonfoldDocuments {
 class DodudWindowController;
@@ -132,6 +141,37 @@ public:
     QStringList writableTypesForSaveOperation(SaveOperation operation) const override;
     bool writesPackageOfType(const QString& type) const override;
 
+    // --- Files (DodudDocument+FileIO.cpp)
+
+    // The identifier of a type name (a type's description; an identifier is its own).
+    static QString UTIFromTypeName(const QString& typeName);
+    // The application's type table and a factory of comic documents, on the controller.
+    static void configureDocumentController(platform::DocumentController& controller);
+    // Current and version-2 types are read as packages (archives by the archive reader);
+    // anything else fails without an error. A document of an earlier generation then
+    // forgets its file and takes the preferred save type.
+    bool readFromURL(const QUrl& url, const QString& type, platform::Error* error) override;
+    // A file URL only (else false, no error); the reading warnings start empty.
+    bool readDocumentFromURL(const QUrl& url, const QString& type, platform::Error* error);
+    // The save: the window's layout into the comic, then the save-progress panel and
+    // the stopped thumbnail timer around saveDocumentToURL. The URL is the fresh sibling
+    // the document's safe saving made.
+    bool writeToURL(const QUrl& url, const QString& type, platform::Error* error) override;
+    // The current archive type goes to the archive writer, every other type is written as
+    // a package; the comic is no longer being saved as a template afterwards.
+    bool saveDocumentToURL(const QUrl& url, const QString& type, platform::Error* error);
+    // What the clipboard holds of elements, whose pictures an open must keep (the
+    // clipboard fills it in; none without one).
+    using PasteboardElementsHook = std::function<std::vector<std::shared_ptr<Element>>(Dodud&)>;
+    static void setPasteboardElementsHook(PasteboardElementsHook hook);
+    // The single-file archive's reader and writer (path, error -> success); without them
+    // archives are refused with an unsupported-type error.
+    using ArchiveHook = std::function<bool(DodudDocument& document, const QString& path, platform::Error* error)>;
+    static void setArchiveHooks(ArchiveHook read, ArchiveHook save);
+    // The package steps, for the archive and template code.
+    bool _readPackageFromPath(const QString& path, const QString& type, platform::Error* error);
+    bool _savePackageToPath(const QString& path, const QString& type, platform::Error* error);
+
     // --- The window half
 
     const std::shared_ptr<ToonfoldDocuments::DodudWindowController>& windowController() const { return m_windowController; }
@@ -149,6 +189,11 @@ protected:
     void takeContentsOfDocument(platform::Document& fresh) override;
 
 private:
+    // Refuses (false, no error) a URL that is no file URL and the template type, which
+    // template saving writes; else the save-progress panel begins.
+    bool _commonWriteToUrl(const QUrl& url, const QString& type, platform::Error* error);
+    ToonfoldDocuments::PackageWriter::Source packageSource(const QString& type);
+
     void observeDodud(const std::shared_ptr<Dodud>& dodud);
     void stopObservingDodud(const std::shared_ptr<Dodud>& dodud);
     void makePageThumbnailer();
@@ -173,4 +218,6 @@ private:
     std::shared_ptr<ZVCoalescingUndoManager> m_coalescingUndoManager;
     std::shared_ptr<ToonfoldDocuments::DodudWindowController> m_windowController;
     bool m_observesElements = false;
+    // What the last save left for the next one (see PackageWriter::Memo).
+    std::shared_ptr<ToonfoldDocuments::PackageWriter::Memo> m_packageMemo = std::make_shared<ToonfoldDocuments::PackageWriter::Memo>();
 };

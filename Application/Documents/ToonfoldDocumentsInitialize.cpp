@@ -1,6 +1,9 @@
 #include <Application/Documents/ToonfoldDocumentsInitialize.h>
 
+#include <Application/Documents/DodudDocument.h>
 #include <Application/Documents/Settings/DocumentSettings.h>
+
+#include <Platform/Core/Documents/DocumentController.h>
 
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
@@ -12,5 +15,6 @@ void ToonfoldDocumentsInitialize()
     std::call_once(once, [] {
         ZVDodudModelInitialize();
         ToonfoldDocuments::DocumentSettings::registerDefaults(platform::UserDefaults::standard());
+        DodudDocument::configureDocumentController(*platform::DocumentController::sharedDocumentController());
     });
 }

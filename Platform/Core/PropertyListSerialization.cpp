@@ -404,6 +404,32 @@ Value PropertyListSerialization::propertyListWithData(const QByteArray& data, Pr
     return result;
 }
 
+namespace {
+
+QByteArray serialize(plist_t root, PropertyListFormat format, Error* error)
+{
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    QByteArray result;
+    {
+        CNumericLocale cLocale;
+        if (format == PropertyListFormat::Binary) {
+            plist_to_bin(root, &bytes, &length);
+            result = QByteArray(bytes, qsizetype(length));
+            plist_to_bin_free(bytes);
+        } else {
+            plist_to_xml(root, &bytes, &length);
+            result = QByteArray(bytes, qsizetype(length));
+            plist_to_xml_free(bytes);
+        }
+    }
+    if (result.isEmpty())
+        setError(error, invalid(QStringLiteral("The property list could not be written."), PropertyListWriteInvalidError));
+    return result;
+}
+
+}  // namespace
+
 QByteArray PropertyListSerialization::dataWithPropertyList(const Value& plist, PropertyListFormat format, Error* error)
 {
     QString failure;
@@ -412,24 +438,25 @@ QByteArray PropertyListSerialization::dataWithPropertyList(const Value& plist, P
         setError(error, invalid(failure, PropertyListWriteInvalidError));
         return QByteArray();
     }
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    QByteArray result;
-    {
-        CNumericLocale cLocale;
-        if (format == PropertyListFormat::Binary) {
-            plist_to_bin(root.get(), &bytes, &length);
-            result = QByteArray(bytes, qsizetype(length));
-            plist_to_bin_free(bytes);
-        } else {
-            plist_to_xml(root.get(), &bytes, &length);
-            result = QByteArray(bytes, qsizetype(length));
-            plist_to_xml_free(bytes);
+    return serialize(root.get(), format, error);
+}
+
+QByteArray PropertyListSerialization::dataWithOrderedDictionary(const OrderedDictionary& entries, PropertyListFormat format,
+                                                                Error* error)
+{
+    Node dict(plist_new_dict());
+    for (const auto& [key, value] : entries) {
+        QString failure;
+        if (key.contains(QChar(0)))
+            failure = QStringLiteral("a key holds a NUL character");
+        plist_t item = failure.isEmpty() ? toNode(value, 1, &failure) : nullptr;
+        if (!item) {
+            setError(error, invalid(failure, PropertyListWriteInvalidError));
+            return QByteArray();
         }
+        plist_dict_set_item(dict.get(), key.toUtf8().constData(), item);
     }
-    if (result.isEmpty())
-        setError(error, invalid(QStringLiteral("The property list could not be written."), PropertyListWriteInvalidError));
-    return result;
+    return serialize(dict.get(), format, error);
 }
 
 Value PropertyListSerialization::propertyListWithContentsOfFile(const QString& path, PropertyListFormat* format, Error* error)

@@ -8,7 +8,10 @@
 #include <Platform/Core/Value.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace platform {
 
@@ -32,6 +35,12 @@ public:
     // The data of the property list; a null QByteArray and the error when the value holds
     // something that is not a property list.
     static QByteArray dataWithPropertyList(const Value& plist, PropertyListFormat format, Error* error = nullptr);
+    // A dictionary whose keys are written in the order given (a map is written in key
+    // order), for files whose readers or people look at the order. A key given twice
+    // keeps its first place and its last value.
+    using OrderedDictionary = QList<std::pair<QString, Value>>;
+    static QByteArray dataWithOrderedDictionary(const OrderedDictionary& entries, PropertyListFormat format,
+                                                Error* error = nullptr);
 
     static Value propertyListWithContentsOfFile(const QString& path, PropertyListFormat* format = nullptr, Error* error = nullptr);
     // Writes beside the file and then replaces it, so a failed write leaves the old file.

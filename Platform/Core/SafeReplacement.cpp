@@ -67,9 +67,28 @@ bool syncPath(const char* path, bool folder)
 }
 
 thread_local bool t_syncFailed = false;
+thread_local std::size_t t_freshLength = 0;
+thread_local const QByteArray* t_lastCopy = nullptr;
 
-int syncEntry(const char* path, const struct stat*, int type, struct FTW*)
+// A file of the new version that is the very file (the same inode) of the same name in
+// the copy being replaced, linked rather than written: its data is as durable as that
+// copy's already, and syncing it again only writes its inode for the new link count
+// (which dominated an unchanged save of a comic). The new version's folders are still
+// synced, which makes its names durable. Writers never write into a linked file: they
+// write a new file in its place.
+bool isFileOfTheLastCopy(const char* path, const struct stat* info)
 {
+    if (!t_lastCopy || !info || !S_ISREG(info->st_mode) || info->st_nlink < 2)
+        return false;
+    const QByteArray last = *t_lastCopy + QByteArray(path + t_freshLength);
+    struct stat lastInfo {};
+    return ::lstat(last.constData(), &lastInfo) == 0 && lastInfo.st_dev == info->st_dev && lastInfo.st_ino == info->st_ino;
+}
+
+int syncEntry(const char* path, const struct stat* info, int type, struct FTW*)
+{
+    if (type == FTW_F && isFileOfTheLastCopy(path, info))
+        return 0;
     if (type == FTW_F || type == FTW_DP) {
         if (!syncPath(path, type == FTW_DP))
             t_syncFailed = true;
@@ -77,14 +96,22 @@ int syncEntry(const char* path, const struct stat*, int type, struct FTW*)
     return 0;
 }
 
-// Syncs every file and folder of the new version, deepest first.
-bool syncTree(const QString& path, SafeReplacement::Kind kind)
+// Syncs every file and folder of the new version, deepest first; files that are those of
+// the last copy (a folder at the destination) are already on disk.
+bool syncTree(const QString& path, SafeReplacement::Kind kind, const QString& destination)
 {
     const QByteArray name = encoded(path);
     if (kind == SafeReplacement::Kind::File)
         return syncPath(name.constData(), false);
+    const QByteArray lastCopy = encoded(destination);
+    struct stat lastInfo {};
+    const bool hasLastCopy = ::lstat(lastCopy.constData(), &lastInfo) == 0 && S_ISDIR(lastInfo.st_mode);
     t_syncFailed = false;
-    if (::nftw(name.constData(), syncEntry, 16, FTW_DEPTH | FTW_PHYS) != 0)
+    t_freshLength = std::size_t(name.size());
+    t_lastCopy = hasLastCopy ? &lastCopy : nullptr;
+    const int walked = ::nftw(name.constData(), syncEntry, 16, FTW_DEPTH | FTW_PHYS);
+    t_lastCopy = nullptr;
+    if (walked != 0)
         return false;
     return !t_syncFailed;
 }
@@ -197,7 +224,7 @@ bool SafeReplacement::commit(Error* error)
         return false;
     };
 
-    if (!syncTree(m_path, m_kind))
+    if (!syncTree(m_path, m_kind, m_destination))
         return fail(errno ? errno : EIO);
 
     if (!exists(destination)) {

@@ -43,7 +43,8 @@ public:
     const QString& destination() const { return m_destination; }
     Kind kind() const { return m_kind; }
 
-    // Syncs the new version to disk, gives it the permissions of the copy it replaces,
+    // Syncs the new version to disk (a file linked from the copy it replaces is that
+    // copy's file, already on disk), gives it the permissions of the copy it replaces,
     // swaps it in (atomically where the file system can exchange two names; elsewhere
     // the old copy moves aside and comes back on failure) and removes the old copy.
     // On failure the destination is as it was and the sibling is gone.

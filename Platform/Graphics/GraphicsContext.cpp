@@ -1,6 +1,7 @@
 #include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Graphics/PDFDocument.h>
 #include <Platform/Graphics/ShadowBlur.h>
+#include <Platform/Graphics/detail/TextFontFaces.h>
 
 #include <Platform/Core/SystemLog.h>
 
@@ -1070,6 +1071,45 @@ void GraphicsContext::drawGlyphRun(const GlyphRun& run)
         return;
     }
     (*drawer)(*this, run);
+}
+
+void GraphicsContext::fillGlyphRun(const GlyphRun& run, const Path& outline)
+{
+    cairo_font_face_t* face = m_keepsTextAsText ? detail::cairoFontFaceForRawFont(run.font) : nullptr;
+    if (!face) {
+        fillPath(outline, FillRule::NonZero);
+        return;
+    }
+    if (!prepare(outline))
+        return;
+    const std::size_t count = std::min(run.glyphs.size(), run.positions.size());
+    std::vector<cairo_glyph_t> glyphs(count);
+    for (std::size_t i = 0; i < count; ++i)
+        glyphs[i] = {run.glyphs[i], run.positions[i].x, run.positions[i].y};
+    // Glyph space is y down at the raw font's pixel size, as the outlines are.
+    const double size = run.font.pixelSize();
+    const RGBAColor color = state().fill;
+    Operation operation;
+    operation.paint = [&](cairo_t* cr, double alpha) {
+        cairo_new_path(cr);
+        cairo_set_font_face(cr, face);
+        cairo_matrix_t fontMatrix;
+        cairo_matrix_init_scale(&fontMatrix, size, size);
+        cairo_set_font_matrix(cr, &fontMatrix);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+        setSourceColor(cr, color, alpha);
+        cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+    };
+    operation.shape = [&](cairo_t* cr) {
+        appendPath(cr, outline);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    };
+    operation.deviceExtents = userToDevice().applyToRect(outline.boundingBox());
+    render(operation);
 }
 
 void GraphicsContext::setGlyphRunDrawer(GlyphRunDrawer drawer)

@@ -154,6 +154,14 @@ public:
     // Hands the run to the drawer the text system installed; without one nothing is drawn.
     void drawGlyphRun(const GlyphRun& run);
     static void setGlyphRunDrawer(GlyphRunDrawer drawer);
+    // Fills the run's glyphs, whose outlines in user space `outline` is: as text in the
+    // run's font where the context keeps text as text and the font's installed file is
+    // found (so the target embeds the font and text stays searchable), else as the
+    // outline. The outline also gives the area shadows and blend modes see.
+    void fillGlyphRun(const GlyphRun& run, const Path& outline);
+    // PDF contexts keep text as text; other targets fill outlines unless told otherwise.
+    bool keepsTextAsText() const { return m_keepsTextAsText; }
+    void setKeepsTextAsText(bool keeps) { m_keepsTextAsText = keeps; }
 
     // ---- Transparency layers
     // Everything drawn until the matching end is composited as one picture, with the
@@ -220,6 +228,7 @@ private:
     std::vector<Layer> m_layers;
     bool m_flipped = false;
     bool m_allowsAntialiasing = true;
+    bool m_keepsTextAsText = false;
     mutable unsigned m_warned = 0;
     std::atomic<int> m_currentCount{0};
 };

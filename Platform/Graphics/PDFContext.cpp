@@ -45,6 +45,7 @@ PDFContext::PDFContext(cairo_surface_t* surface, const Rect& mediaBox, bool flip
     : GraphicsContext(surface, pageCTM(mediaBox, flipped), deviceFromBase(mediaBox), flipped),
       m_defaultMediaBox(mediaBox.standardized()), m_pageBox(m_defaultMediaBox)
 {
+    setKeepsTextAsText(true);
 }
 
 PDFContext::~PDFContext()

@@ -5,7 +5,8 @@
 // transparency groups and blend modes of the document. (cairo rasterises the regions
 // drawn with the Porter-Duff modes that PDF lacks, and blurred shadows are pictures.)
 // Each page's user space is its media box in points, y up (y down from the top when
-// made flipped). Drawing outside a page is ignored.
+// made flipped). Drawing outside a page is ignored. Text is kept as text in its embedded
+// fonts (keepsTextAsText).
 
 #include <Platform/Core/Error.h>
 #include <Platform/Graphics/GraphicsContext.h>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -22,64 +23,90 @@ void boxSizes(double sigma, int sizes[3])
         sizes[i] = i < m ? lower : upper;
 }
 
-// One running-sum box blur of odd width `size` along a line of `count` samples spaced
-// `step` apart; samples beyond the ends count as 0.
-void boxLine(std::uint8_t* line, int count, std::ptrdiff_t step, int size, std::vector<int>& scratch)
+// The running sums of narrow boxes (of 3 to 15 samples) fit 16 bits, and their rounded mean is then exact as
+// a high-half multiplication, which vectorises (sums of at most 255 * 15 + 7 and a
+// fraction below 14/15 + 0.06). Wider boxes take 32-bit sums.
+constexpr int NarrowBox = 15;
+
+struct NarrowMean {
+    explicit NarrowMean(int size) : half(std::uint16_t(size / 2)), scale(std::uint16_t((65536 + size - 1) / size)) {}
+    std::uint8_t operator()(std::uint16_t sum) const
+    {
+        return std::uint8_t((std::uint32_t(std::uint16_t(sum + half)) * scale) >> 16);
+    }
+    std::uint16_t half, scale;
+};
+
+struct WideMean {
+    explicit WideMean(int size) : half(std::uint32_t(size / 2)), size(std::uint32_t(size)) {}
+    std::uint8_t operator()(std::uint32_t sum) const { return std::uint8_t((sum + half) / size); }
+    std::uint32_t half, size;
+};
+
+// One running-sum box blur of odd width `size` down the columns of `in` into `out` (not
+// the same), all columns at once: one running sum per column, so that every step reads
+// and writes whole rows. Samples beyond the ends count as 0.
+template<typename Sum, typename Mean>
+void boxColumns(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride, int width,
+                int height, int size, std::vector<Sum>& sums)
 {
     const int r = size / 2;
-    if (r <= 0)
-        return;
-    scratch.resize(count);
-    for (int i = 0; i < count; ++i)
-        scratch[i] = line[i * step];
-    int sum = 0;
-    for (int i = 0; i <= std::min(r, count - 1); ++i)
-        sum += scratch[i];
-    for (int i = 0; i < count; ++i) {
-        line[i * step] = std::uint8_t((sum + size / 2) / size);
-        const int add = i + r + 1;
-        const int remove = i - r;
-        if (add < count)
-            sum += scratch[add];
-        if (remove >= 0)
-            sum -= scratch[remove];
+    const Mean mean(size);
+    sums.assign(std::size_t(width), 0);
+    Sum* __restrict s = sums.data();
+    for (int y = 0; y <= std::min(r, height - 1); ++y) {
+        const std::uint8_t* __restrict row = in + y * inStride;
+        for (int x = 0; x < width; ++x)
+            s[x] = Sum(s[x] + row[x]);
+    }
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* __restrict o = out + y * outStride;
+        const std::uint8_t* __restrict add = y + r + 1 < height ? in + (y + r + 1) * inStride : nullptr;
+        const std::uint8_t* __restrict remove = y - r >= 0 ? in + (y - r) * inStride : nullptr;
+        if (add && remove) {
+            for (int x = 0; x < width; ++x) {
+                o[x] = mean(s[x]);
+                s[x] = Sum(s[x] + add[x] - remove[x]);
+            }
+            continue;
+        }
+        for (int x = 0; x < width; ++x)
+            o[x] = mean(s[x]);
+        if (add)
+            for (int x = 0; x < width; ++x)
+                s[x] = Sum(s[x] + add[x]);
+        if (remove)
+            for (int x = 0; x < width; ++x)
+                s[x] = Sum(s[x] - remove[x]);
     }
 }
 
-// The same box blur down every column at once: the mask is walked row by row (a column
-// at a time strides through memory and misses the cache on every sample), with one
-// running sum per column over a copy of the rows as they were.
-void boxColumns(std::uint8_t* pixels, int width, int height, int stride, int size, std::vector<std::uint8_t>& rows,
-                std::vector<int>& sums)
+// One box blur down the columns of `pixels`, through `scratch` (width * height).
+void boxColumnsOnce(std::uint8_t* pixels, std::ptrdiff_t stride, std::uint8_t* scratch, int width, int height, int size)
 {
-    const int r = size / 2;
-    if (r <= 0)
-        return;
-    rows.resize(std::size_t(width) * std::size_t(height));
+    if (size <= 1)
+        return;   // one sample: the mean is the sample
+    if (size <= NarrowBox) {
+        std::vector<std::uint16_t> sums;
+        boxColumns<std::uint16_t, NarrowMean>(pixels, stride, scratch, width, width, height, size, sums);
+    } else {
+        std::vector<std::uint32_t> sums;
+        boxColumns<std::uint32_t, WideMean>(pixels, stride, scratch, width, width, height, size, sums);
+    }
     for (int y = 0; y < height; ++y)
-        std::copy_n(pixels + std::ptrdiff_t(y) * stride, width, rows.data() + std::ptrdiff_t(y) * width);
-    const auto row = [&](int y) { return rows.data() + std::ptrdiff_t(y) * width; };
-    sums.assign(std::size_t(width), 0);
-    for (int y = 0; y <= std::min(r, height - 1); ++y) {
-        const std::uint8_t* in = row(y);
-        for (int x = 0; x < width; ++x)
-            sums[std::size_t(x)] += in[x];
-    }
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = pixels + std::ptrdiff_t(y) * stride;
-        for (int x = 0; x < width; ++x)
-            out[x] = std::uint8_t((sums[std::size_t(x)] + size / 2) / size);
-        if (const int add = y + r + 1; add < height) {
-            const std::uint8_t* in = row(add);
-            for (int x = 0; x < width; ++x)
-                sums[std::size_t(x)] += in[x];
-        }
-        if (const int remove = y - r; remove >= 0) {
-            const std::uint8_t* in = row(remove);
-            for (int x = 0; x < width; ++x)
-                sums[std::size_t(x)] -= in[x];
-        }
-    }
+        std::memcpy(pixels + y * stride, scratch + std::ptrdiff_t(y) * width, std::size_t(width));
+}
+
+// Rows become columns, in tiles that stay in the cache.
+void transpose(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride, int width,
+               int height)
+{
+    constexpr int Tile = 32;
+    for (int y0 = 0; y0 < height; y0 += Tile)
+        for (int x0 = 0; x0 < width; x0 += Tile)
+            for (int y = y0; y < std::min(y0 + Tile, height); ++y)
+                for (int x = x0; x < std::min(x0 + Tile, width); ++x)
+                    out[x * outStride + y] = in[y * inStride + x];
 }
 
 }  // namespace
@@ -98,12 +125,20 @@ void ShadowBlur::blurAlpha(std::uint8_t* pixels, int width, int height, int stri
     const double sigma = radiusInPixels / 2;
     int sizes[3];
     boxSizes(sigma, sizes);
-    std::vector<int> scratch;
-    std::vector<std::uint8_t> rows;
+    if (sizes[2] <= 1)
+        return;   // boxes of one sample: nothing to blur
+    // Every pass runs down the columns, where it works on whole rows at a time: the
+    // horizontal ones over the mask turned on its side. Each box goes across and then
+    // down before the next, with every mean rounded as it is made.
+    const std::size_t area = std::size_t(width) * std::size_t(height);
+    std::vector<std::uint8_t> turned(area), scratch(area);
     for (int size : sizes) {
-        for (int y = 0; y < height; ++y)
-            boxLine(pixels + std::ptrdiff_t(y) * stride, width, 1, size, scratch);
-        boxColumns(pixels, width, height, stride, size, rows, scratch);
+        if (size <= 1)
+            continue;
+        transpose(pixels, stride, turned.data(), height, width, height);
+        boxColumnsOnce(turned.data(), height, scratch.data(), height, width, size);
+        transpose(turned.data(), height, pixels, stride, height, width);
+        boxColumnsOnce(pixels, stride, scratch.data(), width, height, size);
     }
 }
 

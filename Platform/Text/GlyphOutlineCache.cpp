@@ -108,7 +108,7 @@ void GlyphOutlineCache::drawGlyphRun(GraphicsContext& context, const GlyphRun& r
 {
     const Path path = pathForGlyphRun(run);
     if (!path.isEmpty())
-        context.fillPath(path, FillRule::NonZero);
+        context.fillGlyphRun(run, path);
 }
 
 void GlyphOutlineCache::install()

@@ -1544,12 +1544,12 @@ struct FillCollector {
     std::vector<LayoutManager::GlyphFill> fills;
     RGBAColor color = RGBAColor::black();
     void setFillColor(const RGBAColor& c) { color = c; }
-    void fillRect(const Rect& rect) { fills.push_back({color, Path::rect(rect)}); }
+    void fillRect(const Rect& rect) { fills.push_back({color, Path::rect(rect), {}}); }
     void drawGlyphRun(const GlyphRun& run)
     {
         Path path = GlyphOutlineCache::pathForGlyphRun(run);
         if (!path.isEmpty())
-            fills.push_back({color, std::move(path)});
+            fills.push_back({color, std::move(path), run});
     }
 };
 

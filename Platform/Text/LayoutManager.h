@@ -31,6 +31,7 @@
 #include <Platform/Core/Geometry.h>
 #include <Platform/Core/Object.h>
 #include <Platform/Core/Value.h>
+#include <Platform/Graphics/GlyphRun.h>
 #include <Platform/Graphics/Path.h>
 #include <Platform/Graphics/RGBAColor.h>
 
@@ -181,10 +182,13 @@ public:
 
     // What the two draw calls above fill, in order (backgrounds, then glyphs and their
     // decorations), as paths in their colours: glyph outlines that can be kept and drawn
-    // again without laying out or shaping the text. Needs no current context.
+    // again without laying out or shaping the text. Needs no current context. A fill of
+    // glyphs keeps their run too, for targets that keep text as text
+    // (GraphicsContext::fillGlyphRun); backgrounds and decorations have an empty run.
     struct GlyphFill {
         RGBAColor color;
         Path path;
+        GlyphRun run;
     };
     std::vector<GlyphFill> glyphFillsForGlyphRange(Range glyphRange, Point origin);
 

@@ -4,12 +4,15 @@
 
 #include "FuzzSupport.h"
 
+#include <Application/Documents/Files/PackageInfo.h>
+
 #include <tests/ZVDodudKit/Model/Script/ScriptSamples.h>
 #include <tests/support/ComicWithEveryElementKind.h>
 
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Core/IndexPath.h>
 #include <Platform/Core/PropertyListSerialization.h>
+#include <Platform/Core/StringsFile.h>
 #include <Platform/Graphics/Color.h>
 #include <Platform/Graphics/ImageDestination.h>
 #include <Platform/Text/AttributedString.h>
@@ -448,7 +451,47 @@ void rtfSeeds()
         seed("rtf", name, readFile(fixtures.filePath(name)));
 }
 
+// Translation tables: our writer's, and the hand-written forms (comments, bare words,
+// escapes, UTF-16 with its mark).
+void stringsFileSeeds()
+{
+    const StringsFile::Table table{{QStringLiteral("Page 1"), QStringLiteral("Seite 1")},
+                                   {QStringLiteral("He said \"no\"\n"), QStringLiteral("Er sagte \u201enein\u201c\t\U0001F600")}};
+    seed("strings_file", QStringLiteral("written.strings"), StringsFile::dataWithTable(table));
+    const QString handWritten = QStringLiteral("/* Title */\n\"TITLE\" = \"Titre\";\n// bare\nkey_1 = value.2;\n\"OK\";\n\"esc\" = \"\\U00e9\\\"\\\\\";\n");
+    seed("strings_file", QStringLiteral("hand.strings"), handWritten.toUtf8());
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const QChar c : handWritten) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    seed("strings_file", QStringLiteral("utf16.strings"), utf16);
+}
+
+// Information lists as a save writes them: a comic with panels on its first page, dirty
+// pages and the sibling product's keys.
+void packageInfoSeeds()
+{
+    const auto comic = modeltest::comicWithEveryElementKind();
+    const auto plain = ToonfoldDocuments::PackageInfo::infoForDodud(*comic, {}, false);
+    const auto full = ToonfoldDocuments::PackageInfo::infoForDodud(*comic, {0, 2, 1}, true);
+    seed("package_info", QStringLiteral("plain.plist"), PropertyListSerialization::dataWithOrderedDictionary(plain, PropertyListFormat::XML));
+    seed("package_info", QStringLiteral("full.plist"), PropertyListSerialization::dataWithOrderedDictionary(full, PropertyListFormat::XML));
+    seed("package_info", QStringLiteral("full.bplist"), PropertyListSerialization::dataWithOrderedDictionary(full, PropertyListFormat::Binary));
+}
+
 }  // namespace
+
+// The main files of the hand-written first-version comics.
+void legacyComicSeeds()
+{
+    const QDir fixtures(resourcesFolder() + QStringLiteral("/../tests/fixtures/legacy"));
+    for (const QString& folder : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir dir(fixtures.filePath(folder));
+        for (const QString& name : dir.entryList({QStringLiteral("DodudData*.tfc")}, QDir::Files | QDir::Hidden, QDir::Name))
+            seed("legacy_comic", folder + QStringLiteral(".tfc"), readFile(dir.filePath(name)));
+    }
+}
 
 int main(int argc, char** argv)
 {
@@ -471,6 +514,9 @@ int main(int argc, char** argv)
     comicSeeds();
     comicPackageSeeds(scratch.path());
     rtfSeeds();
+    legacyComicSeeds();
+    stringsFileSeeds();
+    packageInfoSeeds();
     std::printf("%d seeds written to %s\n", written, argv[1]);
     return 0;
 }

@@ -6,7 +6,11 @@
 // layer) implements this, besides being the platform's window controller, and
 // forwards to its views and panes. Every call is made on the main thread.
 
+#include <Application/Documents/Files/SaveProgress.h>
+
 #include <Platform/Core/KeyValueObserving.h>
+
+#include <QByteArray>
 
 #include <memory>
 
@@ -36,6 +40,27 @@ public:
     // The document closes: the window's own steps of closing (selection, views, panes,
     // the thumbnail timer and queue) run here, before the document releases its comic.
     virtual void documentWillClose() {}
+
+    // --- Saving
+
+    // The window's layout goes into the comic's view settings (_updateViewSettings),
+    // before every save.
+    virtual void updateViewSettings() {}
+    // The save-progress panel: its modal session begins (the bar determinate, drawn once)
+    // before a write, what the writers report reaches it, and it is dismissed after.
+    virtual void beginSaveProgress() {}
+    virtual SaveProgress saveProgress() { return {}; }
+    virtual void dismissSaveWarningSheet() {}
+    // The thumbnail timer: stopped for a write and started again afterwards (starting a
+    // running timer does nothing).
+    virtual void disableSyncTimers() {}
+    virtual void enableSyncTimers() {}
+    // The script editor's text as RTF (null: the editor has none, the document's own
+    // script data is saved) and its thumbnail for a comic of a script alone.
+    virtual QByteArray scriptRTFData() const { return {}; }
+    virtual QByteArray scriptThumbnailPNG() const { return {}; }
+    // The pages pane shows the thumbnails a save wrote.
+    virtual void syncPageIconView() {}
 };
 
 }  // namespace ToonfoldDocuments

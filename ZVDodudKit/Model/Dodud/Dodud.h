@@ -253,6 +253,8 @@ public:
     const std::shared_ptr<ViewSettings>& viewSettings() const { return _viewSettings; }
     const platform::ValueList& revisionHistory() const { return _revisionHistory; }
     void resetRevisionHistory() { _revisionHistory.clear(); }
+    // The version-1 reader gives its comic the history of the old format.
+    void setRevisionHistory(platform::ValueList history) { _revisionHistory = std::move(history); }
     std::uint64_t modelVersion() const { return _modelVersion; }
     // The version-1 reader hands its comic over at version 0 before it upgrades it.
     void setModelVersion(std::uint64_t version) { _modelVersion = version; }

@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Value;
 using platform::ValueMap;
@@ -108,6 +110,21 @@ bool sameItem(const QString& a, const QString& b)
         return false;
     return std::all_of(entries.begin(), entries.end(),
                        [&](const QString& entry) { return sameItem(a + u'/' + entry, b + u'/' + entry); });
+}
+
+// Saving into a fresh folder: the file of the last good package becomes the new
+// package's too (a second name of the same file, so nothing is copied) when it is a
+// plain file whose content is the working file's. False when it is not, or the link
+// cannot be made (another file system): the caller copies.
+bool linkUnchangedFile(const QString& previous, const QString& source, const QString& destination)
+{
+    struct stat st;
+    if (previous.isEmpty() || ::lstat(QFile::encodeName(previous).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (QFileInfo::exists(destination) || !sameFileContents(source, previous))
+        return false;
+    QDir().mkpath(QFileInfo(destination).absolutePath());
+    return ::link(QFile::encodeName(previous).constData(), QFile::encodeName(destination).constData()) == 0;
 }
 
 bool removeItem(const QString& path)
@@ -927,9 +944,10 @@ bool ImageManager::discardUnusedImagesAndDelete(bool deleteFiles, const std::vec
     return forgotten;
 }
 
-bool ImageManager::copyImagesToPath(const QString& packagePath, platform::Error* error)
+bool ImageManager::copyImagesToPath(const QString& packagePath, platform::Error* error, const QString& previousPackagePath)
 {
     const QString folder = packagePath + QStringLiteral("/Images");
+    const QString previousFolder = previousPackagePath.isEmpty() ? QString() : previousPackagePath + QStringLiteral("/Images");
     if (!QDir().mkpath(folder)) {
         ZV_ERROR(QStringLiteral("can't create Images folder: %1 error: %2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
         platform::setError(error, fileError(ZVFileIOErrorCreateFolder, folder));
@@ -960,6 +978,8 @@ bool ImageManager::copyImagesToPath(const QString& packagePath, platform::Error*
         }
         if (sameItem(source, destination))
             continue;   // written by an earlier save
+        if (linkUnchangedFile(joined(previousFolder, name), source, destination))
+            continue;   // the same file as in the last good package
         // An existing file of that name is another picture's (a name freed and taken
         // again): it is replaced.
         QString reason;

@@ -132,8 +132,10 @@ public:
     bool discardUnusedImagesAndDelete(bool deleteFiles, const std::vector<std::shared_ptr<Element>>& preserving);
     // Writes the pictures into the "Images" folder of the package being saved: a file
     // that is already there with the same content is left, another one replaced, and
-    // files of pictures the store no longer has are removed.
-    bool copyImagesToPath(const QString& packagePath, platform::Error* error);
+    // files of pictures the store no longer has are removed. Saving into a fresh folder
+    // beside the last good package (`previousPackagePath`, on the same file system), a
+    // picture whose file there has the same content is linked to it, not copied.
+    bool copyImagesToPath(const QString& packagePath, platform::Error* error, const QString& previousPackagePath = QString());
     bool canConsolidateAllExternalImages() const;
     bool consolidateExternalImages();
     bool consolidateImageFile(const std::shared_ptr<ImageFile>& file);

@@ -741,7 +741,10 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
         drawing.shape->addClip();
     for (const platform::LayoutManager::GlyphFill& fill : drawing.glyphs) {
         g->setFillColor(fill.color);
-        g->fillPath(fill.path, platform::FillRule::NonZero);
+        if (fill.run.glyphs.empty())
+            g->fillPath(fill.path, platform::FillRule::NonZero);
+        else
+            g->fillGlyphRun(fill.run, fill.path);
     }
     g->restoreGState();
     g->restoreGState();

@@ -137,6 +137,36 @@ TEST(SafeReplacement, KeepsPermissionsAndLinks)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A new version that links files of the copy it replaces (an unchanged save) keeps them
+// whole through the swap and the removal of the old copy; a file of the same name that
+// was written anew, and one linked from elsewhere, are the new version's own.
+TEST(SafeReplacement, LinksToTheReplacedCopySurviveTheSwap)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("comic.toonfold"));
+    writePackage(package, "old index");
+    writeFile(dir.filePath(QStringLiteral("elsewhere.png")), "other");
+
+    auto replacement = SafeReplacement::begin(package, SafeReplacement::Kind::Folder);
+    ASSERT_TRUE(replacement);
+    const QString fresh = replacement->path();
+    ASSERT_TRUE(QDir(fresh).mkpath(QStringLiteral("Images")));
+    ASSERT_EQ(::link(QFile::encodeName(package + QStringLiteral("/Images/a.png")).constData(),
+                     QFile::encodeName(fresh + QStringLiteral("/Images/a.png")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(dir.filePath(QStringLiteral("elsewhere.png"))).constData(),
+                     QFile::encodeName(fresh + QStringLiteral("/Images/b.png")).constData()), 0);
+    writeFile(fresh + QStringLiteral("/index.xml"), "new index");
+    ASSERT_TRUE(replacement->commit());
+
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("comic.toonfold"), QStringLiteral("elsewhere.png")}));
+    EXPECT_EQ(readFile(package + QStringLiteral("/index.xml")), "new index");
+    EXPECT_EQ(readFile(package + QStringLiteral("/Images/a.png")), "png");
+    EXPECT_EQ(readFile(package + QStringLiteral("/Images/b.png")), "other");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(package + QStringLiteral("/Images/a.png")).constData(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 1u) << "the old copy's link is gone with it";
+}
+
 TEST(SafeReplacement, RefusesWhatCannotBeWritten)
 {
     QTemporaryDir dir;

@@ -1,10 +1,16 @@
 // The shadow blur: its columns are blurred row by row, which must give exactly what
-// blurring each column down its own length gives.
+// blurring each column down its own length gives; and the drawn shadow against a true
+// Gaussian.
 
+#include <tests/support/Pixels.h>
+
+#include <Platform/Graphics/BitmapContext.h>
+#include <Platform/Graphics/Path.h>
 #include <Platform/Graphics/ShadowBlur.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -72,3 +78,132 @@ TEST(ShadowBlur, EqualsBlurringEveryLineByItself)
 }
 
 }  // namespace
+
+using namespace platform;
+using namespace tftest;
+
+namespace {
+
+// A balloon-like outline in points: an oval with a pointed tail, curves and a corner.
+Path balloonOutline(double dx = 0, double dy = 0)
+{
+    Path path = Path::ellipse(Rect(20 + dx, 30 + dy, 90, 50));
+    path.moveTo(Point(45 + dx, 40 + dy));
+    path.lineTo(Point(30 + dx, 12 + dy));
+    path.lineTo(Point(62 + dx, 36 + dy));
+    path.closeSubpath();
+    return path;
+}
+
+std::vector<double> alphaOf(BitmapContext& bitmap)
+{
+    const QImage image = bitmap.image();
+    std::vector<double> alpha;
+    alpha.reserve(std::size_t(image.width()) * std::size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            alpha.push_back(qAlpha(image.pixel(x, y)) / 255.0);
+    return alpha;
+}
+
+// An exact Gaussian of standard deviation sigma (pixels), both directions, zero outside.
+std::vector<double> gaussianBlur(const std::vector<double>& in, int w, int h, double sigma)
+{
+    const int r = int(std::ceil(4 * sigma));
+    std::vector<double> kernel(std::size_t(2 * r + 1));
+    double total = 0;
+    for (int i = -r; i <= r; ++i)
+        total += kernel[std::size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (double& k : kernel)
+        k /= total;
+    std::vector<double> across(in.size()), out(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int i = std::max(-r, -x); i <= std::min(r, w - 1 - x); ++i)
+                sum += kernel[std::size_t(i + r)] * in[std::size_t(y * w + x + i)];
+            across[std::size_t(y * w + x)] = sum;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int i = std::max(-r, -y); i <= std::min(r, h - 1 - y); ++i)
+                sum += kernel[std::size_t(i + r)] * across[std::size_t((y + i) * w + x)];
+            out[std::size_t(y * w + x)] = sum;
+        }
+    return out;
+}
+
+}  // namespace
+
+// The drawn shadow against the shape's own alpha blurred by a true Gaussian (standard
+// deviation half the radius): at the scales of icons, screens, PDF masks and 300-dpi
+// exports, with an opaque shadow colour so that any difference shows in full.
+TEST(Shadow, BlurredShadowMatchesAGaussianAtEveryScale)
+{
+    struct Case {
+        double scale;        // pixels per point
+        double blurPoints;   // the shadow's radius in points
+        double worst = 6;    // levels of 255
+    };
+    // A radius of two pixels leaves the three boxes one box of three pixels: the edge
+    // is coarser than a Gaussian's, at every resolution of the mask alike.
+    const Case cases[] = {{1, 2, 20}, {2, 2, 10}, {300.0 / 72, 2}, {6, 2}, {2, 6}, {300.0 / 72, 8}, {1, 0.6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", blur " << c.blurPoints << " pt");
+        const int w = int(std::ceil(140 * c.scale)), h = int(std::ceil(110 * c.scale));
+        const double offset = 3;   // points, right and down
+        auto drawn = makeBitmap(w, h, c.scale);
+        drawn->setShadow(Shadow({offset * c.scale, -offset * c.scale}, c.blurPoints * c.scale, {0, 0, 0, 1}));
+        drawn->setFillColor({1, 0, 0, 1});
+        drawn->fillPath(balloonOutline());
+
+        auto content = makeBitmap(w, h, c.scale);
+        content->setFillColor({1, 0, 0, 1});
+        content->fillPath(balloonOutline());
+        auto moved = makeBitmap(w, h, c.scale);
+        moved->setFillColor({0, 0, 0, 1});
+        moved->fillPath(balloonOutline(offset, -offset));
+
+        const std::vector<double> ours = alphaOf(*drawn), shape = alphaOf(*content);
+        const std::vector<double> shadow = gaussianBlur(alphaOf(*moved), w, h, c.blurPoints * c.scale / 2);
+        double total = 0, worst = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            const double expected = shape[i] + shadow[i] * (1 - shape[i]);
+            const double difference = std::abs(ours[i] - expected) * 255;
+            total += difference;
+            worst = std::max(worst, difference);
+        }
+        const double mean = total / double(ours.size());
+        EXPECT_LT(mean, 1.0) << "max " << worst;
+        EXPECT_LT(worst, c.worst) << "mean " << mean;
+    }
+}
+
+// Masks blurred directly at any radius, wide boxes (32-bit sums) as well as narrow ones,
+// on a mask whose rows are padded.
+TEST(ShadowBlur, BlurAlphaComesNearAGaussianAtSmallAndLargeRadii)
+{
+    for (const double radius : {5.0, 12.0, 40.0}) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        const int w = 201, h = 151, stride = 208;
+        std::vector<std::uint8_t> mask(std::size_t(stride) * h, 0);
+        std::vector<double> square(std::size_t(w) * h, 0);
+        for (int y = 50; y < 100; ++y)
+            for (int x = 70; x < 130; ++x) {
+                mask[std::size_t(y * stride + x)] = 255;
+                square[std::size_t(y * w + x)] = 1;
+            }
+        ShadowBlur::blurAlpha(mask.data(), w, h, stride, radius);
+        const std::vector<double> expected = gaussianBlur(square, w, h, radius / 2);
+        double total = 0, worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double difference = std::abs(mask[std::size_t(y * stride + x)] - 255 * expected[std::size_t(y * w + x)]);
+                total += difference;
+                worst = std::max(worst, difference);
+            }
+        EXPECT_LT(total / (w * h), 1.0);
+        EXPECT_LT(worst, 6.0);
+    }
+}

@@ -1,5 +1,5 @@
 // Drawing laid-out text: glyph outlines in their colours into bitmaps (sampled
-// pixels), backgrounds and underlines, the context's state, and PDF that stays vector.
+// pixels), backgrounds and underlines, the context's state, and PDF that keeps text.
 
 #include <tests/support/Pixels.h>
 #include <tests/support/ToolRun.h>
@@ -164,45 +164,68 @@ TEST_F(TextDrawing, BackgroundsUnderlinesAndTheContextState)
     EXPECT_EQ(pixelAt(half->image(), int(stem.x), int(stem.y) + 3).a, 0);
 }
 
-TEST_F(TextDrawing, PDFTextStaysVector)
+TEST_F(TextDrawing, PDFKeepsTextAsText)
 {
-    // Glyphs are outlines: the PDF holds paths, no pictures and no fonts (so a text
-    // extractor finds no text, and that is expected).
-    const QString path = tftest::temporaryPath(QStringLiteral("text.pdf"));
-    auto pdf = PDFContext::createForFile(path, Rect(0, 0, 300, 120), true);
-    ASSERT_TRUE(pdf);
-    AttributedString s = text(QStringLiteral("Vector words in a balloon, \u05E9\u05DC\u05D5\u05DD"), dejaVu(18));
-    s.addAttribute(NSForegroundColorAttributeName, colorValue({0, 0, 1, 1}), Range(0, 6));
-    TextSystem system = makeTextSystem(s, Size(260, 100), 5);
-    pdf->beginPage();
-    {
-        GraphicsContext::CurrentScope scope(pdf.get());
-        system.layoutManager->drawGlyphsForGlyphRange(Range(0, s.length()), Point(20, 10));
+    // A PDF keeps text as text: the fonts are embedded, a text extractor finds the words
+    // (right-to-left ones too) and nothing becomes a picture. Told not to, the context
+    // fills glyph outlines: no fonts and no text.
+    for (const bool keepsText : {true, false}) {
+        SCOPED_TRACE(keepsText ? "text" : "outlines");
+        const QString path = tftest::temporaryPath(keepsText ? QStringLiteral("text.pdf") : QStringLiteral("outlines.pdf"));
+        auto pdf = PDFContext::createForFile(path, Rect(0, 0, 300, 120), true);
+        ASSERT_TRUE(pdf);
+        EXPECT_TRUE(pdf->keepsTextAsText());
+        pdf->setKeepsTextAsText(keepsText);
+        AttributedString s = text(QStringLiteral("Vector words in a balloon, \u05E9\u05DC\u05D5\u05DD"), dejaVu(18));
+        s.addAttribute(NSForegroundColorAttributeName, colorValue({0, 0, 1, 1}), Range(0, 6));
+        TextSystem system = makeTextSystem(s, Size(260, 100), 5);
+        pdf->beginPage();
+        {
+            GraphicsContext::CurrentScope scope(pdf.get());
+            system.layoutManager->drawGlyphsForGlyphRange(Range(0, s.length()), Point(20, 10));
+        }
+        pdf->endPage();
+        ASSERT_TRUE(pdf->close());
+
+        QByteArray out;
+        ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}), &out));
+        EXPECT_EQ(out.trimmed().split('\n').size(), 2) << out.toStdString();   // the header only
+        ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdffonts"), {path}), &out));
+        const QList<QByteArray> fonts = out.trimmed().split('\n').mid(2);
+        if (keepsText) {
+            // Subsets of the one font (cairo puts Latin and other glyphs apart), embedded.
+            ASSERT_FALSE(fonts.isEmpty()) << out.toStdString();
+            const qsizetype embedded = out.indexOf(" emb ") + 1;
+            for (const QByteArray& font : fonts) {
+                EXPECT_TRUE(font.contains("+DejaVuSans ")) << out.toStdString();
+                EXPECT_EQ(font.mid(embedded, 3), "yes") << out.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(fonts.isEmpty()) << out.toStdString();
+        }
+        ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}), &out));
+        const QString extracted = QString::fromUtf8(out).simplified();
+        if (keepsText) {
+            EXPECT_TRUE(extracted.contains(QStringLiteral("Vector words in a balloon,"))) << out.toStdString();
+            EXPECT_TRUE(extracted.contains(QStringLiteral("\u05E9\u05DC\u05D5\u05DD"))) << out.toStdString();
+        } else {
+            EXPECT_TRUE(extracted.isEmpty()) << out.toStdString();
+        }
+        ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path})));
+
+        // Rendered again by poppler, the blue word and the rest are there.
+        const QString png = tftest::temporaryPath(keepsText ? QStringLiteral("text") : QStringLiteral("outlines"));
+        ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdftoppm"),
+                                         {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), path, png})));
+        QImage page(png + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        page = page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const int blue = countPixels(page, [](const Pixel& p) { return p.b > 200 && p.r < 80; });
+        const int dark = countPixels(page, [](const Pixel& p) { return p.r < 80 && p.g < 80 && p.b < 80; });
+        EXPECT_GT(blue, 50);
+        EXPECT_GT(dark, 200);
     }
-    pdf->endPage();
-    ASSERT_TRUE(pdf->close());
-
-    QByteArray out;
-    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}), &out));
-    EXPECT_EQ(out.trimmed().split('\n').size(), 2) << out.toStdString();   // the header only
-    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdffonts"), {path}), &out));
-    EXPECT_EQ(out.trimmed().split('\n').size(), 2) << out.toStdString();
-    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}), &out));
-    EXPECT_TRUE(out.trimmed().isEmpty());
-    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path})));
-
-    // Rendered again by poppler, the blue word and the rest are there.
-    const QString png = tftest::temporaryPath(QStringLiteral("text"));
-    ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdftoppm"),
-                                     {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                      QStringLiteral("-singlefile"), path, png})));
-    QImage page(png + QStringLiteral(".png"));
-    ASSERT_FALSE(page.isNull());
-    page = page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int blue = countPixels(page, [](const Pixel& p) { return p.b > 200 && p.r < 80; });
-    const int dark = countPixels(page, [](const Pixel& p) { return p.r < 80 && p.g < 80 && p.b < 80; });
-    EXPECT_GT(blue, 50);
-    EXPECT_GT(dark, 200);
 }
 
 // Attributes hold the colour kit's values; they read as their colour without any reader.

@@ -1,6 +1,6 @@
 // Text laid out inside an ellipse and inside a cloud-like outline, drawn as a balloon
 // draws it: into a PNG (kept in the test's temporary folder for a person to look at)
-// and into PDF, which stays vector.
+// and into PDF, which stays vector and keeps the text as text.
 
 #include <tests/support/Pixels.h>
 #include <tests/support/ToolRun.h>
@@ -170,7 +170,12 @@ TEST_F(ShapeTextRendering, BalloonsInBitmapsAndPDF)
         QByteArray out;
         ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath}), &out));
         EXPECT_EQ(out.trimmed().split('\n').size(), 2) << out.toStdString();
+        // Vector, and the text stays text in its embedded font.
         ASSERT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("pdffonts"), {pdfPath}), &out));
-        EXPECT_EQ(out.trimmed().split('\n').size(), 2) << out.toStdString();
+        const QList<QByteArray> fonts = out.trimmed().split('\n').mid(2);
+        EXPECT_FALSE(fonts.isEmpty()) << out.toStdString();
+        const qsizetype embedded = out.indexOf(" emb ") + 1;
+        for (const QByteArray& font : fonts)
+            EXPECT_EQ(font.mid(embedded, 3), "yes") << out.toStdString();
     }
 }

@@ -1,8 +1,8 @@
 // The image-file exporter with real rendering: a three-page sample comic whose pages
 // have transparent margins and a half-transparent shape, exported at 300 dpi in all six
-// formats and read back by peer tools (ImageMagick, tiffinfo, pngcheck, opj_dump). The
-// exports stay in the build folder (test-output/export/images/<extension>/), and a contact
-// sheet shows page 1 in each format over a checkerboard.
+// formats and read back by peer tools (ImageMagick, tiffinfo, pngcheck, opj_dump). One
+// test leaves the exports in the build folder (test-output/export/images/<extension>/),
+// and a contact sheet shows page 1 in each format over a checkerboard.
 
 #include <Application/Exporters/ImageFile/ImageFile_Exporter.h>
 
@@ -21,11 +21,13 @@
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 
+#include <Platform/Core/SafeReplacement.h>
 #include <Platform/Graphics/Color.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -95,7 +97,13 @@ std::shared_ptr<Dodud> sampleComic()
     return comic;
 }
 
-QString outputFolder() { return tftest::testOutputPath(QStringLiteral("export/images")); }
+// Each test program exports into a folder of its own, so programs running side by side
+// never read one another's files; one test then leaves the sample in the build folder.
+QString outputFolder()
+{
+    static const QTemporaryDir folder;
+    return folder.path();
+}
 QString exportedPage(const Format& f, int n)
 {
     return QStringLiteral("%1/%2/Page_%3.%2").arg(outputFolder(), QString::fromLatin1(f.extension)).arg(n);
@@ -118,8 +126,7 @@ QImage readByPeer(const QString& file)
 
 class ImageFileFormatsTest : public ::testing::Test {
 protected:
-    // Exports the sample once per program, in every format. Test programs may run side
-    // by side: each export replaces its folder in one step, so readers see a whole one.
+    // Exports the sample once per program, in every format.
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(QDir().mkpath(outputFolder()));
@@ -274,5 +281,20 @@ TEST_F(ImageFileFormatsTest, PagesDrawTheSameAfterTheExportHasLetGoOfTheirDrawin
         const QImage first(folder.filePath("first") + file);
         ASSERT_FALSE(first.isNull()) << n;
         EXPECT_EQ(first, QImage(folder.filePath("second") + file)) << "page " << n;
+    }
+}
+
+TEST_F(ImageFileFormatsTest, TheSampleStaysInTheBuildFolder)
+{
+    // Each format's folder is swapped in whole, so a reader never sees half of one.
+    for (const Format& f : kFormats) {
+        const QString extension = QString::fromLatin1(f.extension);
+        platform::Error error;
+        auto replacement = platform::SafeReplacement::begin(
+            tftest::testOutputPath(QStringLiteral("export/images/") + extension), platform::SafeReplacement::Kind::Folder, &error);
+        ASSERT_TRUE(replacement) << error.localizedDescription().toStdString();
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_TRUE(QFile::copy(exportedPage(f, n), QDir(replacement->path()).filePath(QFileInfo(exportedPage(f, n)).fileName())));
+        ASSERT_TRUE(replacement->commit(&error)) << error.localizedDescription().toStdString();
     }
 }

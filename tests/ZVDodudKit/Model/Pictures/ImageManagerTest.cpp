@@ -211,6 +211,42 @@ TEST_F(ImageManagerTest, SavingWritesThePicturesInUseAndThenOnlyWhatChanged)
     EXPECT_EQ(filesIn(images), (QStringList{"green.png", "red.png"}));
 }
 
+// Saving into a fresh folder beside the last good package: an unchanged picture is the
+// same file as the old package's (linked, nothing copied); a changed one, one whose old
+// file is a link, and a new one are copied, and the old package is not touched.
+TEST_F(ImageManagerTest, SavingIntoAFreshFolderLinksUnchangedPicturesOfTheLastPackage)
+{
+    auto kept = store->trackImageAtLocation(picture(stable.path(), QStringLiteral("kept.png"), Qt::red), nullptr);
+    auto changed = store->trackImageAtLocation(picture(stable.path(), QStringLiteral("changed.png"), Qt::green), nullptr);
+    auto linked = store->trackImageAtLocation(picture(stable.path(), QStringLiteral("linked.png"), Qt::blue), nullptr);
+    const QString last = documents.filePath(QStringLiteral("comic.tfd"));
+    ASSERT_TRUE(store->copyImagesToPath(last, nullptr));
+    auto added = store->trackImageAtLocation(picture(stable.filePath(QStringLiteral("new")), QStringLiteral("added.png"), Qt::gray), nullptr);
+    // The working copy changes after the last save; an old file is replaced by a link.
+    picture(store->workingImageDir(), QStringLiteral("changed.png"), Qt::yellow);
+    const QString linkedInLast = last + QStringLiteral("/Images/linked.png");
+    QFile::rename(linkedInLast, last + QStringLiteral("/linked-target.png"));
+    ASSERT_TRUE(QFile::link(last + QStringLiteral("/linked-target.png"), linkedInLast));
+    const QByteArray changedBefore = contents(last + QStringLiteral("/Images/changed.png"));
+
+    const QString fresh = documents.filePath(QStringLiteral(".comic.tfd.saving"));
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    Error error;
+    ASSERT_TRUE(store->copyImagesToPath(fresh, &error, last)) << error.localizedDescription().toStdString();
+    const QString images = fresh + QStringLiteral("/Images/");
+    EXPECT_EQ(filesIn(fresh + QStringLiteral("/Images")), (QStringList{"added.png", "changed.png", "kept.png", "linked.png"}));
+    EXPECT_EQ(inode(images + QStringLiteral("kept.png")), inode(last + QStringLiteral("/Images/kept.png")));
+    for (const char* name : {"changed.png", "linked.png", "added.png"}) {
+        EXPECT_FALSE(QFileInfo(images + QLatin1StringView(name)).isSymLink()) << name;
+        EXPECT_NE(inode(images + QLatin1StringView(name)), inode(last + QStringLiteral("/Images/") + QLatin1StringView(name))) << name;
+    }
+    EXPECT_EQ(contents(images + QStringLiteral("changed.png")), contents(record(changed)->path()));
+    EXPECT_EQ(contents(last + QStringLiteral("/Images/changed.png")), changedBefore) << "the last package stays as it was";
+    EXPECT_EQ(contents(images + QStringLiteral("added.png")), contents(record(added)->path()));
+    (void)kept;
+    (void)linked;
+}
+
 // A name freed by discarding and given to a new picture must not keep the old picture's
 // file in the package.
 TEST_F(ImageManagerTest, APackageFileOfAReusedNameIsReplaced)

@@ -71,6 +71,13 @@ TEST_F(TextElementDrawingTest, ASecondDrawReusesTheGlyphOutlinesAndLooksTheSame)
     EXPECT_EQ(TextElement::textDrawingCount(), before + 1) << "nothing changed: the kept outlines are drawn";
     EXPECT_EQ(differingPixels(first, second), 0);
     EXPECT_EQ(differingPixels(first, drawnText(*std::static_pointer_cast<Caption>(element->copy()))), 0);
+
+    // Purged (after a printed sheet), the outlines are let go and made again, the same.
+    const std::uint64_t beforePurge = TextElement::textDrawingCount();
+    element->purge();
+    const QImage third = drawnText(*element);
+    EXPECT_EQ(TextElement::textDrawingCount(), beforePurge + 1);
+    EXPECT_EQ(differingPixels(first, third), 0);
 }
 
 // An export purges every page after drawing it: the element lets go of its glyph outlines

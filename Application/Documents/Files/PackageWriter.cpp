@@ -1,0 +1,277 @@
+#include <Application/Documents/Files/PackageWriter.h>
+
+#include <Application/Documents/Files/PackageInfo.h>
+#include <Application/Documents/Files/PageThumbnails.h>
+
+#include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
+#include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Pictures/ImageManager.h>
+#include <ZVDodudKit/Model/Script/Script.h>
+#include <ZVFoundation/Errors/ZVFileIOError.h>
+#include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVGraphicsKit/Images/ZVImage.h>
+#include <ZVGraphicsKit/Images/ZVImageRep.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ToonfoldDocuments {
+
+namespace {
+
+bool writeAtomically(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush() && file.commit();
+}
+
+bool fail(platform::Error* error, qint32 code, const QString& path)
+{
+    platform::setError(error, ZVFileIOError::fileIOError(code, path));
+    return false;
+}
+
+void call(const std::function<void()>& f)
+{
+    if (f)
+        f();
+}
+
+template <class F, class T>
+void call(const F& f, const T& value)
+{
+    if (f)
+        f(value);
+}
+
+bool isDirty(const PackageWriter::Source& source, const std::shared_ptr<Page>& page)
+{
+    return source.isDirty && source.isDirty(page);
+}
+
+// One page picture into one file: -1004 for the path when it cannot be written.
+bool writePicture(const QByteArray& data, const QString& path, platform::Error* error)
+{
+    if (data.isEmpty() || !writeAtomically(path, data)) {
+        ZV_ERROR(QStringLiteral("Unable to write image data to path: %1").arg(path));
+        return fail(error, ZVFileIOErrorWriteData, path);
+    }
+    return true;
+}
+
+bool isPlainFile(const QString& path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The last good package's file of that name becomes the new package's too when it is a
+// plain file holding these bytes; otherwise the bytes are written.
+bool linkOrWrite(const QString& last, const QByteArray& data, const QString& path, platform::Error* error)
+{
+    if (isPlainFile(last) && QFileInfo(last).size() == data.size() && readFile(last) == data
+        && ::link(QFile::encodeName(last).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    return writePicture(data, path, error);
+}
+
+QString inLastPackage(const PackageWriter::Source& source, const QString& folder, const QString& name)
+{
+    return source.lastPackagePath.isEmpty() ? QString() : QDir(source.lastPackagePath).filePath(folder + u'/' + name);
+}
+
+}  // namespace
+
+bool PackageWriter::savePackageToPath(const Source& source, const QString& path, platform::Error* error)
+{
+    call(source.disableSyncTimers);
+    ZV_INFO(QStringLiteral("Saving package to path: %1 ...").arg(path));
+    bool ok = false;
+    try {
+        ok = PackageInfo::writeContents(path, error);
+        if (ok) {
+            ZV_INFO(QStringLiteral("Adding Info.plist to package..."));
+            ok = writeInfoPList(source, path, error) && saveScriptToPath(source, path, error);
+        }
+        if (ok && source.dodud) {
+            ok = saveDodudToPath(source, path, error);
+        } else if (ok) {
+            // A script alone: its own Quick Look image.
+            const QString quickLook = QDir(path).filePath(QuickLookFolderName);
+            if (!QDir().mkpath(quickLook))
+                ZV_ERROR(QStringLiteral("unable to create %1: %2").arg(quickLook, QString::fromLocal8Bit(std::strerror(errno))));
+            const QString thumbnail = QDir(quickLook).filePath(QuickLookFileName);
+            if (!writeAtomically(thumbnail, source.scriptThumbnailPNG))
+                ZV_ERROR(QStringLiteral("unable to write thumbnail %1 to %2").arg(QStringLiteral("(script)"), thumbnail));
+        }
+    } catch (const std::exception& exception) {
+        ZV_ERROR(QStringLiteral("exception thrown during save: %1").arg(QString::fromLocal8Bit(exception.what())));
+        ok = false;
+    }
+    call(source.enableSyncTimers);
+    return ok;
+}
+
+bool PackageWriter::writeInfoPList(const Source& source, const QString& path, platform::Error* error)
+{
+    QList<qint64> dirty;
+    platform::PropertyListSerialization::OrderedDictionary info;
+    if (source.dodud) {
+        qint64 index = 0;
+        for (const auto& page : source.dodud->pages()) {
+            if (isDirty(source, page))
+                dirty.append(index);
+            ++index;
+        }
+        info = PackageInfo::infoForDodud(*source.dodud, dirty, source.emitPanelpop2Mask);
+    } else {
+        info = {{ModelVersionKey, platform::Value(qint64(CurrentModelVersion))}, {HasPanelsKey, platform::Value(false)}};
+    }
+    return PackageInfo::writeInfoPList(info, Dodud::infoPListPathForPath(path), error);
+}
+
+bool PackageWriter::saveScriptToPath(const Source& source, const QString& path, platform::Error* error)
+{
+    // The script editor's RTF; none counts as written.
+    if (!source.scriptRTF.isEmpty()) {
+        const QString rtf = QDir(path).filePath(QStringLiteral("script.rtf"));
+        if (!writeAtomically(rtf, source.scriptRTF)) {
+            ZV_ERROR(QStringLiteral("couldn't write script to file: %1").arg(rtf));
+            return fail(error, ZVFileIOErrorWriteData, rtf);
+        }
+    }
+    ZVXMLArchiver::setCustomNamespacePrefix(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    ZV_INFO(QStringLiteral("Writing XML data to package..."));
+    const QString xml = QDir(path).filePath(QStringLiteral("script.xml"));
+    const std::shared_ptr<Script> script = source.script ? source.script : std::make_shared<Script>();
+    if (!ZVXMLArchiver::archiveRootObject(platform::Value(script), xml, ZVDodudModel::DocumentNamespacePrefix,
+                                          ZVDodudModel::DocumentNamespaceURL)) {
+        ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(xml));
+        return false;
+    }
+    return true;
+}
+
+bool PackageWriter::saveDodudToPath(const Source& source, const QString& path, platform::Error* error)
+{
+    Dodud& dodud = *source.dodud;
+    if (source.isTemplate)
+        dodud.setSavingAsTemplate(true);
+    ZVXMLArchiver::setCustomNamespacePrefix(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    ZV_INFO(QStringLiteral("Writing XML data to package..."));
+    const QString index = QDir(path).filePath(QStringLiteral("index.xml.gz"));
+    if (!ZVXMLArchiver::archiveRootObject(platform::Value(source.dodud), index, ZVDodudModel::DocumentNamespacePrefix,
+                                          ZVDodudModel::DocumentNamespaceURL)) {
+        ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(index));
+        return false;
+    }
+    ZV_INFO(QStringLiteral("Copying images to package..."));
+    if (const auto store = dodud.imageManager(); store && !store->copyImagesToPath(path, error, source.lastPackagePath))
+        return false;
+    ZV_INFO(QStringLiteral("Adding QuickLook thumbnail to package..."));
+    if (!addQuickLookThumbnailToPath(source, path, error))
+        return false;
+    ZV_INFO(QStringLiteral("Adding page thumbnails to package..."));
+    if (!writePageThumbnailsToPath(source, path, error))
+        return false;
+    if (source.emitPanelpop2Mask && source.thumbnailer) {
+        ZV_INFO(QStringLiteral("Adding pages masks to package..."));
+        PageThumbnails::writePageMasks(*source.thumbnailer, dodud, path);
+    }
+    return true;
+}
+
+bool PackageWriter::addQuickLookThumbnailToPath(const Source& source, const QString& path, platform::Error* error)
+{
+    const QString folder = QDir(path).filePath(QuickLookFolderName);
+    QDir().mkpath(folder);
+    const auto& pages = source.dodud->pages();
+    const std::shared_ptr<Page> first = pages.empty() ? nullptr : pages.front();
+    const QString destination = QDir(folder).filePath(QuickLookFileName);
+    // The first page is as it was at the last save: its thumbnail is the same picture
+    // and it is not waiting for a new one.
+    const QString last = inLastPackage(source, QuickLookFolderName, QuickLookFileName);
+    if (first && source.memo && first->thumbnail() && source.memo->quickLookThumbnail.lock() == first->thumbnail()
+        && !isDirty(source, first) && isPlainFile(last)
+        && ::link(QFile::encodeName(last).constData(), QFile::encodeName(destination).constData()) == 0)
+        return true;
+    return writePicture(PageThumbnails::quickLookPNG(*source.thumbnailer, first), destination, error);
+}
+
+bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QString& path, platform::Error* error)
+{
+    const Dodud& dodud = *source.dodud;
+    const QString package = QDir(path).filePath(ThumbnailsFolderName);
+    const QString working = source.workingStorage.isEmpty() ? QString() : QDir(source.workingStorage).filePath(ThumbnailsFolderName);
+    QDir().mkpath(package);
+    if (!working.isEmpty())
+        QDir().mkpath(working);
+    const double count = double(dodud.pages().size());
+    call(source.progress.setMaximum, source.isArchive ? 2 * count : count);
+    qint64 number = 1;
+    double value = 0;
+    for (const auto& page : dodud.pages()) {
+        const bool dirty = isDirty(source, page);
+        const QString name = PageThumbnails::pageName(number, QStringLiteral("jpg"));
+        const QString workingFile = working.isEmpty() ? QString() : QDir(working).filePath(name);
+        // A thumbnail that is the working storage's file of this page (read from it, or
+        // written there by the last save) is saved as those bytes, not encoded again.
+        const std::shared_ptr<ZVImage> held = page->thumbnail();
+        const bool isWorkingFile = !dirty && held && !workingFile.isEmpty() && held->URL().isLocalFile()
+            && held->URL().toLocalFile() == workingFile && isPlainFile(workingFile);
+        const QByteArray jpeg = isWorkingFile ? readFile(workingFile) : PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
+        if (dirty && source.markWritten)
+            source.markWritten(page);
+        if (!workingFile.isEmpty() && !isWorkingFile) {
+            if (!writePicture(jpeg, workingFile, error))
+                return false;
+            // The page's thumbnail is now that file, as after opening the package.
+            ZVImageRep::uncacheImageWithKey(QUrl::fromLocalFile(workingFile));
+            page->setThumbnail(ZVImage::initByReferencingFile(workingFile));
+        }
+        if (!linkOrWrite(inLastPackage(source, ThumbnailsFolderName, name), jpeg, QDir(package).filePath(name), error))
+            return false;
+        if (source.thumbnailWritten)
+            source.thumbnailWritten(name);
+        call(source.progress.setValue, ++value);
+        call(source.progress.runModalSessionOnce);
+        ++number;
+    }
+    number = 1;
+    for (const auto& page : dodud.templatePages()) {
+        const QByteArray jpeg = PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, false);
+        const QString name = PageThumbnails::templatePageName(number++, QStringLiteral("jpg"));
+        if (!working.isEmpty() && !writePicture(jpeg, QDir(working).filePath(name), error))
+            return false;
+        if (!writePicture(jpeg, QDir(package).filePath(name), error))
+            return false;
+    }
+    if (source.isArchive)
+        call(source.progress.setText, ArchivingDodudText);
+    else
+        call(source.progress.finalizeSave);
+    if (source.memo)
+        source.memo->quickLookThumbnail = dodud.pages().empty() ? std::weak_ptr<ZVImage>() : dodud.pages().front()->thumbnail();
+    call(source.syncPageIconView);
+    return true;
+}
+
+}  // namespace ToonfoldDocuments

@@ -1,0 +1,82 @@
+#pragma once
+
+// Writes a comic document into a package folder: "Contents/PkgInfo", "Info.plist", the
+// script ("script.rtf", "script.xml"), and with a comic its index ("index.xml.gz"), its
+// pictures ("Images"), the Quick Look image, the page thumbnails and, when asked for,
+// the page masks. A document without a comic gets the script's Quick Look image instead.
+//
+// The writer writes only into the folder it is given, which a save makes fresh beside the
+// last good package (platform::SafeReplacement) and swaps in when the write succeeded, so
+// a failed write never leaves a half-written package in the document's place. Pictures
+// that did not change since the last good package are linked from it, not copied again.
+
+#include <Application/Documents/Files/SaveProgress.h>
+
+#include <Platform/Core/Error.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Dodud;
+class HVPageImager;
+class Page;
+class Script;
+class ZVImage;
+
+namespace ToonfoldDocuments {
+
+class PackageWriter {
+public:
+    // What one save leaves for the next (the document keeps it): the first page's
+    // thumbnail when the Quick Look image was made, so that a save in which that page
+    // did not change takes the last package's image instead of rendering it again.
+    struct Memo {
+        std::weak_ptr<ZVImage> quickLookThumbnail;
+    };
+
+    // What the document hands the writer.
+    struct Source {
+        std::shared_ptr<Dodud> dodud;              // null: a document of a script alone
+        std::shared_ptr<Script> script;
+        QByteArray scriptRTF;                      // the script editor's RTF; empty: none
+        QByteArray scriptThumbnailPNG;             // the script's Quick Look image
+        std::shared_ptr<HVPageImager> thumbnailer; // the document's page thumbnailer
+        QString workingStorage;                    // its "Thumbnails" gets the same files
+        QString lastPackagePath;                   // the last good package, or empty
+        // The document's dirty-page set: whether a page is in it, and taking it out.
+        std::function<bool(const std::shared_ptr<Page>&)> isDirty;
+        std::function<void(const std::shared_ptr<Page>&)> markWritten;
+        bool isTemplate = false;                   // saved as the template type
+        bool isArchive = false;                    // the package goes into an archive next
+        bool emitPanelpop2Mask = false;            // the hidden user default of that name
+        SaveProgress progress;
+        std::shared_ptr<Memo> memo;
+        // A thumbnail file of that name was written: cached pictures of it are stale.
+        std::function<void(const QString& name)> thumbnailWritten;
+        // The document's thumbnail timer: stopped for the write, started again on every
+        // way out of it.
+        std::function<void()> disableSyncTimers;
+        std::function<void()> enableSyncTimers;
+        // The pages pane shows the new thumbnails.
+        std::function<void()> syncPageIconView;
+    };
+
+    PackageWriter() = delete;
+
+    // The whole write. False with the error of the step that failed (none for a coder's
+    // failure or an exception, which are logged).
+    static bool savePackageToPath(const Source& source, const QString& path, platform::Error* error = nullptr);
+
+    // The steps, for the archive and template writers.
+    static bool writeInfoPList(const Source& source, const QString& path, platform::Error* error);
+    static bool saveScriptToPath(const Source& source, const QString& path, platform::Error* error);
+    static bool saveDodudToPath(const Source& source, const QString& path, platform::Error* error);
+    static bool writePageThumbnailsToPath(const Source& source, const QString& path, platform::Error* error);
+    static bool addQuickLookThumbnailToPath(const Source& source, const QString& path, platform::Error* error);
+};
+
+}  // namespace ToonfoldDocuments

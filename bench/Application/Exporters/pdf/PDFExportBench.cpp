@@ -1,0 +1,216 @@
+// bench_pdf_export [rounds] [pages]
+//
+// Ours: the PDF exporter writing the standard comic (every page, no fixed picture
+// resolution) into a file. Peer: the same pages drawn once, untimed, into recordings
+// (cairo recording surfaces, text kept as text), then replayed into a PDF file: what
+// cairo's PDF surface costs for the same drawing. Rounds alternate which side runs
+// first; min and median of each side and of the ratio ours / peer are printed (goal at
+// most 1.2).
+//
+// Then the peak resident memory of a fresh process exporting 50 and 200 pages (the
+// program runs itself with --rss N), and the size of our file beside qpdf's rewrite of
+// it with object streams.
+
+#include <Application/Exporters/PDF/PDF_Exporter.h>
+#include <Application/Exporters/Printing/RVPrintView.h>
+#include <Application/Exporters/ToonfoldExportersInitialize.h>
+#include <bench/support/StandardComic/StandardComic.h>
+
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVGraphicsKit/Images/ZVImageRep.h>
+
+#include <Platform/Graphics/PDFContext.h>
+#include <Platform/Graphics/RecordingContext.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// Ours: seconds to export the comic.
+double exportComic(const std::shared_ptr<Dodud>& comic, const QString& path)
+{
+    auto exporter = Exporter::exporterForDodud<PDF_Exporter>(comic, QStringLiteral("Standard"));
+    QElapsedTimer timer;
+    timer.start();
+    platform::Error error;
+    if (!exporter->exportToFile(path, &error)) {
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(error.localizedDescription()));
+        std::exit(1);
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    exporter->endExport();
+    return seconds;
+}
+
+std::vector<std::unique_ptr<platform::RecordingContext>> recordPages(const std::shared_ptr<Dodud>& comic)
+{
+    const platform::Rect page(platform::Point(0, 0), comic->pageRect().size);
+    RVPrintView view(comic, page.size, nullptr, nullptr);
+    std::vector<std::unique_ptr<platform::RecordingContext>> recordings;
+    for (const auto& p : comic->pages()) {
+        auto recording = platform::RecordingContext::create(page, true);
+        recording->setKeepsTextAsText(true);
+        {
+            platform::GraphicsContext::CurrentScope scope(recording.get());
+            view.setCurrentPage(p);
+            view.drawRect(page);
+        }
+        recordings.push_back(std::move(recording));
+    }
+    return recordings;
+}
+
+// Peer: seconds to replay the recordings into a PDF file.
+double replayPages(const std::vector<std::unique_ptr<platform::RecordingContext>>& recordings, platform::Size size,
+                   const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const platform::Rect page(platform::Point(0, 0), size);
+    auto pdf = platform::PDFContext::createForFile(path, page, true);
+    for (const auto& recording : recordings) {
+        pdf->beginPage(page);
+        recording->replay(*pdf);
+        pdf->endPage();
+    }
+    if (!pdf->close()) {
+        std::fprintf(stderr, "replay failed\n");
+        std::exit(1);
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+int rssChild(int pages, bool drawOnly)
+{
+    tfbench::StandardComicOptions options;
+    options.pageCount = pages;
+    const std::shared_ptr<Dodud> comic = tfbench::makeStandardComic(options);
+    const long before = peakResidentKiB();
+    QTemporaryDir dir;
+    if (drawOnly) {
+        // The drawing alone, each page into a recording that is dropped at once.
+        const platform::Rect page(platform::Point(0, 0), comic->pageRect().size);
+        RVPrintView view(comic, page.size, nullptr, nullptr);
+        for (const auto& p : comic->pages()) {
+            auto recording = platform::RecordingContext::create(page, true);
+            platform::GraphicsContext::CurrentScope scope(recording.get());
+            view.setCurrentPage(p);
+            view.drawRect(page);
+            p->purge();
+            ZVImageRep::clearImageRepCache();
+        }
+    } else {
+        exportComic(comic, dir.filePath(QStringLiteral("rss.pdf")));
+    }
+    std::printf("%ld %ld\n", before, peakResidentKiB());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    tfbench::useStandardComicEnvironment();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ToonfoldExportersInitialize();
+
+    if (argc >= 3 && QByteArray(argv[1]) == "--rss")
+        return rssChild(std::atoi(argv[2]), argc > 3 && QByteArray(argv[3]) == "draw");
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int pageCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+
+    tfbench::StandardComicOptions options;
+    options.pageCount = pageCount;
+    const std::shared_ptr<Dodud> comic = tfbench::makeStandardComic(options);
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
+    const QString peer = dir.filePath(QStringLiteral("peer.pdf"));
+    const auto recordings = recordPages(comic);
+
+    // Warm up both, untimed.
+    exportComic(comic, ours);
+    replayPages(recordings, comic->pageRect().size, peer);
+    std::vector<double> oursTimes, peerTimes, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double a = 0, b = 0;
+        if (round % 2 == 0) {
+            a = exportComic(comic, ours);
+            b = replayPages(recordings, comic->pageRect().size, peer);
+        } else {
+            b = replayPages(recordings, comic->pageRect().size, peer);
+            a = exportComic(comic, ours);
+        }
+        oursTimes.push_back(a);
+        peerTimes.push_back(b);
+        ratios.push_back(a / b);
+    }
+    std::printf("%d pages, %d rounds\n", pageCount, rounds);
+    std::printf("ours (PDF export):        min %.3f s  median %.3f s\n", minimum(oursTimes), median(oursTimes));
+    std::printf("peer (recording replay):  min %.3f s  median %.3f s\n", minimum(peerTimes), median(peerTimes));
+    std::printf("ours / peer:              min %.2f    median %.2f   (goal at most 1.2)\n", minimum(ratios), median(ratios));
+
+    // File size beside qpdf's object streams.
+    const QString compact = dir.filePath(QStringLiteral("compact.pdf"));
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), ours, compact});
+    if (qpdf.waitForFinished(600000) && qpdf.exitCode() == 0)
+        std::printf("file: ours %lld bytes, peer %lld bytes, qpdf --object-streams=generate %lld bytes (%.1f %%)\n",
+                    QFileInfo(ours).size(), QFileInfo(peer).size(), QFileInfo(compact).size(),
+                    100.0 * double(QFileInfo(compact).size()) / double(QFileInfo(ours).size()));
+
+    // Peak memory in fresh processes.
+    long peaks[2] = {0, 0};
+    const int counts[2] = {50, 200};
+    for (int i = 0; i < 2; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rss"), QString::number(counts[i])});
+        if (!child.waitForFinished(1800000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "rss run failed: %s\n", child.readAllStandardError().constData());
+            continue;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        peaks[i] = figures.value(1).toLong();
+        std::printf("peak RSS, %d pages: %ld KiB (%ld KiB after making the comic)\n", counts[i], peaks[i],
+                    figures.value(0).toLong());
+    }
+    if (peaks[0] > 0 && peaks[1] > 0)
+        std::printf("peak RSS 200 / 50 pages: %.3f (goal within 10 %%)\n", double(peaks[1]) / double(peaks[0]));
+    return 0;
+}
