@@ -1,14 +1,19 @@
 #include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Graphics/PDFDocument.h>
+#include <Platform/Graphics/PictureIdentity.h>
 #include <Platform/Graphics/ShadowBlur.h>
 #include <Platform/Graphics/detail/TextFontFaces.h>
 
 #include <Platform/Core/SystemLog.h>
 
+#include <QByteArray>
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <numbers>
 
@@ -162,20 +167,38 @@ cairo_surface_t* surfaceOverPicture(const QImage& picture, cairo_format_t format
     return surface;
 }
 
+// Names the pixels of `surface` for cairo's PDF backend, which writes a single image
+// object for all the draws whose sources carry the same name instead of one per draw.
+void setPictureName(cairo_surface_t* surface, const QByteArray& name)
+{
+    auto* bytes = static_cast<unsigned char*>(std::malloc(size_t(name.size())));
+    if (!bytes)
+        return;
+    std::memcpy(bytes, name.constData(), size_t(name.size()));
+    if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, bytes, (unsigned long)name.size(), std::free,
+                                    bytes)
+        != CAIRO_STATUS_SUCCESS)
+        std::free(bytes);
+}
+
 // A surface over a picture's own memory where its layout allows, else over a converted
 // copy; null for a null picture.
 cairo_surface_t* surfaceForImage(const QImage& image)
 {
     if (image.isNull())
         return nullptr;
+    cairo_surface_t* surface = nullptr;
     switch (image.format()) {
-    case QImage::Format_ARGB32_Premultiplied: return surfaceOverPicture(image, CAIRO_FORMAT_ARGB32);
-    case QImage::Format_RGB32: return surfaceOverPicture(image, CAIRO_FORMAT_RGB24);
+    case QImage::Format_ARGB32_Premultiplied: surface = surfaceOverPicture(image, CAIRO_FORMAT_ARGB32); break;
+    case QImage::Format_RGB32: surface = surfaceOverPicture(image, CAIRO_FORMAT_RGB24); break;
     default:
         if (image.hasAlphaChannel())
-            return surfaceOverPicture(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), CAIRO_FORMAT_ARGB32);
-        return surfaceOverPicture(image.convertToFormat(QImage::Format_RGB32), CAIRO_FORMAT_RGB24);
+            surface = surfaceOverPicture(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), CAIRO_FORMAT_ARGB32);
+        else
+            surface = surfaceOverPicture(image.convertToFormat(QImage::Format_RGB32), CAIRO_FORMAT_RGB24);
+        break;
     }
+    return surface;
 }
 
 // An A8 surface of a mask picture: its alpha, or for greyscale pictures without alpha
@@ -184,11 +207,14 @@ cairo_surface_t* alphaSurfaceForMask(const QImage& mask)
 {
     if (mask.isNull())
         return nullptr;
+    cairo_surface_t* surface = nullptr;
     if (mask.format() == QImage::Format_Alpha8 || mask.format() == QImage::Format_Grayscale8)
-        return surfaceOverPicture(mask, CAIRO_FORMAT_A8);   // same layout as A8: used in place
-    if (mask.hasAlphaChannel())
-        return surfaceOverPicture(mask.convertToFormat(QImage::Format_Alpha8), CAIRO_FORMAT_A8);
-    return surfaceOverPicture(mask.convertToFormat(QImage::Format_Grayscale8), CAIRO_FORMAT_A8);
+        surface = surfaceOverPicture(mask, CAIRO_FORMAT_A8);   // same layout as A8: used in place
+    else if (mask.hasAlphaChannel())
+        surface = surfaceOverPicture(mask.convertToFormat(QImage::Format_Alpha8), CAIRO_FORMAT_A8);
+    else
+        surface = surfaceOverPicture(mask.convertToFormat(QImage::Format_Grayscale8), CAIRO_FORMAT_A8);
+    return surface;
 }
 
 // A path of one rectangle in device space, whatever cr's matrix.
@@ -271,8 +297,22 @@ void GraphicsContext::releaseCairo()
     }
 }
 
+void GraphicsContext::namePicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant)
+{
+    if (!surface || cairo_surface_get_type(m_surface) != CAIRO_SURFACE_TYPE_PDF)
+        return;
+    QByteArray name = "toonfold-" + PictureIdentity::of(picture) + '-' + variant;
+    // cairo 1.16 lists an image object in a page's resources once for every draw, and a
+    // repeated key makes the page dictionary invalid: the n-th draw of a picture on a
+    // page gets the n-th name, each still shared by all pages.
+    const int use = ++m_pictureUsesOnPage[name];
+    name += '#' + QByteArray::number(use);
+    setPictureName(surface, name);
+}
+
 void GraphicsContext::resetState(const AffineTransform& initialCTM, const AffineTransform& deviceFromBase)
 {
+    m_pictureUsesOnPage.clear();
     if (m_cr)
         cairo_destroy(m_cr);
     m_cr = cairo_create(m_surface);
@@ -884,6 +924,7 @@ void GraphicsContext::clipToMask(const Rect& rect, const QImage& mask)
         cairo_surface_destroy(surface);
         return;
     }
+    namePicture(surface, mask, "mask");
     // Padded: the rect clip ends the mask, without faded edges.
     cairo_pattern_t* pattern = picturePattern(surface, pictureMatrix(rect, mask.width(), mask.height()),
                                               cairoFilter(state().interpolation), CAIRO_EXTEND_PAD);
@@ -945,11 +986,19 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
         warnOnce(FaultBadImage, "picture that cannot be drawn ignored");
         return;
     }
-    // A sub-surface shares the pixels and keeps interpolation from reaching outside
-    // the part.
-    cairo_surface_t* surface = cairo_surface_create_for_rectangle(whole, part.minX(), part.minY(), part.width(),
-                                                                  part.height());
-    cairo_surface_destroy(whole);
+    // A part is a sub-surface: it shares the pixels and keeps interpolation from
+    // reaching outside the part. The whole picture is drawn from its own surface, which
+    // is what the PDF backend recognises when the picture is drawn again.
+    cairo_surface_t* surface = whole;
+    QByteArray variant = QByteArrayLiteral("whole");
+    if (part != Rect(0, 0, image.width(), image.height())) {
+        surface = cairo_surface_create_for_rectangle(whole, part.minX(), part.minY(), part.width(), part.height());
+        cairo_surface_destroy(whole);
+        variant = QByteArrayLiteral("part-") + QByteArray::number(int(part.minX())) + ','
+            + QByteArray::number(int(part.minY())) + ',' + QByteArray::number(int(part.width())) + ','
+            + QByteArray::number(int(part.height()));
+    }
+    namePicture(surface, image, variant);
     if (!prepare()) {
         cairo_surface_destroy(surface);
         return;
@@ -957,9 +1006,14 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
     const Rect r = rect.standardized();
     const cairo_matrix_t m = pictureMatrix(r, part.width(), part.height());
     const cairo_filter_t filter = cairoFilter(state().interpolation);
+    // Padding keeps interpolation from fading the picture's edges in pixels. A PDF viewer
+    // draws an image exactly over its rect, so a PDF needs none, and cairo's PDF backend
+    // writes a padded copy of every padded source, which cannot be shared between draws.
+    const cairo_extend_t extend =
+        cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_PDF ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD;
     Operation operation;
     operation.paint = [&](cairo_t* cr, double alpha) {
-        cairo_pattern_t* pattern = picturePattern(surface, m, filter, CAIRO_EXTEND_PAD);
+        cairo_pattern_t* pattern = picturePattern(surface, m, filter, extend);
         cairo_save(cr);
         cairo_set_source(cr, pattern);
         cairo_new_path(cr);
@@ -988,6 +1042,7 @@ void GraphicsContext::drawTiledImage(const Rect& tile, const QImage& image)
         cairo_surface_destroy(surface);
         return;
     }
+    namePicture(surface, image, "tile");
     const cairo_matrix_t m = pictureMatrix(tile.standardized(), image.width(), image.height());
     const cairo_filter_t filter = cairoFilter(state().interpolation);
     Operation operation;

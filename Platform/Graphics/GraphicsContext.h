@@ -29,6 +29,8 @@
 #include <Platform/Graphics/Shadow.h>
 #include <Platform/Graphics/StrokeStyle.h>
 
+#include <QByteArray>
+#include <QHash>
 #include <QImage>
 
 #include <atomic>
@@ -220,6 +222,7 @@ private:
     Rect deviceClipExtents() const;
     void clipToDeviceRect(const Rect& deviceRect);
     void beginLayer(const Rect* bounds);
+    void namePicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant);
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
@@ -231,6 +234,8 @@ private:
     bool m_keepsTextAsText = false;
     mutable unsigned m_warned = 0;
     std::atomic<int> m_currentCount{0};
+    // How often each picture name was drawn on this page (PDF only): see namePicture.
+    QHash<QByteArray, int> m_pictureUsesOnPage;
 };
 
 }  // namespace platform

@@ -2,9 +2,11 @@
 
 #include <Platform/Graphics/ImageHeader.h>
 #include <Platform/Graphics/ImageTypes.h>
+#include <Platform/Graphics/PictureIdentity.h>
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -109,19 +111,30 @@ std::shared_ptr<ImageSource> ImageSource::create(QString path, QByteArray data, 
 
 QImage ImageSource::createImage(Error* error) const
 {
-    const std::unique_ptr<QIODevice> device = openDevice(m_path, m_data);
-    if (!device) {
-        setError(error, sourceError(ImageSourceErrorUndecodable, QStringLiteral("cannot open %1").arg(m_path)));
-        return {};
+    // The bytes are read whole: the picture is named after the very bytes decoded, so
+    // that every decoding of them draws as one picture (see PictureIdentity).
+    QByteArray bytes = m_data;
+    if (!m_path.isEmpty()) {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            setError(error, sourceError(ImageSourceErrorUndecodable, QStringLiteral("cannot open %1").arg(m_path)));
+            return {};
+        }
+        bytes = file.readAll();
     }
-    QImageReader reader(device.get(), m_format);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, m_format);
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull()) {
         setError(error, sourceError(ImageSourceErrorUndecodable, reader.errorString()));
         return {};
     }
-    return readyForDrawing(std::move(image));
+    image = readyForDrawing(std::move(image));
+    PictureIdentity::rememberContent(
+        image, m_format + '.' + QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex());
+    return image;
 }
 
 QStringList ImageSource::fileExtensions()

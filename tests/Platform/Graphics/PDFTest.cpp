@@ -4,14 +4,20 @@
 #include <tests/support/LogCapture.h>
 
 #include <Platform/Graphics/GraphicsError.h>
+#include <Platform/Graphics/ImageSource.h>
 #include <Platform/Graphics/PDFContext.h>
 #include <Platform/Graphics/PDFDocument.h>
 #include <Platform/Graphics/RecordingContext.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
 
 using namespace platform;
 using namespace tftest;
@@ -25,6 +31,21 @@ int rasterImageCount(const QString& pdf)
     EXPECT_TRUE(ranSuccessfully(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}), &out));
     const QList<QByteArray> lines = out.trimmed().split('\n');
     return std::max(0, int(lines.size()) - 2);
+}
+
+// The object numbers of the images pdfimages lists, one for each draw, in page order.
+std::vector<int> imageObjects(const QString& pdf)
+{
+    QByteArray out;
+    EXPECT_TRUE(ranSuccessfully(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}), &out));
+    std::vector<int> objects;
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QList<QByteArray> columns = lines[i].simplified().split(' ');
+        if (columns.size() > 10 && columns[2] == "image")
+            objects.push_back(columns[10].toInt());
+    }
+    return objects;
 }
 
 QString pageSize(const QString& pdf, int page)
@@ -179,6 +200,101 @@ TEST(PDFContext, FileIsReplacedOnlyWhenTheDocumentIsComplete)
         EXPECT_FALSE(PDFContext::createForData(box, false, &boxError));
         EXPECT_EQ(boxError.code(), GraphicsErrorInvalidSize);
     }
+}
+
+TEST(PDFContext, PicturesDrawnAgainShareOneImageUntilTheyChange)
+{
+    // A photo-like picture: every pixel differs from its neighbours.
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+
+    // Draws the page plan into a PDF; `fresh` gives every draw a picture of its own, as
+    // the documents were before pictures were shared.
+    auto write = [&](bool fresh, const QString& name) {
+        auto pdf = PDFContext::createForData(Rect(0, 0, 64, 48));
+        auto draw = [&](const QImage& picture) {
+            pdf->beginPage();
+            pdf->setInterpolationQuality(InterpolationQuality::None);
+            pdf->drawImage(Rect(0, 0, 64, 48), fresh ? picture.copy() : picture);
+            pdf->endPage();
+        };
+        QImage picture = photo;
+        draw(picture);
+        draw(picture);
+        pdf->beginPage();   // a part of it, and the whole picture twice
+        pdf->setInterpolationQuality(InterpolationQuality::None);
+        pdf->drawImage(Rect(0, 0, 32, 24), fresh ? picture.copy() : picture, Rect(0, 0, 32, 24));
+        pdf->drawImage(Rect(32, 24, 32, 24), fresh ? picture.copy() : picture);
+        pdf->drawImage(Rect(32, 0, 32, 24), fresh ? picture.copy() : picture);
+        pdf->endPage();
+        picture.setPixel(0, 0, qRgb(0, 0, 255));   // changed in place: a different picture
+        draw(picture);
+        draw(photo);   // the unchanged original again
+        EXPECT_TRUE(pdf->close());
+        const QString path = writeTemporaryFile(name, pdf->data());
+        expectValidPDF(path);
+        return path;
+    };
+    const QString shared = write(false, QStringLiteral("shared.pdf"));
+    const QString separate = write(true, QStringLiteral("separate.pdf"));
+
+    const std::vector<int> objects = imageObjects(shared);
+    ASSERT_EQ(objects.size(), 7u) << testing::PrintToString(objects);   // the draws, in page order
+    EXPECT_EQ(objects[0], objects[1]);
+    EXPECT_EQ(objects[0], objects[3]);   // page 3's first whole picture and the untouched original on page 5
+    EXPECT_EQ(objects[0], objects[6]);
+    EXPECT_NE(objects[2], objects[0]);   // the part is an image of its own
+    // A page lists each image once: its second draw there is another object.
+    EXPECT_NE(objects[4], objects[0]);
+    EXPECT_NE(objects[5], objects[0]);   // the changed picture
+    EXPECT_EQ(std::set<int>(objects.begin(), objects.end()).size(), 4u);
+    const std::vector<int> separateObjects = imageObjects(separate);
+    EXPECT_EQ(std::set<int>(separateObjects.begin(), separateObjects.end()).size(), 7u);
+    EXPECT_LT(QFileInfo(shared).size(), QFileInfo(separate).size());
+
+    // Shared or not, the pages look the same, the changed pixel included.
+    auto sharedDocument = PDFDocument::createWithFile(shared);
+    auto separateDocument = PDFDocument::createWithFile(separate);
+    ASSERT_TRUE(sharedDocument && separateDocument);
+    ASSERT_EQ(sharedDocument->pageCount(), 5);
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(render(*sharedDocument, page)->image(), render(*separateDocument, page)->image());
+    }
+    EXPECT_TRUE(pixelNear(pixelAt(*render(*sharedDocument, 3), 0, 0), kBlue));
+    EXPECT_FALSE(pixelNear(pixelAt(*render(*sharedDocument, 4), 0, 0), kBlue));
+
+    // Decoded afresh for every page (as after a picture cache is emptied), from memory
+    // or from the file: one image, unless the decoded pixels were changed.
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "PNG"));
+    const QString file = writeTemporaryFile(QStringLiteral("photo.png"), png);
+    auto fromData = ImageSource::createWithData(png);
+    auto fromFile = ImageSource::createWithFile(file);
+    ASSERT_TRUE(fromData && fromFile);
+    QImage changed = fromData->createImage();
+    changed.setPixel(0, 0, qRgb(0, 0, 255));
+    auto decoded = PDFContext::createForData(Rect(0, 0, 64, 48));
+    for (const QImage& picture : {fromData->createImage(), fromData->createImage(), fromFile->createImage(), changed}) {
+        decoded->beginPage();
+        decoded->drawImage(Rect(0, 0, 64, 48), picture);
+        decoded->endPage();
+    }
+    ASSERT_TRUE(decoded->close());
+    const QString decodedPath = writeTemporaryFile(QStringLiteral("decoded.pdf"), decoded->data());
+    expectValidPDF(decodedPath);
+    const std::vector<int> decodedObjects = imageObjects(decodedPath);
+    ASSERT_EQ(decodedObjects.size(), 4u) << testing::PrintToString(decodedObjects);
+    EXPECT_EQ(decodedObjects[0], decodedObjects[1]);
+    EXPECT_EQ(decodedObjects[0], decodedObjects[2]);
+    EXPECT_NE(decodedObjects[3], decodedObjects[0]);
+    auto decodedDocument = PDFDocument::createWithFile(decodedPath);
+    ASSERT_TRUE(decodedDocument);
+    EXPECT_TRUE(pixelNear(pixelAt(*render(*decodedDocument, 3), 0, 0), kBlue));
+    EXPECT_FALSE(pixelNear(pixelAt(*render(*decodedDocument, 2), 0, 0), kBlue));
 }
 
 TEST(PDFContext, EffectsWithoutAVectorFormStillMakeAValidDocument)
