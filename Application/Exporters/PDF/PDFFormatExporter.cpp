@@ -119,7 +119,10 @@ QByteArray PDFFormatExporter::generateImageDataForPage(const std::shared_ptr<Pag
             target->unlockFocus();
             bitmap = target->CGImage();
         }
+        // What the page decoded and derived for drawing is not needed by the next one.
         ZVImageRep::clearImageRepCache();
+        if (page)
+            page->purge();
     }
     if (bitmap.isNull()) {
         ZV_ERROR(QStringLiteral("couldn't draw the page into a picture"));

@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <malloc.h>
+
 using platform::AttributedString;
 using platform::Range;
 using platform::Rect;
@@ -295,6 +297,9 @@ void RVPrintView::endPage()
         m_dodud->pages()[printed.index()]->purge();
     ZVImageRep::clearImageRepCache();
     m_usedObjectsPool.clear();
+    // As the bitmap export does: what the page freed goes back, so that a long export's
+    // resident set does not keep the largest page's high-water mark.
+    ::malloc_trim(0);
 }
 
 // --- Header and footer

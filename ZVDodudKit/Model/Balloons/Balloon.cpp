@@ -551,6 +551,16 @@ std::shared_ptr<ZVBezierPath> Balloon::mergedOutline() const
     return merged;
 }
 
+void Balloon::purge()
+{
+    {
+        std::lock_guard guard(_mergedCache->lock);
+        _mergedCache->key.clear();
+        _mergedCache->outline.reset();
+    }
+    Element::purge();
+}
+
 void Balloon::updateCenterFromSubcomponents()
 {
     if (elements().empty())

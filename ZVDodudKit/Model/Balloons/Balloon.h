@@ -136,6 +136,8 @@ public:
     // Hit testing on the kept merged outline, so it agrees with what is drawn.
     bool containsPoint(platform::Point point, bool withinClipPath) const override;
     using Element::containsPoint;
+    // Lets go of the merged outline (and the hit-test data it keeps), then the parts'.
+    void purge() override;
     std::shared_ptr<Bubble> bubbleUnderPoint(platform::Point point) const;
     std::shared_ptr<Tail> tailUnderPoint(platform::Point point) const;
 

@@ -503,6 +503,16 @@ std::shared_ptr<const ZVBezierPath> Tail::keptOutlinePath() const
     return _outline;
 }
 
+void Tail::purge()
+{
+    {
+        std::lock_guard guard(_outlineLock);
+        _outline.reset();
+        _outlineInputs.reset();
+    }
+    Element::purge();
+}
+
 std::shared_ptr<ZVBezierPath> Tail::outlinePath() const
 {
     // Callers may change what they are given.

@@ -85,6 +85,8 @@ public:
     std::shared_ptr<ZVBezierPath> outlinePathSimple(bool) const override { return outlinePath(); }
     bool containsPoint(platform::Point point, bool withinClipPath) const override;
     using Element::containsPoint;
+    // Lets go of the kept outline (built again when next asked for).
+    void purge() override;
     void moveToPoint(platform::Point point, bool withSubElements, bool updateBalloon);
     void moveToPoint(platform::Point point, bool withSubElements) override { moveToPoint(point, withSubElements, true); }
     using Element::moveToPoint;

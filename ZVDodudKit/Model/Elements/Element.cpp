@@ -1324,6 +1324,13 @@ void Element::recache()
 
 void Element::purge()
 {
+    {
+        DrawingCache& cache = *_drawingCache;
+        std::lock_guard guard(cache.lock);
+        cache.valid = false;
+        cache.outline.reset();
+        cache.brushStrokes.clear();
+    }
     for (const auto& element : ElementList(_elements))
         element->purge();
 }

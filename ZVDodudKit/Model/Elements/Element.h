@@ -581,6 +581,9 @@ public:
     virtual void updateAllTokensForPage(const std::shared_ptr<Page>& page);
     virtual void dodudWillClose();
     virtual void recache();
+    // Lets go of what the element derived for drawing (outlines, layouts, decoded
+    // pictures); it is made again at the next drawing, which looks the same. Passed down
+    // to every sub-element. Exports call it after each page.
     virtual void purge();
 
 protected:

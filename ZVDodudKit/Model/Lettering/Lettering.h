@@ -91,7 +91,8 @@ public:
     // A string that is a key of the table becomes its value (templates opened in another
     // language).
     void localizeText(const QHash<QString, QString>& table) override;
-    // Lets go of the 3D renderer and its faces (made again at the next drawing).
+    // Lets go of the 3D renderer and its faces, the bent glyphs and the glyph outlines
+    // (made again at the next drawing).
     void purge() override;
     bool textIsBeingEdited() const { return _textIsBeingEdited; }
     void setTextIsBeingEdited(bool edited);

@@ -158,6 +158,15 @@ QList<Value> Lettering::strokeFingerprint() const
 void Lettering::purge()
 {
     _threeDRenderer.reset();
+    // The bent and merged glyphs are made again from the glyph outlines, and those from
+    // the text, at the next drawing.
+    _cachedPath.reset();
+    _mergedPath.reset();
+    _needsCachedPathRebuild = true;
+    if (!_string.isNull()) {
+        PathList().swap(_glyphPaths);
+        _needsGlyphRebuild = true;
+    }
     Element::purge();
 }
 

@@ -657,6 +657,13 @@ std::uint64_t TextElement::textDrawingCount()
 void TextElement::purge()
 {
     _textDrawing.reset();
+    if (_layoutManager && !_textIsBeingEdited && !_hasHighlight) {
+        _layoutManager->setDelegate({});
+        _textContainer.reset();
+        _layoutManager.reset();
+        _textStorage.reset();
+        _needsToRelayout = true;
+    }
     Element::purge();
 }
 
@@ -777,6 +784,7 @@ void TextElement::highlightRange(Range range)
         return;
     _configureLayoutManager();
     dropTextDrawing();
+    _hasHighlight = true;
     _layoutManager->addTemporaryAttribute(platform::NSBackgroundColorAttributeName,
                                           platform::Color::colorWithCalibratedRed(1, 1, 0, 1).toValue(), range);
 }
@@ -786,5 +794,6 @@ void TextElement::unhighlightRange(Range range)
     if (range.length == 0 || !_layoutManager)
         return;
     dropTextDrawing();
+    _hasHighlight = false;
     _layoutManager->removeTemporaryAttribute(platform::NSBackgroundColorAttributeName, range);
 }

@@ -86,8 +86,9 @@ public:
     bool hasString() const { return _string != nullptr; }
     // Stores a copy (announced as "string") and loads it into the text storage.
     void setString(const platform::AttributedString& string) override;
-    // Lets go of the drawn glyph outlines (made again from the kept layout at the next
-    // drawing), then the base's.
+    // Lets go of the drawn glyph outlines and of the layout (storage, layout manager and
+    // container, made and laid out again at the next drawing), then the base's. The layout
+    // stays while the text is edited or shows a highlight: both live in it.
     void purge() override;
     // Back to no text at all (documents and copies of elements without text).
     void clearString();
@@ -250,6 +251,7 @@ private:
     bool _textIsBeingEdited = false;
     bool _needsToRelayout = true;
     bool _wasClipped = false;
+    bool _hasHighlight = false;
     std::shared_ptr<ZVVerticalLayoutManager> _layoutManager;
     std::shared_ptr<platform::AttributedString> _string;
     std::shared_ptr<ZVShapeTextContainer> _textContainer;

@@ -70,6 +70,37 @@ TEST_F(BalloonDrawingTest, SecondDrawReusesEveryMergedOutline)
     ASSERT_EQ(bitmap->gStateDepth(), 0);
 }
 
+// An export purges every page after drawing it: the balloon lets go of its merged outline,
+// its tails of theirs and its bubbles of their text layouts, and the next draw makes them
+// again to the same pixels, with hit testing as before.
+TEST_F(BalloonDrawingTest, APurgedBalloonDrawsTheSamePixelsAgain)
+{
+    for (const std::int32_t type : {kBalloonTypeSpeech, kBalloonTypeThought}) {
+        SCOPED_TRACE(type);
+        auto balloon = balloonAt(type, QStringLiteral("Who goes there?"), Point(150, 120));
+        addBubble(*balloon, Point(260, 200), QStringLiteral("Only me."));
+        balloon->rotateByDegrees(10);
+        auto draw = [&] {
+            auto bitmap = whiteBitmap(400, 300);
+            ZVDodudModel::PlainDrawingContext context(bitmap.get());
+            balloon->drawWithContext(context);
+            return bitmap->image().copy();
+        };
+        const QImage first = draw();
+        const Point inside = balloon->primaryBubble()->center();
+        EXPECT_TRUE(balloon->containsPoint(inside));
+        balloon->purge();
+        for (const std::shared_ptr<Bubble>& bubble : balloon->bubbles())
+            EXPECT_EQ(bubble->layoutManager(), nullptr);
+        const std::uint64_t merges = Balloon::mergeCount();
+        const QImage again = draw();
+        EXPECT_GT(Balloon::mergeCount(), merges) << "the merged outline was made anew";
+        EXPECT_EQ(first, again);
+        EXPECT_TRUE(balloon->containsPoint(inside));
+        EXPECT_FALSE(balloon->containsPoint(Point(5, 5)));
+    }
+}
+
 TEST_F(BalloonDrawingTest, HitTestingAgreesWithTheDrawnOutline)
 {
     for (float angle : {0.0f, 25.0f}) {

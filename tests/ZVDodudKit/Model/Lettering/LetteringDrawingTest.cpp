@@ -255,6 +255,42 @@ TEST_F(LetteringDrawingTest, JoinedGlyphsAreOneShapeUnjoinedOnesEachHaveTheirStr
     EXPECT_EQ(blank.painted(Rect(0, 0, 200, 200)), 0);
 }
 
+// An export purges every page after drawing it: the lettering lets go of its glyph
+// outlines, its bent glyphs and its 3D faces, and the next draw makes them again to the
+// same pixels.
+TEST_F(LetteringDrawingTest, APurgedLetteringDrawsTheSamePixelsAgain)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Lettering&)> setUp;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](Lettering&) {}},
+        {"joined", [](Lettering& l) { l.setBoolValue(true, StyleLetteringJoined); }},
+        {"bent and extruded", [](Lettering& l) {
+             dragMiddleNode(l, 1, Point(0, -20));
+             extrude(l);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto l = lettering(QStringLiteral("KAPOW"), Size(240, 80));
+        flatColours(*l);
+        l->moveToPoint(Point(150, 100));
+        c.setUp(*l);
+        auto draw = [&] {
+            Canvas canvas(300, 200);
+            l->drawWithContext(canvas.context);
+            return canvas.bitmap->image().copy();
+        };
+        const QImage first = draw();
+        const Rect extent = l->strokedExtent();
+        l->purge();
+        EXPECT_EQ(draw(), first);
+        EXPECT_EQ(l->strokedExtent(), extent);
+    }
+}
+
 TEST_F(LetteringDrawingTest, ExtrusionWidensTheExtentAndIsLeftOutWhileInteracting)
 {
     auto l = lettering(QStringLiteral("HI"), Size(120, 60));

@@ -80,6 +80,35 @@ TEST_F(TextElementDrawingTest, ASecondDrawReusesTheGlyphOutlinesAndLooksTheSame)
     EXPECT_EQ(differingPixels(first, third), 0);
 }
 
+// An export purges every page after drawing it: the element lets go of its glyph outlines
+// and its layout, and the next draw lays it out again to the same pixels. A highlight lives
+// in the layout, so a highlighted element keeps it (and still shows it).
+TEST_F(TextElementDrawingTest, APurgedElementLetsGoOfItsLayoutAndDrawsTheSameAgain)
+{
+    for (const bool highlighted : {false, true}) {
+        SCOPED_TRACE(highlighted ? "highlighted" : "plain");
+        auto element = caption();
+        if (highlighted)
+            element->highlightRange(platform::Range(0, 9));
+        const QImage first = drawnText(*element);
+        ASSERT_NE(element->layoutManager(), nullptr);
+        element->purge();
+        EXPECT_EQ(element->layoutManager() == nullptr, !highlighted);
+        const std::uint64_t count = TextElement::textDrawingCount();
+        const QImage again = drawnText(*element);
+        EXPECT_EQ(TextElement::textDrawingCount(), count + 1) << "the glyph outlines were made anew";
+        EXPECT_EQ(differingPixels(first, again), 0);
+        // Purged twice, then changed before the next draw: laid out as a fresh copy is.
+        element->purge();
+        element->purge();
+        element->setSize(Size(100, 100));
+        auto fresh = std::static_pointer_cast<Caption>(element->copy());
+        if (highlighted)
+            fresh->highlightRange(platform::Range(0, 9));
+        EXPECT_EQ(differingPixels(drawnText(*element), drawnText(*fresh)), 0);
+    }
+}
+
 TEST_F(TextElementDrawingTest, EveryChangeThatMovesAGlyphDrawsAnew)
 {
     struct Case {
