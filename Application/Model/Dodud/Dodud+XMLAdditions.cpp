@@ -9,6 +9,7 @@
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
 #include <ZVDodudKit/Model/Balloons/Tail.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Dodud/DodudClock.h>
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Images/Image.h>
@@ -264,7 +265,7 @@ std::shared_ptr<Dodud> dodudFromXML(const XMLElement* root, LegacyReadContext& c
     dodud->setRevisionHistory(
         {Value(platform::ValueMap{{QStringLiteral("Version"), Value(QStringLiteral("1.X"))},
                                   {QStringLiteral("Date"),
-                                   Value(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")))}})});
+                                   Value(ZVDodudModel::DodudClock::now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")))}})});
     dodud->_upgradeModel();
     return dodud;
 }

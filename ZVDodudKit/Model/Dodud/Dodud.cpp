@@ -1,4 +1,5 @@
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Dodud/DodudClock.h>
 
 #include <ZVDodudKit/Model/Coding/ModelDecoding.h>
 #include <ZVDodudKit/Model/Dodud/DodudNotifications.h>
@@ -141,7 +142,7 @@ const QString TailClassName = QStringLiteral("Tail");
 
 // --- Creation
 
-Dodud::Dodud() : _openingDate(QDateTime::currentDateTime()), _viewSettings(std::make_shared<ViewSettings>())
+Dodud::Dodud() : _openingDate(ZVDodudModel::DodudClock::now()), _viewSettings(std::make_shared<ViewSettings>())
 {
     const QString letter = platform::Bundle::mainBundle().localizedString(QStringLiteral("US Letter"));
     if (const std::shared_ptr<PageFormat> format = PageFormat::pageFormatWithName(letter))
@@ -284,7 +285,7 @@ platform::Value Dodud::newRevisionEntry()
 {
     const Value version = platform::Bundle::mainBundle().objectForInfoDictionaryKey(platform::CFBundleVersionKey);
     // The platform's text form of a date, in UTC.
-    const QString date = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    const QString date = ZVDodudModel::DodudClock::now().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     return Value(platform::ValueMap{{RevisionVersionKey, Value(version.toString())},
                                     {RevisionModelKey, Value(int(CurrentModelVersion))},
                                     {RevisionDateKey, Value(date)}});
@@ -452,7 +453,7 @@ void Dodud::reattachComicLinks()
 
 void Dodud::refreshTokensAtOpening()
 {
-    _openingDate = QDateTime::currentDateTime();
+    _openingDate = ZVDodudModel::DodudClock::now();
     _isOpening = true;
     for (const auto& page : PageList(_pages))
         page->updateAllTokensForPage(nullptr);

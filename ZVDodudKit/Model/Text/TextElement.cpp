@@ -3,6 +3,7 @@
 // TextElementStyles.cpp.
 
 #include <ZVDodudKit/Model/Text/TextElement.h>
+#include <ZVDodudKit/Model/Dodud/DodudClock.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Drawing/DodudDrawingContext.h>
@@ -585,7 +586,7 @@ std::optional<AttributedString> TextElement::tokenValueForKind(const QString& ki
         const bool updateOnOpen = update.isNilOrNull() ? true : update.toBool();
         const Value stored = properties.value(TFTokenDateDateValuePropertyKey);
         QDateTime date = stored.isNilOrNull()
-                             ? QDateTime::currentDateTime()
+                             ? ZVDodudModel::DodudClock::now()
                              : QDateTime::fromMSecsSinceEpoch(qint64(std::llround(stored.toDouble() * 1000)));
         const std::shared_ptr<Dodud> comic = dodud();
         if (updateOnOpen && comic && comic->isOpening()) {

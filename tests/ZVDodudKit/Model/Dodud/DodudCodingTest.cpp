@@ -1,6 +1,7 @@
 #include <tests/support/ModelTestSupport.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Dodud/DodudClock.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
@@ -10,6 +11,7 @@
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 using namespace platform;
 
@@ -105,6 +107,25 @@ TEST_F(DodudCodingTest, TheRevisionHistoryGrowsByOneEntryPerSave)
                     .hasMatch());
     twice->resetRevisionHistory();
     EXPECT_TRUE(twice->revisionHistory().isEmpty());
+}
+
+// With the comic's clock fixed, a save dates its revision entry at the fixed moment (in
+// UTC), a comic read back is opened on it, and writing the same comic twice gives the
+// same bytes; let run again, the clock follows the system's.
+TEST_F(DodudCodingTest, TheFixedClockDatesTheRevisionAndTheOpening)
+{
+    const QDateTime fixed(QDate(2026, 3, 14), QTime(15, 9, 26), QTimeZone(3600));
+    ZVDodudModel::DodudClock::setFixedDate(fixed);
+    auto comic = sampleComic();
+    const QByteArray first = write(Value(comic));
+    EXPECT_EQ(first, write(Value(comic)));
+    auto opened = readComic(first);
+    ZVDodudModel::DodudClock::setFixedDate(std::nullopt);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->revisionHistory()[0].toMap().value(QStringLiteral("Date")), Value(QStringLiteral("2026-03-14 14:09:26 +0000")));
+    EXPECT_EQ(opened->openingDate(), fixed);
+    EXPECT_FALSE(ZVDodudModel::DodudClock::isFixed());
+    EXPECT_LE(std::abs(ZVDodudModel::DodudClock::now().secsTo(QDateTime::currentDateTime())), 5);
 }
 
 TEST_F(DodudCodingTest, ATemplateKeepsItsPagesAsTemplatePagesAndOpensWithTheFirstOne)
