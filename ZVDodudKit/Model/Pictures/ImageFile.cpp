@@ -88,7 +88,10 @@ void ImageFile::encodeWithCoder(platform::Coder& coder) const
     coder.encodeBool(_inPackage, InPackageKey);
     coder.encodeBool(_ignoreImageOrientation, IgnoreImageOrientationKey);
     coder.encodeObject(string(_name), NameKey);
-    coder.encodeObject(string(_path), PathKey);
+    // A picture of the package lies in the working folder of whoever has the comic open:
+    // that path means nothing to the next reader (which joins its own working folder and
+    // the name), and would make every save of an unchanged comic differ.
+    coder.encodeObject(_inPackage ? platform::Value() : string(_path), PathKey);
     coder.encodeObject(string(_originalPath), OriginalPathKey);
 }
 

@@ -61,7 +61,30 @@ TEST_F(ImageFileTest, RecordsRoundTripAndOlderOnesReadWithTheirDefaults)
     ASSERT_TRUE(old);
     EXPECT_FALSE(old->ignoreImageOrientation());
     EXPECT_TRUE(old->originalPath().isNull());
-    EXPECT_EQ(old->path(), file->path());
+    EXPECT_TRUE(old->path().isNull()) << "a picture of the package has no path of its own";
+}
+
+// A picture of the package is written without its path (the working folder of whoever
+// had the comic open; the reader joins its own folder and the name), so saving an
+// unchanged comic from another working folder writes the same bytes; an external
+// picture keeps where it is.
+TEST_F(ImageFileTest, OnlyExternalPicturesWriteTheirPath)
+{
+    auto packaged = ImageFile::initWithName(QStringLiteral("photo.png"));
+    packaged->setPath(temporary.filePath(QStringLiteral("one/Images/photo.png")));
+    const QByteArray first = write(Value(packaged));
+    packaged->setPath(temporary.filePath(QStringLiteral("two/Images/photo.png")));
+    EXPECT_EQ(write(Value(packaged)), first);
+    EXPECT_FALSE(first.contains("one/Images"));
+    auto back = read(first).objectAs<ImageFile>();
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->inPackage());
+    EXPECT_TRUE(back->path().isNull());
+
+    const QString outside = stable.filePath(QStringLiteral("photo.png"));
+    auto external = read(write(Value(ImageFile::initWithPath(outside)))).objectAs<ImageFile>();
+    ASSERT_TRUE(external);
+    EXPECT_EQ(external->path(), outside);
 }
 
 TEST_F(ImageFileTest, ANameThatLeavesItsFolderDropsTheRecord)

@@ -1,0 +1,166 @@
+// The round trip of every document of the corpus (tests/fixtures/roundtrip), with the
+// comic's clock fixed: open, save (A), open A, save (B). Every file of B but the index is
+// the same bytes as in A; B's inflated index is A's with one more revision entry at the
+// head of the history, and nothing else. The programs run once more under de_DE.UTF-8
+// (tests/Application/Documents/RoundTrip/CMakeLists.txt).
+
+#include "RoundTripSupport.h"
+
+#include <Application/Documents/Files/TFDocumentTypes.h>
+
+#include <tests/support/Files.h>
+#include <tests/support/TestPaths.h>
+#include <tests/support/ToolRun.h>
+
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <clocale>
+
+namespace {
+
+using namespace ToonfoldDocuments;
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray inflated(const QString& path)
+{
+    QByteArray out;
+    EXPECT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), path}), &out))
+        << path.toStdString();
+    return out;
+}
+
+// The index without the first entry of its revision history; empty when it has none.
+QByteArray withoutNewestRevision(const QByteArray& xml)
+{
+    const QByteArray history("<tf:revisionHistory>");
+    const qsizetype at = xml.indexOf(history);
+    if (at < 0)
+        return QByteArray();
+    // The list's element, then its first entry: an element whose end is found by counting
+    // the elements of its name that open and close inside it.
+    const qsizetype list = xml.indexOf('<', at + history.size());
+    const qsizetype entry = xml.indexOf('<', xml.indexOf('>', list) + 1);
+    if (list < 0 || entry < 0 || xml.at(entry + 1) == '/')
+        return QByteArray();
+    qsizetype end = entry + 1;
+    while (end < xml.size() && xml.at(end) != ' ' && xml.at(end) != '>' && xml.at(end) != '/')
+        ++end;
+    const QByteArray name = xml.mid(entry + 1, end - entry - 1);
+    int depth = 0;
+    qsizetype pos = entry;
+    while (pos < xml.size()) {
+        const qsizetype open = xml.indexOf('<', pos);
+        if (open < 0)
+            return QByteArray();
+        const qsizetype close = xml.indexOf('>', open);
+        const QByteArray tag = xml.mid(open, close - open + 1);
+        if (tag.startsWith("<" + name + " ") || tag.startsWith("<" + name + ">") || tag.startsWith("<" + name + "/")) {
+            if (!tag.endsWith("/>"))
+                ++depth;
+        } else if (tag == "</" + name + ">") {
+            --depth;
+        }
+        pos = close + 1;
+        if (depth == 0)
+            break;
+    }
+    QByteArray out = xml;
+    return out.remove(entry, pos - entry);
+}
+
+// Where two byte strings first differ, with some context, for a failure message.
+std::string firstDifference(const QByteArray& a, const QByteArray& b)
+{
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
+        ++i;
+    const qsizetype from = std::max<qsizetype>(0, i - 200);
+    return "first difference at byte " + std::to_string(i) + "\n  A: ..." + a.mid(from, 400).toStdString() + "\n  B: ..."
+        + b.mid(from, 400).toStdString();
+}
+
+class RoundTripTest : public roundtrip::DocumentTest, public ::testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override
+    {
+        roundtrip::DocumentTest::SetUp();
+        const QByteArray wanted = qgetenv("LC_ALL");
+        const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+        if (!wanted.isEmpty() && wanted != "C" && !QByteArray(numeric).startsWith(wanted.left(5)))
+            GTEST_SKIP() << "the locale " << wanted.constData() << " is not installed (locale -a)";
+    }
+
+    // Opens `from` and saves it as `to` in `type`.
+    void openAndSave(const QString& from, const QString& to, const QString& type)
+    {
+        platform::Error error;
+        const auto document = open(from, &error);
+        ASSERT_TRUE(document) << from.toStdString() << ": " << error.localizedFailureReason().toStdString();
+        ASSERT_TRUE(saveAs(*document, to, type, &error)) << to.toStdString() << ": " << error.localizedFailureReason().toStdString();
+    }
+
+    // The rule between two saves of packages, the second made from the first.
+    void expectSecondSaveAddsOnlyARevision(const QString& a, const QString& b)
+    {
+        const QStringList files = filesBelow(a);
+        EXPECT_EQ(filesBelow(b), files);
+        for (const QString& file : files) {
+            if (file == QStringLiteral("index.xml.gz"))
+                continue;
+            const QByteArray first = tftest::readFile(a + u'/' + file), second = tftest::readFile(b + u'/' + file);
+            EXPECT_TRUE(first == second) << file.toStdString() << " differs: " << firstDifference(first, second);
+        }
+        if (!files.contains(QStringLiteral("index.xml.gz")))
+            return;
+        const QByteArray first = inflated(a + QStringLiteral("/index.xml.gz"));
+        const QByteArray second = inflated(b + QStringLiteral("/index.xml.gz"));
+        const QByteArray stripped = withoutNewestRevision(second);
+        ASSERT_FALSE(stripped.isEmpty()) << "B has a revision entry";
+        EXPECT_TRUE(stripped == first) << firstDifference(first, stripped);
+        EXPECT_TRUE(second.contains("2026-12-17%2009:30:00%20+0000")) << "the entry carries the fixed clock's date";
+    }
+};
+
+TEST_P(RoundTripTest, SavingAnOpenedDocumentAgainChangesNothingButItsHistory)
+{
+    const QString member = GetParam();
+    const QString source = tftest::sourcePath(QStringLiteral("tests/fixtures/roundtrip/") + member);
+    ASSERT_TRUE(QFileInfo::exists(source)) << source.toStdString();
+    // A copy, so that no save links into the source tree.
+    const QString copy = in(QStringLiteral("source-") + member);
+    ASSERT_TRUE(tftest::runTool(QStringLiteral("cp"), {QStringLiteral("-r"), source, copy}).succeeded());
+    const QString a = in(QStringLiteral("A.toonfold")), b = in(QStringLiteral("B.toonfold"));
+    openAndSave(copy, a, TFDocumentUTIType);
+    openAndSave(a, b, TFDocumentUTIType);
+    expectSecondSaveAddsOnlyARevision(a, b);
+    // The corpus was written the same way under C: there A is its next save. (Elsewhere
+    // date tokens and the pictures that show them follow the user's locale.)
+    if (QLocale().name() == QLocale(QLocale::C).name())
+        expectSecondSaveAddsOnlyARevision(copy, a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RoundTripTest,
+                         ::testing::Values(QStringLiteral("every-element-kind.toonfold"), QStringLiteral("tokens.toonfold"),
+                                           QStringLiteral("scripts.toonfold"), QStringLiteral("script-only.toonfold"),
+                                           QStringLiteral("version-1.toonfold")),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             QString name = info.param.section(u'.', 0, 0);
+                             name.replace(u'-', u'_');
+                             return name.toStdString();
+                         });
+
+}  // namespace
