@@ -14,6 +14,7 @@
 #include <Application/Exporters/PDF/PDF_Exporter.h>
 #include <Application/Exporters/Printing/RVPrintView.h>
 #include <Application/Exporters/ToonfoldExportersInitialize.h>
+#include <bench/support/ExportFloors/ExportFloors.h>
 #include <bench/support/StandardComic/StandardComic.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
@@ -53,51 +54,19 @@ double minimum(const std::vector<double>& v)
 // Ours: seconds to export the comic.
 double exportComic(const std::shared_ptr<Dodud>& comic, const QString& path)
 {
-    auto exporter = Exporter::exporterForDodud<PDF_Exporter>(comic, QStringLiteral("Standard"));
     QElapsedTimer timer;
     timer.start();
-    platform::Error error;
-    if (!exporter->exportToFile(path, &error)) {
-        std::fprintf(stderr, "export failed: %s\n", qPrintable(error.localizedDescription()));
+    if (!tfbench::exportPDF(comic, path))
         std::exit(1);
-    }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    exporter->endExport();
-    return seconds;
-}
-
-std::vector<std::unique_ptr<platform::RecordingContext>> recordPages(const std::shared_ptr<Dodud>& comic)
-{
-    const platform::Rect page(platform::Point(0, 0), comic->pageRect().size);
-    RVPrintView view(comic, page.size, nullptr, nullptr);
-    std::vector<std::unique_ptr<platform::RecordingContext>> recordings;
-    for (const auto& p : comic->pages()) {
-        auto recording = platform::RecordingContext::create(page, true);
-        recording->setKeepsTextAsText(true);
-        {
-            platform::GraphicsContext::CurrentScope scope(recording.get());
-            view.setCurrentPage(p);
-            view.drawRect(page);
-        }
-        recordings.push_back(std::move(recording));
-    }
-    return recordings;
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 // Peer: seconds to replay the recordings into a PDF file.
-double replayPages(const std::vector<std::unique_ptr<platform::RecordingContext>>& recordings, platform::Size size,
-                   const QString& path)
+double replayPages(const tfbench::PageRecordings& recordings, platform::Size size, const QString& path)
 {
     QElapsedTimer timer;
     timer.start();
-    const platform::Rect page(platform::Point(0, 0), size);
-    auto pdf = platform::PDFContext::createForFile(path, page, true);
-    for (const auto& recording : recordings) {
-        pdf->beginPage(page);
-        recording->replay(*pdf);
-        pdf->endPage();
-    }
-    if (!pdf->close()) {
+    if (!tfbench::replayPagesIntoPDF(recordings, size, path)) {
         std::fprintf(stderr, "replay failed\n");
         std::exit(1);
     }
@@ -162,7 +131,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
     const QString peer = dir.filePath(QStringLiteral("peer.pdf"));
-    const auto recordings = recordPages(comic);
+    const auto recordings = tfbench::recordPages(comic);
 
     // Warm up both, untimed.
     exportComic(comic, ours);
