@@ -43,43 +43,35 @@ QByteArray inflated(const QString& path)
     return out;
 }
 
-// The index without the first entry of its revision history; empty when it has none.
+// The index without the first entry of its revision history (an element of the list
+// "<tf:revisionHistory><zv:array>", up to its matching end); empty when there is none.
 QByteArray withoutNewestRevision(const QByteArray& xml)
 {
-    const QByteArray history("<tf:revisionHistory>");
-    const qsizetype at = xml.indexOf(history);
-    if (at < 0)
+    const QByteArray list("<tf:revisionHistory><zv:array>");
+    const qsizetype entry = xml.indexOf(list);
+    if (entry < 0 || xml.mid(entry + list.size(), 2) == "</")
         return QByteArray();
-    // The list's element, then its first entry: an element whose end is found by counting
-    // the elements of its name that open and close inside it.
-    const qsizetype list = xml.indexOf('<', at + history.size());
-    const qsizetype entry = xml.indexOf('<', xml.indexOf('>', list) + 1);
-    if (list < 0 || entry < 0 || xml.at(entry + 1) == '/')
-        return QByteArray();
-    qsizetype end = entry + 1;
-    while (end < xml.size() && xml.at(end) != ' ' && xml.at(end) != '>' && xml.at(end) != '/')
-        ++end;
-    const QByteArray name = xml.mid(entry + 1, end - entry - 1);
+    const qsizetype first = entry + list.size();
+    const qsizetype nameEnd = xml.indexOf(' ', first);
+    const QByteArray name = xml.mid(first + 1, nameEnd - first - 1);   // "zv:property-map"
+    const QByteArray open = '<' + name, close = "</" + name + '>';
     int depth = 0;
-    qsizetype pos = entry;
-    while (pos < xml.size()) {
-        const qsizetype open = xml.indexOf('<', pos);
-        if (open < 0)
+    qsizetype at = first;
+    do {
+        const qsizetype nextOpen = xml.indexOf(open, at), nextClose = xml.indexOf(close, at);
+        if (nextClose < 0)
             return QByteArray();
-        const qsizetype close = xml.indexOf('>', open);
-        const QByteArray tag = xml.mid(open, close - open + 1);
-        if (tag.startsWith("<" + name + " ") || tag.startsWith("<" + name + ">") || tag.startsWith("<" + name + "/")) {
-            if (!tag.endsWith("/>"))
+        if (nextOpen >= 0 && nextOpen < nextClose) {
+            const qsizetype tagEnd = xml.indexOf('>', nextOpen);
+            if (xml.at(tagEnd - 1) != '/')   // an empty map opens nothing
                 ++depth;
-        } else if (tag == "</" + name + ">") {
+            at = tagEnd + 1;
+        } else {
             --depth;
+            at = nextClose + close.size();
         }
-        pos = close + 1;
-        if (depth == 0)
-            break;
-    }
-    QByteArray out = xml;
-    return out.remove(entry, pos - entry);
+    } while (depth > 0);
+    return QByteArray(xml).remove(first, at - first);
 }
 
 // Where two byte strings first differ, with some context, for a failure message.
