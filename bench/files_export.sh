@@ -57,7 +57,7 @@ echo "== peak resident memory, $small against $pages pages (KiB; /usr/bin/time -
 echo "   of the work over the opened comic's resident set)"
 "$driver" make "$small" "$work/small.toonfold" 2>/dev/null
 "$driver" make "$pages" "$work/large.toonfold" 2>/dev/null
-for what in open save edit-save pdf epub cbz; do
+for what in open save edit-save save-archive pdf epub cbz; do
   declare -A peak=() rise=()
   for size in small large; do
     /usr/bin/time -v "$driver" rss "$what" "$work/$size.toonfold" >"$work/rss.out" 2>"$work/rss.err" \
@@ -86,6 +86,7 @@ check() {
 out=$work/out
 check "gzip -t index.xml.gz" gzip -t "$out/package.toonfold/index.xml.gz"
 check "xmllint --noout (the index)" sh -c "gzip -dc '$out/package.toonfold/index.xml.gz' | xmllint --noout -"
+check "bsdtar -tf comic.dodud (after its 8 bytes)" sh -c "tail -c +9 '$out/comic.dodud' | bsdtar -tf - >/dev/null"
 check "qpdf --check ours.pdf" qpdf --check "$out/ours.pdf"
 check "epubcheck ours.epub" java -jar /usr/share/java/epubcheck.jar -q "$out/ours.epub"
 check "unzip -t ours.cbz" unzip -tq "$out/ours.cbz"

@@ -3,9 +3,11 @@
 //
 //   open the package        gzip -dc index.xml.gz | xmllint --noout -, then cp -r Images
 //                           Thumbnails into a fresh folder
+//   open the archive        tail -c +9 | bsdtar -xf - into a fresh folder, plus the line above
 //   save, nothing changed   gzip -c of the same index XML, cp -al Images, cp -r Thumbnails
 //   save after editing one  the line above plus the ten pages' thumbnails rendered and
 //   element on 10 pages     encoded by a page imager of its own
+//   save as archive         the unchanged save's floor plus bsdtar -b 128 -cf of the package
 //   export PDF              our drawing of every page, recorded once, replayed into a
 //                           cairo PDF file; also qpdf in.pdf out.pdf (rewriting that file)
 //   export EPUB, CBZ        the exporter's rendering and encoding of the pages alone,
@@ -16,10 +18,10 @@
 //       ours first in odd rounds and the floor first in even ones; wall and processor
 //       seconds (this process and its waited-for children) of each side; ratios ours /
 //       floor taken round by round, min and median. The outputs stay in DIR for the
-//       checks (package.toonfold, ours.pdf, ours.epub, ours.cbz).
+//       checks (package.toonfold, comic.dodud, ours.pdf, ours.epub, ours.cbz).
 //   bench_files_export make <pages> <package>
 //       the standard comic saved as a package, through the document
-//   bench_files_export rss <open|save|edit-save|pdf|epub|cbz> <package>
+//   bench_files_export rss <open|save|edit-save|save-archive|pdf|epub|cbz> <package>
 //       opens the package, does the work once; prints the resident set before the work
 //       and the peak during it (the peak reset after the open), in KiB.
 //
@@ -110,6 +112,14 @@ struct Engine {
             std::exit(1);
         }
     }
+    static void saveTo(DodudDocument& document, const QString& path, const QString& type)
+    {
+        platform::Error error;
+        if (!document.saveToURL(QUrl::fromLocalFile(path), type, platform::Document::SaveOperation::SaveTo, &error)) {
+            std::fprintf(stderr, "cannot save %s: %s\n", qPrintable(path), qPrintable(error.localizedFailureReason()));
+            std::exit(1);
+        }
+    }
     static void save(DodudDocument& document)
     {
         platform::Error error;
@@ -149,6 +159,10 @@ QString quoted(const QString& path)
 {
     return u'\'' + QString(path).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
+
+// bsdtar storing and restoring no more than the archive does (bench/README.md).
+const QString BsdtarPackOptions = QStringLiteral("-b 128 --no-acls --no-xattrs --no-fflags --numeric-owner");
+const QString BsdtarExtractOptions = QStringLiteral("-b 128 --no-same-owner --no-same-permissions --no-acls --no-xattrs --no-fflags -m");
 
 // --- Timing
 
@@ -297,6 +311,16 @@ int compareAll(int pages, int rounds, const QString& out)
 
     const std::shared_ptr<DodudDocument> document = engine.open(package);
     const std::shared_ptr<Dodud> comic = document->dodud();
+    const QString archive = out + QStringLiteral("/comic.dodud");
+    Engine::saveTo(*document, archive, TFArchiveUTIType);
+    compare("open the archive", 2, rounds, {[] {}, [&] { engine.open(archive)->close(); }},
+            {clearFresh, [&] {
+                 if (!run(QStringLiteral("mkdir %1 && tail -c +9 %2 | bsdtar -x %3 -f - -C %1 && gzip -dc index.xml.gz | xmllint --noout - "
+                                         "&& mkdir %1/copy && cp -r Images Thumbnails %1/copy/")
+                              .arg(quoted(fresh), quoted(archive), BsdtarExtractOptions),
+                          package))
+                     std::exit(1);
+             }});
     compare("save, nothing changed", 1.5, rounds, {[] {}, [&] { Engine::save(*document); }},
             {clearFresh, [&] { saveFloor(indexXML, package, fresh); }});
 
@@ -313,6 +337,18 @@ int compareAll(int pages, int rounds, const QString& out)
             {clearFresh, [&] {
                  saveFloor(indexXML, package, fresh);
                  renderThumbnails(imager, *comic);
+             }});
+
+    const QString packed = scratch.filePath(QStringLiteral("floor.tar"));
+    compare("save as archive", 1.5, rounds, {[] {}, [&] { Engine::saveTo(*document, archive, TFArchiveUTIType); }},
+            {[&] {
+                 clearFresh();
+                 QFile::remove(packed);
+             },
+             [&] {
+                 saveFloor(indexXML, package, fresh);
+                 if (!run(QStringLiteral("bsdtar -c %1 -f %2 -C %3 .").arg(BsdtarPackOptions, quoted(packed), quoted(package))))
+                     std::exit(1);
              }});
 
     const QString pdf = out + QStringLiteral("/ours.pdf");
@@ -379,6 +415,8 @@ int residentMemory(const QString& work, const QString& package)
     } else if (work == u"edit-save") {
         editTenPages(*document->dodud());
         Engine::save(*document);
+    } else if (work == u"save-archive") {
+        Engine::saveTo(*document, scratch.filePath(QStringLiteral("rss.dodud")), TFArchiveUTIType);
     } else if (work == u"pdf") {
         if (!tfbench::exportPDF(document->dodud(), scratch.filePath(QStringLiteral("rss.pdf"))))
             return 1;
@@ -431,7 +469,7 @@ int main(int argc, char** argv)
         result = residentMemory(arguments[1], arguments[2]);
     } else {
         std::fprintf(stderr, "usage: bench_files_export compare [--pages=N] [--rounds=N] [--out=DIR] | make <pages> <package> | "
-                             "rss <open|save|edit-save|pdf|epub|cbz> <package>\n");
+                             "rss <open|save|edit-save|save-archive|pdf|epub|cbz> <package>\n");
     }
     return result;
 }

@@ -1,7 +1,7 @@
 // Writes the round-trip corpus (tests/fixtures/roundtrip, through make-corpus.sh beside
 // it): small documents that together hold every element kind, style overrides, a master
 // page with page numbers that restart, date and page tokens, texts in Greek, Japanese,
-// Hebrew and Arabic, a script alone, and a first-version comic after conversion. Each is
+// Hebrew and Arabic, a script alone, an archive, and a first-version comic after conversion. Each is
 // made, saved, opened and saved again through the comic document with the clock fixed,
 // so the corpus is what a save of an opened document writes. Not part of the test run.
 
@@ -151,18 +151,18 @@ QByteArray scriptRTF()
 class RoundTripCorpus : public roundtrip::DocumentTest {
 protected:
     // Saved once, opened and saved again at `name` in the corpus folder.
-    void write(const std::shared_ptr<DodudDocument>& document, const QString& name)
+    void write(const std::shared_ptr<DodudDocument>& document, const QString& name, const QString& type = TFDocumentUTIType)
     {
         const QString corpus = QString::fromLocal8Bit(qgetenv("TF_ROUNDTRIP_CORPUS"));
         ASSERT_FALSE(corpus.isEmpty()) << "TF_ROUNDTRIP_CORPUS names the folder to write";
         platform::Error error;
-        const QString first = in(QStringLiteral("first-") + name);
+        const QString first = in(QStringLiteral("first-") + name.section(u'.', 0, 0) + QStringLiteral(".toonfold"));
         ASSERT_TRUE(saveAs(*document, first, TFDocumentUTIType, &error)) << name.toStdString() << ": "
                                                                          << error.localizedFailureReason().toStdString();
-        const auto opened = open(first, &error);
-        ASSERT_TRUE(opened) << error.localizedFailureReason().toStdString();
+        const auto reopened = open(first, &error);
+        ASSERT_TRUE(reopened) << error.localizedFailureReason().toStdString();
         const QString destination = QDir(corpus).filePath(name);
-        ASSERT_TRUE(saveAs(*opened, destination, TFDocumentUTIType, &error)) << error.localizedFailureReason().toStdString();
+        ASSERT_TRUE(saveAs(*reopened, destination, type, &error)) << error.localizedFailureReason().toStdString();
         std::printf("wrote %s\n", qPrintable(destination));
     }
 };
@@ -188,6 +188,13 @@ TEST_F(RoundTripCorpus, DISABLED_Write)
         auto document = untitled(scriptsComic());
         document->setScriptData(scriptRTF());
         write(document, QStringLiteral("scripts.toonfold"));
+    }
+    // The single-file archive of a short comic of tokens and texts in several scripts.
+    {
+        auto comic = tokensComic();
+        auto document = untitled(comic);
+        document->setScriptData(scriptRTF());
+        write(document, QStringLiteral("archive.dodud"), TFArchiveUTIType);
     }
     // A script alone: a package that holds only the script editor's text opens without
     // a comic and saves as a package of a script.

@@ -1,8 +1,9 @@
 // The round trip of every document of the corpus (tests/fixtures/roundtrip), with the
 // comic's clock fixed: open, save (A), open A, save (B). Every file of B but the index is
 // the same bytes as in A; B's inflated index is A's with one more revision entry at the
-// head of the history, and nothing else. The programs run once more under de_DE.UTF-8
-// (tests/Application/Documents/RoundTrip/CMakeLists.txt).
+// head of the history, and nothing else. The program runs again under C and de_DE.UTF-8
+// (tests/Application/Documents/RoundTrip/CMakeLists.txt). The same through the other form
+// (package to archive and back, archive to package and back).
 
 #include "RoundTripSupport.h"
 
@@ -105,6 +106,19 @@ protected:
         ASSERT_TRUE(saveAs(*document, to, type, &error)) << to.toStdString() << ": " << error.localizedFailureReason().toStdString();
     }
 
+    // The package an archive holds (8 bytes of header, then a tar of the package's
+    // files), unpacked into a fresh folder of that name.
+    QString unpacked(const QString& archive, const QString& name)
+    {
+        const QString folder = in(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(tftest::runTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("tail -c +9 \"$1\" | bsdtar -xf - -C \"$2\""),
+                                                            QStringLiteral("sh"), archive, folder})
+                        .succeeded())
+            << archive.toStdString();
+        return folder;
+    }
+
     // The rule between two saves of packages, the second made from the first.
     void expectSecondSaveAddsOnlyARevision(const QString& a, const QString& b)
     {
@@ -135,20 +149,51 @@ TEST_P(RoundTripTest, SavingAnOpenedDocumentAgainChangesNothingButItsHistory)
     // A copy, so that no save links into the source tree.
     const QString copy = in(QStringLiteral("source-") + member);
     ASSERT_TRUE(tftest::runTool(QStringLiteral("cp"), {QStringLiteral("-r"), source, copy}).succeeded());
-    const QString a = in(QStringLiteral("A.toonfold")), b = in(QStringLiteral("B.toonfold"));
-    openAndSave(copy, a, TFDocumentUTIType);
-    openAndSave(a, b, TFDocumentUTIType);
-    expectSecondSaveAddsOnlyARevision(a, b);
+    // Each save in the member's own form; an archive's package is compared unpacked.
+    const bool archive = member.endsWith(QStringLiteral(".dodud"));
+    const QString type = archive ? TFArchiveUTIType : TFDocumentUTIType;
+    const QString extension = archive ? QStringLiteral(".dodud") : QStringLiteral(".toonfold");
+    const QString a = in(QStringLiteral("A") + extension), b = in(QStringLiteral("B") + extension);
+    openAndSave(copy, a, type);
+    openAndSave(a, b, type);
+    const auto package = [&](const QString& saved, const QString& name) { return archive ? unpacked(saved, name) : saved; };
+    const QString packageA = package(a, QStringLiteral("A-unpacked"));
+    expectSecondSaveAddsOnlyARevision(packageA, package(b, QStringLiteral("B-unpacked")));
     // The corpus was written the same way under C: there A is its next save. (Elsewhere
     // date tokens and the pictures that show them follow the user's locale.)
     if (QLocale().name() == QLocale(QLocale::C).name())
-        expectSecondSaveAddsOnlyARevision(copy, a);
+        expectSecondSaveAddsOnlyARevision(package(copy, QStringLiteral("source-unpacked")), packageA);
+}
+
+// Package, then archive, then package again (an archive: archive, package, archive): the
+// other form holds the next save, and the form made from it the save after that.
+TEST_P(RoundTripTest, ThroughTheOtherFormAndBack)
+{
+    const QString member = GetParam();
+    const QString copy = in(QStringLiteral("source-") + member);
+    ASSERT_TRUE(tftest::runTool(QStringLiteral("cp"), {QStringLiteral("-r"), tftest::sourcePath(QStringLiteral("tests/fixtures/roundtrip/") + member), copy})
+                    .succeeded());
+    const bool archive = member.endsWith(QStringLiteral(".dodud"));
+    const QString own = archive ? TFArchiveUTIType : TFDocumentUTIType, other = archive ? TFDocumentUTIType : TFArchiveUTIType;
+    const QString ownExtension = archive ? QStringLiteral(".dodud") : QStringLiteral(".toonfold");
+    const QString otherExtension = archive ? QStringLiteral(".toonfold") : QStringLiteral(".dodud");
+    const QString a = in(QStringLiteral("A") + ownExtension), x = in(QStringLiteral("X") + otherExtension),
+                  y = in(QStringLiteral("Y") + ownExtension);
+    openAndSave(copy, a, own);
+    openAndSave(a, x, other);
+    openAndSave(x, y, own);
+    const auto package = [&](const QString& saved, const QString& type, const QString& name) {
+        return type == TFArchiveUTIType ? unpacked(saved, name) : saved;
+    };
+    const QString inside = package(x, other, QStringLiteral("X-unpacked"));
+    expectSecondSaveAddsOnlyARevision(package(a, own, QStringLiteral("A-unpacked")), inside);
+    expectSecondSaveAddsOnlyARevision(inside, package(y, own, QStringLiteral("Y-unpacked")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RoundTripTest,
                          ::testing::Values(QStringLiteral("every-element-kind.toonfold"), QStringLiteral("tokens.toonfold"),
                                            QStringLiteral("scripts.toonfold"), QStringLiteral("script-only.toonfold"),
-                                           QStringLiteral("version-1.toonfold")),
+                                           QStringLiteral("version-1.toonfold"), QStringLiteral("archive.dodud")),
                          [](const ::testing::TestParamInfo<QString>& info) {
                              QString name = info.param.section(u'.', 0, 0);
                              name.replace(u'-', u'_');
