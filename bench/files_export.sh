@@ -72,7 +72,7 @@ for what in open save edit-save save-archive pdf epub cbz; do
       'BEGIN {
         r = rs > 0 ? rl / rs : 0
         verdict = g ~ /goal/ ? (rs > 0 && r <= 1.1 ? ": met" : ": missed") : ""
-        printf "%-10s process %7d / %7d (%.2f)   rise %7d / %7d (%.2f)   %s%s\n", w, ps, pl, pl / ps, rs, rl, r, g, verdict
+        printf "%-13s process %7d / %7d (%.2f)   rise %7d / %7d (%.2f)   %s%s\n", w, ps, pl, pl / ps, rs, rl, r, g, verdict
       }'
 done
 
