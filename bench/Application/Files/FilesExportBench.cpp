@@ -62,6 +62,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -302,7 +303,19 @@ int compareAll(int pages, int rounds, const QString& out)
     const QString fresh = scratch.filePath(QStringLiteral("fresh"));
     const auto clearFresh = [&] { QDir(fresh).removeRecursively(); };
 
-    compare("open the package", 2, rounds, {[] {}, [&] { engine.open(package)->close(); }},
+    // Every open makes a working storage in the cache; the next run's preparation removes
+    // it, untimed, so the disk does not fill over the rounds.
+    QStringList storages;
+    const auto removeStorages = [&] {
+        for (const QString& storage : std::exchange(storages, {}))
+            QDir(storage).removeRecursively();
+    };
+    const auto openAndClose = [&](const QString& path) {
+        const std::shared_ptr<DodudDocument> opened = engine.open(path);
+        storages << opened->workingStorage();
+        opened->close();
+    };
+    compare("open the package", 2, rounds, {removeStorages, [&] { openAndClose(package); }},
             {clearFresh, [&] {
                  if (!run(QStringLiteral("gzip -dc index.xml.gz | xmllint --noout - && mkdir %1 && cp -r Images Thumbnails %1/").arg(quoted(fresh)),
                           package))
@@ -313,7 +326,7 @@ int compareAll(int pages, int rounds, const QString& out)
     const std::shared_ptr<Dodud> comic = document->dodud();
     const QString archive = out + QStringLiteral("/comic.dodud");
     Engine::saveTo(*document, archive, TFArchiveUTIType);
-    compare("open the archive", 2, rounds, {[] {}, [&] { engine.open(archive)->close(); }},
+    compare("open the archive", 2, rounds, {removeStorages, [&] { openAndClose(archive); }},
             {clearFresh, [&] {
                  if (!run(QStringLiteral("mkdir %1 && tail -c +9 %2 | bsdtar -x %3 -f - -C %1 && gzip -dc index.xml.gz | xmllint --noout - "
                                          "&& mkdir %1/copy && cp -r Images Thumbnails %1/copy/")
@@ -358,15 +371,17 @@ int compareAll(int pages, int rounds, const QString& out)
                     std::exit(1);
             }},
             {[] {}, [&] {
-                 if (!tfbench::replayPagesIntoPDF(recordings, comic->pageRect().size, scratch.filePath(QStringLiteral("peer.pdf"))))
+                 // Into nothing: the replayed file embeds every page's pictures again (300 MB
+                 // for 200 pages) where ours shares them, and the disk is shared.
+                 if (!tfbench::replayPagesIntoPDF(recordings, comic->pageRect().size, QStringLiteral("/dev/null")))
                      std::exit(1);
              }});
     measureAlone("  qpdf in.pdf out.pdf of our PDF", rounds, {[] {}, [&] {
                      if (!run(QStringLiteral("qpdf %1 %2").arg(quoted(pdf), quoted(scratch.filePath(QStringLiteral("qpdf.pdf"))))))
                          std::exit(1);
                  }});
-    std::printf("  PDF sizes: ours %lld bytes, recording replayed %lld bytes\n", QFileInfo(pdf).size(),
-                QFileInfo(scratch.filePath(QStringLiteral("peer.pdf"))).size());
+    std::printf("  our PDF: %lld bytes\n", QFileInfo(pdf).size());
+    QFile::remove(scratch.filePath(QStringLiteral("qpdf.pdf")));
 
     const QString epub = out + QStringLiteral("/ours.epub"), cbz = out + QStringLiteral("/ours.cbz");
     compare("export EPUB", 1.1, rounds, {[] {}, [&] { tfbench::exportEPub(comic, epub); }},
