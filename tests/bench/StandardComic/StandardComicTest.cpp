@@ -15,6 +15,7 @@
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVDodudKit/Model/Text/Caption.h>
@@ -198,6 +199,10 @@ TEST_F(StandardComicTest, SavesLoadsBackEqualAndRenders)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.size() << " warnings";
     ASSERT_EQ(loaded->pages().size(), 20u);
     EXPECT_EQ(loaded->countOfElements(), comic->countOfElements());
+    // The package holds no "Images": the comic's own pictures are found where a package's
+    // reader would put them, in the working folder (an index names them, not where
+    // whoever saved it kept them).
+    ASSERT_TRUE(loaded->imageManager()->setWorkingImageDir(tfbench::standardComicImageFolder()));
     loaded->reconnectImages();
 
     const QByteArray again = write(Value(loaded));
