@@ -93,7 +93,8 @@ public:
     // The comic a new document starts with: when the application's cache folder is
     // missing, the "Cache Error" error and no comic (the document must not open); with
     // "CreateReallyBlankDocument" set, createNewDodud; otherwise, unless the document
-    // holds a script alone, the default template's comic, for now also createNewDodud.
+    // holds a script alone, the default template's comic (createNewDodud when the
+    // template cannot be read, after its error was presented).
     bool chooseInitialDodud(platform::Error* error);
     // A new comic of the default page format with one page: grid spacing from the
     // page-size units, the preferred save type, pictures imported unless
@@ -198,6 +199,27 @@ public:
     // archive asks the user.
     void archiveProgressForArchive(ZVTarchive* archiver, double fraction) override;
     bool unarchiveShouldContinueWithUnexpectedlyShortFileFromPath(ZVTarchive* sender, const QString& path) override;
+
+    // --- Templates (Files/DodudDocument+Templates.cpp)
+
+    // The save-as-template command without its panel: the edited-styles question, the
+    // user's template folder (made when missing; -1001 presented when it cannot be),
+    // then `chooseTarget` (the save panel: the folder and the proposed name, answering
+    // the chosen path or an empty one for Cancel), then the write.
+    using TemplateTargetChooser = std::function<QString(const QString& folder, const QString& proposedName)>;
+    bool saveAsTemplate(const TemplateTargetChooser& chooseTarget);
+    // A comic with edited styles asks first ("Edited Styles in Dodud"): true for "Save
+    // Anyway" and for a comic without edited styles.
+    bool shouldSaveTemplateWithEditedStyles() const;
+    // Writes the comic as a template package at the path: completely, beside it, then
+    // swapped in. Failures are presented; with "EmitLocalizableTemplates" the comic's
+    // texts go into "<language>.lproj/Localizable.strings" beside the template ("fr"
+    // for a name ending in "iso", else "en"). The document keeps its own file and type.
+    bool _doSaveDodudAsTemplateToPath(const QString& target);
+    // The comic of the default template ("NewDocumentDefaultTemplatePreference", below
+    // the resources unless absolute), detached: untitled, of the preferred save type.
+    // False, with the error presented and given back, when it cannot be read.
+    bool createNewDodudFromDefaultTemplate(platform::Error* error = nullptr);
 
     // --- Questions and sounds
 
