@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -46,6 +47,14 @@ namespace {
 using namespace ToonfoldDocuments;
 
 std::shared_ptr<platform::DocumentController> gController;
+// Working storage of documents opened in a round, removed after it (untimed).
+QStringList gLeftOver;
+
+void removeLeftOvers()
+{
+    for (const QString& folder : std::exchange(gLeftOver, {}))
+        QDir(folder).removeRecursively();
+}
 
 bool run(const QString& command)
 {
@@ -68,7 +77,8 @@ bool saveAs(DodudDocument& document, const QString& path, const QString& type)
     return ok;
 }
 
-// Opens the file as a hidden document and closes it, its working storage removed.
+// Opens the file as a hidden document and closes it; its working storage goes after the
+// round, as an import's hidden document's stays until the application quits.
 bool openAndClose(const QString& path)
 {
     platform::Error error;
@@ -79,9 +89,8 @@ bool openAndClose(const QString& path)
         std::fprintf(stderr, "open failed: %s\n", qPrintable(error.localizedFailureReason()));
         return false;
     }
-    const QString working = document->workingStorage();
+    gLeftOver << document->workingStorage();
     document->close();
-    QDir(working).removeRecursively();
     return true;
 }
 
@@ -136,6 +145,7 @@ bool measure(const char* name, int rounds, const std::function<bool()>& ours, co
     std::vector<Sample> o, p;
     for (int round = 1; round <= rounds; ++round) {
         const bool ok = round % 2 ? timed(ours, &o) && timed(peer, &p) : timed(peer, &p) && timed(ours, &o);
+        removeLeftOvers();
         if (!ok)
             return false;
     }
@@ -223,6 +233,7 @@ int main(int argc, char** argv)
             freshTarget();
             const bool ok = round % 2 ? timed(importOnce, &o) && timed([&] { return openAndClose(package); }, &p)
                                       : timed([&] { return openAndClose(package); }, &p) && timed(importOnce, &o);
+            removeLeftOvers();
             if (!ok)
                 return 1;
         }
