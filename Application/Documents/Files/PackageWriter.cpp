@@ -9,6 +9,7 @@
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Script/Script.h>
+#include <ZVFoundation/Additions/NSFileManager+ZVAdditions.h>
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <cerrno>
@@ -31,10 +31,11 @@ namespace ToonfoldDocuments {
 
 namespace {
 
+// Files go into the fresh folder of a safe replacement, synced as a whole when it is
+// swapped in, or into the working storage: neither is synced file by file.
 bool writeAtomically(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush() && file.commit();
+    return ZVAdditions::writeFileUnsynced(path, data);
 }
 
 bool fail(platform::Error* error, qint32 code, const QString& path)
@@ -91,6 +92,15 @@ bool linkOrWrite(const QString& last, const QByteArray& data, const QString& pat
         && ::link(QFile::encodeName(last).constData(), QFile::encodeName(path).constData()) == 0)
         return true;
     return writePicture(data, path, error);
+}
+
+// The document's XML into the fresh folder: written in place, since the folder as a whole
+// is synced and swapped in, not file by file.
+bool archiveIntoPackage(const platform::Value& root, const QString& path)
+{
+    ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    archiver.encodeRootObject(root);
+    return archiver.writeToFile(path, false);
 }
 
 QString inLastPackage(const PackageWriter::Source& source, const QString& folder, const QString& name)
@@ -162,8 +172,7 @@ bool PackageWriter::saveScriptToPath(const Source& source, const QString& path, 
     ZV_INFO(QStringLiteral("Writing XML data to package..."));
     const QString xml = QDir(path).filePath(QStringLiteral("script.xml"));
     const std::shared_ptr<Script> script = source.script ? source.script : std::make_shared<Script>();
-    if (!ZVXMLArchiver::archiveRootObject(platform::Value(script), xml, ZVDodudModel::DocumentNamespacePrefix,
-                                          ZVDodudModel::DocumentNamespaceURL)) {
+    if (!archiveIntoPackage(platform::Value(script), xml)) {
         ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(xml));
         return false;
     }
@@ -178,8 +187,7 @@ bool PackageWriter::saveDodudToPath(const Source& source, const QString& path, p
     ZVXMLArchiver::setCustomNamespacePrefix(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
     ZV_INFO(QStringLiteral("Writing XML data to package..."));
     const QString index = QDir(path).filePath(QStringLiteral("index.xml.gz"));
-    if (!ZVXMLArchiver::archiveRootObject(platform::Value(source.dodud), index, ZVDodudModel::DocumentNamespacePrefix,
-                                          ZVDodudModel::DocumentNamespaceURL)) {
+    if (!archiveIntoPackage(platform::Value(source.dodud), index)) {
         ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(index));
         return false;
     }
