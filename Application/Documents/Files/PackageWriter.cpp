@@ -103,6 +103,19 @@ bool archiveIntoPackage(const platform::Value& root, const QString& path)
     return archiver.writeToFile(path, false);
 }
 
+PackageWriter::Memo::FileStamp stampOf(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool link(const QString& from, const QString& to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 QString inLastPackage(const PackageWriter::Source& source, const QString& folder, const QString& name)
 {
     return source.lastPackagePath.isEmpty() ? QString() : QDir(source.lastPackagePath).filePath(folder + u'/' + name);
@@ -224,6 +237,42 @@ bool PackageWriter::addQuickLookThumbnailToPath(const Source& source, const QStr
     return writePicture(PageThumbnails::quickLookPNG(*source.thumbnailer, first), destination, error);
 }
 
+bool PackageWriter::saveThumbnail(const Source& source, const std::shared_ptr<Page>& page, bool dirty, const QString& name,
+                                  const QString& working, const QString& package, QHash<QString, Memo::SameThumbnail>* same,
+                                  platform::Error* error)
+{
+    const QString workingFile = working.isEmpty() ? QString() : QDir(working).filePath(name);
+    const QString packageFile = QDir(package).filePath(name);
+    const QString last = inLastPackage(source, ThumbnailsFolderName, name);
+    // A thumbnail that is the working storage's file of this page (read from it, or
+    // written there by the last save) is saved as those bytes, not encoded again.
+    const std::shared_ptr<ZVImage> held = page->thumbnail();
+    const bool isWorkingFile = !dirty && held && !workingFile.isEmpty() && held->URL().isLocalFile()
+        && held->URL().toLocalFile() == workingFile && isPlainFile(workingFile);
+    // Both files as the last save left them, holding the same bytes: linked unread.
+    if (isWorkingFile && source.memo) {
+        const auto it = source.memo->thumbnails.constFind(name);
+        if (it != source.memo->thumbnails.cend() && it->working.size >= 0 && it->working == stampOf(workingFile)
+            && it->packaged == stampOf(last) && link(last, packageFile)) {
+            same->insert(name, *it);
+            return true;
+        }
+    }
+    const QByteArray jpeg = isWorkingFile ? readFile(workingFile) : PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
+    if (!workingFile.isEmpty() && !isWorkingFile) {
+        if (!writePicture(jpeg, workingFile, error))
+            return false;
+        // The thumbnail is now that file, as after opening the package.
+        ZVImageRep::uncacheImageWithKey(QUrl::fromLocalFile(workingFile));
+        page->setThumbnail(ZVImage::initByReferencingFile(workingFile));
+    }
+    if (!linkOrWrite(last, jpeg, packageFile, error))
+        return false;
+    if (!workingFile.isEmpty())
+        same->insert(name, {stampOf(workingFile), stampOf(packageFile)});
+    return true;
+}
+
 bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QString& path, platform::Error* error)
 {
     const Dodud& dodud = *source.dodud;
@@ -236,26 +285,13 @@ bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QStrin
     call(source.progress.setMaximum, source.isArchive ? 2 * count : count);
     qint64 number = 1;
     double value = 0;
+    QHash<QString, Memo::SameThumbnail> same;
     for (const auto& page : dodud.pages()) {
         const bool dirty = isDirty(source, page);
         const QString name = PageThumbnails::pageName(number, QStringLiteral("jpg"));
-        const QString workingFile = working.isEmpty() ? QString() : QDir(working).filePath(name);
-        // A thumbnail that is the working storage's file of this page (read from it, or
-        // written there by the last save) is saved as those bytes, not encoded again.
-        const std::shared_ptr<ZVImage> held = page->thumbnail();
-        const bool isWorkingFile = !dirty && held && !workingFile.isEmpty() && held->URL().isLocalFile()
-            && held->URL().toLocalFile() == workingFile && isPlainFile(workingFile);
-        const QByteArray jpeg = isWorkingFile ? readFile(workingFile) : PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
         if (dirty && source.markWritten)
             source.markWritten(page);
-        if (!workingFile.isEmpty() && !isWorkingFile) {
-            if (!writePicture(jpeg, workingFile, error))
-                return false;
-            // The page's thumbnail is now that file, as after opening the package.
-            ZVImageRep::uncacheImageWithKey(QUrl::fromLocalFile(workingFile));
-            page->setThumbnail(ZVImage::initByReferencingFile(workingFile));
-        }
-        if (!linkOrWrite(inLastPackage(source, ThumbnailsFolderName, name), jpeg, QDir(package).filePath(name), error))
+        if (!saveThumbnail(source, page, dirty, name, working, package, &same, error))
             return false;
         if (source.thumbnailWritten)
             source.thumbnailWritten(name);
@@ -265,13 +301,12 @@ bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QStrin
     }
     number = 1;
     for (const auto& page : dodud.templatePages()) {
-        const QByteArray jpeg = PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, false);
         const QString name = PageThumbnails::templatePageName(number++, QStringLiteral("jpg"));
-        if (!working.isEmpty() && !writePicture(jpeg, QDir(working).filePath(name), error))
-            return false;
-        if (!writePicture(jpeg, QDir(package).filePath(name), error))
+        if (!saveThumbnail(source, page, false, name, working, package, &same, error))
             return false;
     }
+    if (source.memo)
+        source.memo->thumbnails = std::move(same);
     if (source.isArchive)
         call(source.progress.setText, ArchivingDodudText);
     else
