@@ -209,6 +209,13 @@ QByteArray utf8WithoutLoneSurrogates(QStringView text)
     return repaired.toUtf8();
 }
 
+// A key of the format's own ("zv:..."), which takes no custom prefix. Compared by hand:
+// every key of a document passes here.
+bool isBuiltInName(QStringView key)
+{
+    return key.size() >= 3 && key[0] == u'z' && key[1] == u'v' && key[2] == u':';
+}
+
 // A name from code (a key or class name): ASCII goes straight in.
 void appendName(ZVXMLTextBuffer& out, QStringView name)
 {
@@ -427,14 +434,14 @@ void ZVXMLArchiver::encodeNumber(QByteArrayView text, char type)
 
 QByteArray ZVXMLArchiver::addCustomNamespacePrefix(QStringView key) const
 {
-    if (m_keyPrefix.isEmpty() || key.startsWith(u"zv:"))
+    if (m_keyPrefix.isEmpty() || isBuiltInName(key))
         return key.toUtf8();
     return m_keyPrefix + key.toUtf8();
 }
 
 void ZVXMLArchiver::appendKeyName(QStringView key)
 {
-    if (!m_keyPrefix.isEmpty() && !key.startsWith(u"zv:"))
+    if (!m_keyPrefix.isEmpty() && !isBuiltInName(key))
         append(m_out, m_keyPrefix);
     appendName(m_out, key);
 }
