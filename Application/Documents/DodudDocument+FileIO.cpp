@@ -39,26 +39,6 @@ DodudDocument::PasteboardElementsHook& pasteboardElementsHook()
     return hook;
 }
 
-DodudDocument::ArchiveHook& readArchiveHook()
-{
-    static DodudDocument::ArchiveHook hook;
-    return hook;
-}
-
-DodudDocument::ArchiveHook& saveArchiveHook()
-{
-    static DodudDocument::ArchiveHook hook;
-    return hook;
-}
-
-platform::Error unsupportedArchiveError(const QString& path, bool reading)
-{
-    return platform::Error(platform::DocumentErrorDomain,
-                           reading ? platform::DocumentErrorFileReadUnsupportedType : platform::DocumentErrorFileWriteUnknown,
-                           {{platform::NSFilePathErrorKey, path},
-                            {platform::NSLocalizedDescriptionKey, QStringLiteral("Single-file archives cannot be opened or saved yet.")}});
-}
-
 bool isTemplateType(const QString& identifier)
 {
     return identifier == TFTemplateUTIType || identifier == TF2TemplateUTIType;
@@ -80,12 +60,6 @@ void DodudDocument::configureDocumentController(platform::DocumentController& co
 void DodudDocument::setPasteboardElementsHook(PasteboardElementsHook hook)
 {
     pasteboardElementsHook() = std::move(hook);
-}
-
-void DodudDocument::setArchiveHooks(ArchiveHook read, ArchiveHook save)
-{
-    readArchiveHook() = std::move(read);
-    saveArchiveHook() = std::move(save);
 }
 
 // --- Reading
@@ -126,12 +100,7 @@ bool DodudDocument::readDocumentFromURL(const QUrl& url, const QString& type, pl
     bool ok;
     if (identifier == TFArchiveUTIType || identifier == TF2ArchiveUTIType) {
         m_archiveDoc = true;
-        if (readArchiveHook()) {
-            ok = readArchiveHook()(*this, path, &readError);
-        } else {
-            readError = unsupportedArchiveError(path, true);
-            ok = false;
-        }
+        ok = _readArchiveFromPath(path, &readError);
     } else {
         m_archiveDoc = false;
         ok = _readPackageFromPath(path, identifier, &readError);
@@ -219,12 +188,7 @@ bool DodudDocument::saveDocumentToURL(const QUrl& url, const QString& type, plat
     bool ok;
     if (identifier == TFArchiveUTIType) {
         m_isArchive = true;
-        if (saveArchiveHook()) {
-            ok = saveArchiveHook()(*this, path, error);
-        } else {
-            platform::setError(error, unsupportedArchiveError(path, false));
-            ok = false;
-        }
+        ok = _saveArchiveToPath(path, error);
     } else {
         m_isArchive = false;
         ok = _savePackageToPath(path, identifier, error);
@@ -263,6 +227,12 @@ ToonfoldDocuments::PackageWriter::Source DodudDocument::packageSource(const QStr
     if (m_windowController) {
         DodudWindowController* window = m_windowController.get();
         source.progress = window->saveProgress();
+        // Packing an archive moves the second half of the bar: keep its maximum.
+        source.progress.setMaximum = [this, set = source.progress.setMaximum](double maximum) {
+            m_saveProgressMaximum = maximum;
+            if (set)
+                set(maximum);
+        };
         source.disableSyncTimers = [window] { window->disableSyncTimers(); };
         source.enableSyncTimers = [window] { window->enableSyncTimers(); };
         source.syncPageIconView = [window] { window->syncPageIconView(); };

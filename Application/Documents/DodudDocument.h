@@ -13,13 +13,17 @@
 // Main thread only.
 
 #include <Application/Documents/Files/PackageWriter.h>
+#include <Application/Documents/Window/DocumentQuestion.h>
 #include <Application/Documents/detail/DirtyPageList.h>
+
+#include <ZVFoundation/Archive/ZVTarchiveDelegate.h>
 
 #include <Platform/Core/Documents/Document.h>
 #include <Platform/Core/Geometry.h>
 #include <Platform/Core/Notification.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +49,7 @@ namespace ToonfoldDocuments {
 class DodudWindowController;
 }
 
-class DodudDocument : public platform::Document {
+class DodudDocument : public platform::Document, public ZVTarchiveDelegate {
 public:
     // init: an empty warnings list and dirty list, and a ZVCoalescingUndoManager as the
     // document's undo manager.
@@ -165,13 +169,48 @@ public:
     // clipboard fills it in; none without one).
     using PasteboardElementsHook = std::function<std::vector<std::shared_ptr<Element>>(Dodud&)>;
     static void setPasteboardElementsHook(PasteboardElementsHook hook);
-    // The single-file archive's reader and writer (path, error -> success); without them
-    // archives are refused with an unsupported-type error.
-    using ArchiveHook = std::function<bool(DodudDocument& document, const QString& path, platform::Error* error)>;
-    static void setArchiveHooks(ArchiveHook read, ArchiveHook save);
     // The package steps, for the archive and template code.
     bool _readPackageFromPath(const QString& path, const QString& type, platform::Error* error);
     bool _savePackageToPath(const QString& path, const QString& type, platform::Error* error);
+
+    // --- The single-file archive (Files/DodudDocument+Archive.cpp)
+
+    // Unpacks the archive into the working storage and reads that as a package.
+    bool _readArchiveFromPath(const QString& path, platform::Error* error);
+    // Writes a package into a fresh private folder of the cache and packs it into the
+    // file; the folder is removed on every way out.
+    bool _saveArchiveToPath(const QString& path, platform::Error* error);
+    // A fresh private folder (mode 0700) for one archive save, below "Archiving" in the
+    // application's cache folder, named after the file; null with -1001 when it cannot
+    // be made.
+    QString _temporaryArchivePathForFile(const QString& name, platform::Error* error);
+    // Packs the folder into the file with the document as the progress delegate; plays
+    // "savedsound3" when it worked.
+    bool archiveFolder(const QString& folder, const QString& toFile, const QString& type, platform::Error* error);
+    // The archive's icon: the package's Quick Look image with a folded corner, fitted
+    // into a clear 512 x 512 picture; null when the package has no Quick Look image.
+    static QImage _iconForArchiveUsingPath(const QString& packagePath);
+    // Extracts an archive (this format's or the first version's) into the working
+    // storage. An archive that stops at a damaged entry asks whether to keep what came
+    // before it ("Your file was unexpectedly short."). The working storage's path, or
+    // null with the error.
+    QString unarchiveIntoWorkingStorage(const QString& path, platform::Error* error);
+    // The archiver's callbacks: packing moves the second half of the save bar; a short
+    // archive asks the user.
+    void archiveProgressForArchive(ZVTarchive* archiver, double fraction) override;
+    bool unarchiveShouldContinueWithUnexpectedlyShortFileFromPath(ZVTarchive* sender, const QString& path) override;
+
+    // --- Questions and sounds
+
+    // Asks the process's question presenter; without one the default button answers.
+    // The index of the button chosen.
+    int askQuestion(const ToonfoldDocuments::DocumentQuestion& question) const;
+    using QuestionPresenter = std::function<int(const ToonfoldDocuments::DocumentQuestion&, const DodudDocument&)>;
+    static void setQuestionPresenter(QuestionPresenter presenter);
+    // Plays a sound of the application's (the interface layer's sounds); silent without.
+    void playSound(const QString& name) const;
+    using SoundPlayer = std::function<void(const QString& name)>;
+    static void setSoundPlayer(SoundPlayer player);
 
     // --- The window half
 
@@ -188,6 +227,9 @@ protected:
     std::shared_ptr<platform::Document> makeDocumentForRevert() const override;
     // The fresh document's comic, script and working storage become this one's.
     void takeContentsOfDocument(platform::Document& fresh) override;
+    // An archive save of a comic leaves its icon in the desktop's thumbnail cache once
+    // the file is in place.
+    void didSaveToURL(const QUrl& url, const QString& type, SaveOperation operation) override;
 
 private:
     // Refuses (false, no error) a URL that is no file URL and the template type, which
@@ -221,4 +263,8 @@ private:
     bool m_observesElements = false;
     // What the last save left for the next one (see PackageWriter::Memo).
     std::shared_ptr<ToonfoldDocuments::PackageWriter::Memo> m_packageMemo = std::make_shared<ToonfoldDocuments::PackageWriter::Memo>();
+    // The save bar's maximum as the thumbnail writer set it (packing moves its second half).
+    double m_saveProgressMaximum = 0;
+    // The icon of the archive being saved, written to the thumbnail cache after the swap.
+    QImage m_pendingArchiveIcon;
 };
