@@ -152,9 +152,10 @@ public:
     static QString UTIFromTypeName(const QString& typeName);
     // The application's type table and a factory of comic documents, on the controller.
     static void configureDocumentController(platform::DocumentController& controller);
-    // Current and version-2 types are read as packages (archives by the archive reader);
-    // anything else fails without an error. A document of an earlier generation then
-    // forgets its file and takes the preferred save type.
+    // Current and version-2 types are read as packages (archives by the archive reader),
+    // a first-version archive by the legacy reader (readLegacyXMLArchiveFromURL); anything
+    // else fails without an error. A document of an earlier generation then forgets its
+    // file and takes the preferred save type.
     bool readFromURL(const QUrl& url, const QString& type, platform::Error* error) override;
     // A file URL only (else false, no error); the reading warnings start empty.
     bool readDocumentFromURL(const QUrl& url, const QString& type, platform::Error* error);
