@@ -4,6 +4,7 @@
 
 #include <Application/Documents/DodudDocument.h>
 
+#include <Application/Documents/Files/DodudDocument+LegacyFileFormats.h>
 #include <Application/Documents/Files/DodudDocumentTypes.h>
 #include <Application/Documents/Files/PackageReader.h>
 #include <Application/Documents/Files/PackageWriter.h>
@@ -70,8 +71,11 @@ bool DodudDocument::readFromURL(const QUrl& url, const QString& type, platform::
     if (identifier == TFArchiveUTIType || identifier == TFDocumentUTIType || identifier == TFTemplateUTIType
         || identifier == TF2ArchiveUTIType || identifier == TF2DocumentUTIType || identifier == TF2TemplateUTIType) {
         ok = readDocumentFromURL(url, identifier, error);
+    } else if (identifier == TF1ArchiveUTIType) {
+        // A first-version archive is read into today's model; its package and template
+        // forms are not read.
+        ok = readLegacyXMLArchiveFromURL(*this, url, error);
     } else {
-        // The version-1 reader is the legacy format's own; any other type is refused.
         ZV_ERROR(QStringLiteral("unable to read documents of type: %1").arg(identifier));
         return false;
     }

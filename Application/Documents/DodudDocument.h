@@ -93,7 +93,8 @@ public:
     // The comic a new document starts with: when the application's cache folder is
     // missing, the "Cache Error" error and no comic (the document must not open); with
     // "CreateReallyBlankDocument" set, createNewDodud; otherwise, unless the document
-    // holds a script alone, the default template's comic, for now also createNewDodud.
+    // holds a script alone, the default template's comic (createNewDodud when the
+    // template cannot be read, after its error was presented).
     bool chooseInitialDodud(platform::Error* error);
     // A new comic of the default page format with one page: grid spacing from the
     // page-size units, the preferred save type, pictures imported unless
@@ -151,9 +152,10 @@ public:
     static QString UTIFromTypeName(const QString& typeName);
     // The application's type table and a factory of comic documents, on the controller.
     static void configureDocumentController(platform::DocumentController& controller);
-    // Current and version-2 types are read as packages (archives by the archive reader);
-    // anything else fails without an error. A document of an earlier generation then
-    // forgets its file and takes the preferred save type.
+    // Current and version-2 types are read as packages (archives by the archive reader),
+    // a first-version archive by the legacy reader (readLegacyXMLArchiveFromURL); anything
+    // else fails without an error. A document of an earlier generation then forgets its
+    // file and takes the preferred save type.
     bool readFromURL(const QUrl& url, const QString& type, platform::Error* error) override;
     // A file URL only (else false, no error); the reading warnings start empty.
     bool readDocumentFromURL(const QUrl& url, const QString& type, platform::Error* error);
@@ -198,6 +200,27 @@ public:
     // archive asks the user.
     void archiveProgressForArchive(ZVTarchive* archiver, double fraction) override;
     bool unarchiveShouldContinueWithUnexpectedlyShortFileFromPath(ZVTarchive* sender, const QString& path) override;
+
+    // --- Templates (Files/DodudDocument+Templates.cpp)
+
+    // The save-as-template command without its panel: the edited-styles question, the
+    // user's template folder (made when missing; -1001 presented when it cannot be),
+    // then `chooseTarget` (the save panel: the folder and the proposed name, answering
+    // the chosen path or an empty one for Cancel), then the write.
+    using TemplateTargetChooser = std::function<QString(const QString& folder, const QString& proposedName)>;
+    bool saveAsTemplate(const TemplateTargetChooser& chooseTarget);
+    // A comic with edited styles asks first ("Edited Styles in Dodud"): true for "Save
+    // Anyway" and for a comic without edited styles.
+    bool shouldSaveTemplateWithEditedStyles() const;
+    // Writes the comic as a template package at the path: completely, beside it, then
+    // swapped in. Failures are presented; with "EmitLocalizableTemplates" the comic's
+    // texts go into "<language>.lproj/Localizable.strings" beside the template ("fr"
+    // for a name ending in "iso", else "en"). The document keeps its own file and type.
+    bool _doSaveDodudAsTemplateToPath(const QString& target);
+    // The comic of the default template ("NewDocumentDefaultTemplatePreference", below
+    // the resources unless absolute), detached: untitled, of the preferred save type.
+    // False, with the error presented and given back, when it cannot be read.
+    bool createNewDodudFromDefaultTemplate(platform::Error* error = nullptr);
 
     // --- Questions and sounds
 

@@ -27,6 +27,8 @@ struct Size {
     int pixels;
 };
 constexpr Size kSizes[] = {{"x-large", 512}, {"large", 256}};
+// Qt's PNG quality: 90 is zlib level 1.
+constexpr int kPNGQuality = 90;
 
 // Makes each missing folder of the path below `root` (and `root`) with mode 0700.
 bool makePrivateFolders(const QString& path)
@@ -105,7 +107,9 @@ QByteArray ThumbnailCacheEntry::PNGWithTextChunks(const QImage& image, const QLi
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    // Light compression: zlib's default level made the two entries a third of an archive
+    // save of 50 pages; the cache is the desktop's, and a third larger files cost it less.
+    if (!image.save(&buffer, "PNG", kPNGQuality))
         return QByteArray();
     // The signature (8 bytes) and the header chunk (25 bytes) come first; the texts go
     // right after the header, as tEXt chunks (Latin-1 keys and values, the URI percent-

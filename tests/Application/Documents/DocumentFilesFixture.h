@@ -17,6 +17,7 @@
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 
 #include <Platform/Core/Documents/DocumentController.h>
+#include <Platform/Core/Documents/DocumentErrorPresenter.h>
 #include <Platform/Core/UserDefaults.h>
 
 #include <QDir>
@@ -25,6 +26,13 @@
 #include <deque>
 
 namespace documenttest {
+
+// Keeps the errors documents present.
+class CollectingPresenter : public platform::DocumentErrorPresenter {
+public:
+    void presentError(const platform::Error& error, const platform::Document*) override { errors.push_back(error); }
+    std::vector<platform::Error> errors;
+};
 
 class DocumentFilesTest : public modeltest::ModelTest {
 protected:
@@ -35,7 +43,8 @@ protected:
         previousCache = qgetenv("XDG_CACHE_HOME");
         hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(in(QStringLiteral("xdg-cache"))));
-        ApplicationStorage::setShared(std::make_shared<ApplicationStorage>(in(QStringLiteral("cache")), QStringLiteral("com.zorvane.toonfold")));
+        ApplicationStorage::setShared(std::make_shared<ApplicationStorage>(in(QStringLiteral("cache")), QStringLiteral("com.zorvane.toonfold"),
+                                                                           in(QStringLiteral("data"))));
         defaults = std::make_shared<platform::UserDefaults>(in(QStringLiteral("defaults.plist")));
         DocumentSettings::registerDefaults(*defaults);
         DocumentSettings::setUserDefaults(defaults);
@@ -43,6 +52,8 @@ protected:
             std::make_shared<AdministratorSettings>(QStringList{in(QStringLiteral("Admin Settings.plist"))}));
         controller = std::make_shared<platform::DocumentController>();
         DodudDocument::configureDocumentController(*controller);
+        presenter = std::make_shared<CollectingPresenter>();
+        platform::Document::setErrorPresenter(presenter);
         DodudDocument::setQuestionPresenter([this](const ToonfoldDocuments::DocumentQuestion& question, const DodudDocument&) {
             asked.push_back(question);
             if (answers.empty())
@@ -58,6 +69,7 @@ protected:
             document->close();
         DodudDocument::setQuestionPresenter(nullptr);
         DodudDocument::setSoundPlayer(nullptr);
+        platform::Document::setErrorPresenter(nullptr);
         ToonfoldDocuments::DocumentSettings::setUserDefaults(nullptr);
         ToonfoldDocuments::DocumentSettings::setAdministratorSettings(nullptr);
         ToonfoldDocuments::ApplicationStorage::setShared(nullptr);
@@ -99,6 +111,7 @@ protected:
     std::shared_ptr<platform::UserDefaults> defaults;
     std::shared_ptr<platform::DocumentController> controller;
     std::vector<std::shared_ptr<DodudDocument>> opened;
+    std::shared_ptr<CollectingPresenter> presenter;
     std::deque<int> answers;
     std::vector<ToonfoldDocuments::DocumentQuestion> asked;
     QByteArray previousCache;
