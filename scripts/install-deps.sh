@@ -24,7 +24,7 @@ packages=(
   # the crash handler's backtraces
   libunwind-dev
   # formats and archives
-  libplist-dev libtinyxml2-dev libarchive-dev zlib1g-dev libminizip-dev libssl-dev libgs-dev
+  libplist-dev libtinyxml2-dev libarchive-dev zlib1g-dev libdeflate-dev libminizip-dev libssl-dev libgs-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets and the second compiler: clang with libFuzzer and the sanitizer runtimes

@@ -4,6 +4,7 @@
 
 #include <Application/Documents/DodudDocument.h>
 
+#include <Application/Documents/Files/DodudDocument+LegacyFileFormats.h>
 #include <Application/Documents/Files/DodudDocumentTypes.h>
 #include <Application/Documents/Files/PackageReader.h>
 #include <Application/Documents/Files/PackageWriter.h>
@@ -38,26 +39,6 @@ DodudDocument::PasteboardElementsHook& pasteboardElementsHook()
     return hook;
 }
 
-DodudDocument::ArchiveHook& readArchiveHook()
-{
-    static DodudDocument::ArchiveHook hook;
-    return hook;
-}
-
-DodudDocument::ArchiveHook& saveArchiveHook()
-{
-    static DodudDocument::ArchiveHook hook;
-    return hook;
-}
-
-platform::Error unsupportedArchiveError(const QString& path, bool reading)
-{
-    return platform::Error(platform::DocumentErrorDomain,
-                           reading ? platform::DocumentErrorFileReadUnsupportedType : platform::DocumentErrorFileWriteUnknown,
-                           {{platform::NSFilePathErrorKey, path},
-                            {platform::NSLocalizedDescriptionKey, QStringLiteral("Single-file archives cannot be opened or saved yet.")}});
-}
-
 bool isTemplateType(const QString& identifier)
 {
     return identifier == TFTemplateUTIType || identifier == TF2TemplateUTIType;
@@ -81,12 +62,6 @@ void DodudDocument::setPasteboardElementsHook(PasteboardElementsHook hook)
     pasteboardElementsHook() = std::move(hook);
 }
 
-void DodudDocument::setArchiveHooks(ArchiveHook read, ArchiveHook save)
-{
-    readArchiveHook() = std::move(read);
-    saveArchiveHook() = std::move(save);
-}
-
 // --- Reading
 
 bool DodudDocument::readFromURL(const QUrl& url, const QString& type, platform::Error* error)
@@ -96,8 +71,11 @@ bool DodudDocument::readFromURL(const QUrl& url, const QString& type, platform::
     if (identifier == TFArchiveUTIType || identifier == TFDocumentUTIType || identifier == TFTemplateUTIType
         || identifier == TF2ArchiveUTIType || identifier == TF2DocumentUTIType || identifier == TF2TemplateUTIType) {
         ok = readDocumentFromURL(url, identifier, error);
+    } else if (identifier == TF1ArchiveUTIType) {
+        // A first-version archive is read into today's model; its package and template
+        // forms are not read.
+        ok = readLegacyXMLArchiveFromURL(*this, url, error);
     } else {
-        // The version-1 reader is the legacy format's own; any other type is refused.
         ZV_ERROR(QStringLiteral("unable to read documents of type: %1").arg(identifier));
         return false;
     }
@@ -122,12 +100,7 @@ bool DodudDocument::readDocumentFromURL(const QUrl& url, const QString& type, pl
     bool ok;
     if (identifier == TFArchiveUTIType || identifier == TF2ArchiveUTIType) {
         m_archiveDoc = true;
-        if (readArchiveHook()) {
-            ok = readArchiveHook()(*this, path, &readError);
-        } else {
-            readError = unsupportedArchiveError(path, true);
-            ok = false;
-        }
+        ok = _readArchiveFromPath(path, &readError);
     } else {
         m_archiveDoc = false;
         ok = _readPackageFromPath(path, identifier, &readError);
@@ -215,12 +188,7 @@ bool DodudDocument::saveDocumentToURL(const QUrl& url, const QString& type, plat
     bool ok;
     if (identifier == TFArchiveUTIType) {
         m_isArchive = true;
-        if (saveArchiveHook()) {
-            ok = saveArchiveHook()(*this, path, error);
-        } else {
-            platform::setError(error, unsupportedArchiveError(path, false));
-            ok = false;
-        }
+        ok = _saveArchiveToPath(path, error);
     } else {
         m_isArchive = false;
         ok = _savePackageToPath(path, identifier, error);
@@ -259,6 +227,12 @@ ToonfoldDocuments::PackageWriter::Source DodudDocument::packageSource(const QStr
     if (m_windowController) {
         DodudWindowController* window = m_windowController.get();
         source.progress = window->saveProgress();
+        // Packing an archive moves the second half of the bar: keep its maximum.
+        source.progress.setMaximum = [this, set = source.progress.setMaximum](double maximum) {
+            m_saveProgressMaximum = maximum;
+            if (set)
+                set(maximum);
+        };
         source.disableSyncTimers = [window] { window->disableSyncTimers(); };
         source.enableSyncTimers = [window] { window->enableSyncTimers(); };
         source.syncPageIconView = [window] { window->syncPageIconView(); };

@@ -198,7 +198,9 @@ bool DodudDocument::chooseInitialDodud(platform::Error* error)
         return createNewDodud(error);
     if (_script)
         return true;   // a script alone: script editing, no comic
-    return createNewDodud(error);
+    // A template that cannot be read has told the user so; a blank comic is better than
+    // a document without one.
+    return createNewDodudFromDefaultTemplate(nullptr) || createNewDodud(error);
 }
 
 bool DodudDocument::createNewDodud(platform::Error* error)

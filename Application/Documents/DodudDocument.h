@@ -13,13 +13,17 @@
 // Main thread only.
 
 #include <Application/Documents/Files/PackageWriter.h>
+#include <Application/Documents/Window/DocumentQuestion.h>
 #include <Application/Documents/detail/DirtyPageList.h>
+
+#include <ZVFoundation/Archive/ZVTarchiveDelegate.h>
 
 #include <Platform/Core/Documents/Document.h>
 #include <Platform/Core/Geometry.h>
 #include <Platform/Core/Notification.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +49,7 @@ namespace ToonfoldDocuments {
 class DodudWindowController;
 }
 
-class DodudDocument : public platform::Document {
+class DodudDocument : public platform::Document, public ZVTarchiveDelegate {
 public:
     // init: an empty warnings list and dirty list, and a ZVCoalescingUndoManager as the
     // document's undo manager.
@@ -89,7 +93,8 @@ public:
     // The comic a new document starts with: when the application's cache folder is
     // missing, the "Cache Error" error and no comic (the document must not open); with
     // "CreateReallyBlankDocument" set, createNewDodud; otherwise, unless the document
-    // holds a script alone, the default template's comic, for now also createNewDodud.
+    // holds a script alone, the default template's comic (createNewDodud when the
+    // template cannot be read, after its error was presented).
     bool chooseInitialDodud(platform::Error* error);
     // A new comic of the default page format with one page: grid spacing from the
     // page-size units, the preferred save type, pictures imported unless
@@ -147,9 +152,10 @@ public:
     static QString UTIFromTypeName(const QString& typeName);
     // The application's type table and a factory of comic documents, on the controller.
     static void configureDocumentController(platform::DocumentController& controller);
-    // Current and version-2 types are read as packages (archives by the archive reader);
-    // anything else fails without an error. A document of an earlier generation then
-    // forgets its file and takes the preferred save type.
+    // Current and version-2 types are read as packages (archives by the archive reader),
+    // a first-version archive by the legacy reader (readLegacyXMLArchiveFromURL); anything
+    // else fails without an error. A document of an earlier generation then forgets its
+    // file and takes the preferred save type.
     bool readFromURL(const QUrl& url, const QString& type, platform::Error* error) override;
     // A file URL only (else false, no error); the reading warnings start empty.
     bool readDocumentFromURL(const QUrl& url, const QString& type, platform::Error* error);
@@ -164,13 +170,69 @@ public:
     // clipboard fills it in; none without one).
     using PasteboardElementsHook = std::function<std::vector<std::shared_ptr<Element>>(Dodud&)>;
     static void setPasteboardElementsHook(PasteboardElementsHook hook);
-    // The single-file archive's reader and writer (path, error -> success); without them
-    // archives are refused with an unsupported-type error.
-    using ArchiveHook = std::function<bool(DodudDocument& document, const QString& path, platform::Error* error)>;
-    static void setArchiveHooks(ArchiveHook read, ArchiveHook save);
     // The package steps, for the archive and template code.
     bool _readPackageFromPath(const QString& path, const QString& type, platform::Error* error);
     bool _savePackageToPath(const QString& path, const QString& type, platform::Error* error);
+
+    // --- The single-file archive (Files/DodudDocument+Archive.cpp)
+
+    // Unpacks the archive into the working storage and reads that as a package.
+    bool _readArchiveFromPath(const QString& path, platform::Error* error);
+    // Writes a package into a fresh private folder of the cache and packs it into the
+    // file; the folder is removed on every way out.
+    bool _saveArchiveToPath(const QString& path, platform::Error* error);
+    // A fresh private folder (mode 0700) for one archive save, below "Archiving" in the
+    // application's cache folder, named after the file; null with -1001 when it cannot
+    // be made.
+    QString _temporaryArchivePathForFile(const QString& name, platform::Error* error);
+    // Packs the folder into the file with the document as the progress delegate; plays
+    // "savedsound3" when it worked.
+    bool archiveFolder(const QString& folder, const QString& toFile, const QString& type, platform::Error* error);
+    // The archive's icon: the package's Quick Look image with a folded corner, fitted
+    // into a clear 512 x 512 picture; null when the package has no Quick Look image.
+    static QImage _iconForArchiveUsingPath(const QString& packagePath);
+    // Extracts an archive (this format's or the first version's) into the working
+    // storage. An archive that stops at a damaged entry asks whether to keep what came
+    // before it ("Your file was unexpectedly short."). The working storage's path, or
+    // null with the error.
+    QString unarchiveIntoWorkingStorage(const QString& path, platform::Error* error);
+    // The archiver's callbacks: packing moves the second half of the save bar; a short
+    // archive asks the user.
+    void archiveProgressForArchive(ZVTarchive* archiver, double fraction) override;
+    bool unarchiveShouldContinueWithUnexpectedlyShortFileFromPath(ZVTarchive* sender, const QString& path) override;
+
+    // --- Templates (Files/DodudDocument+Templates.cpp)
+
+    // The save-as-template command without its panel: the edited-styles question, the
+    // user's template folder (made when missing; -1001 presented when it cannot be),
+    // then `chooseTarget` (the save panel: the folder and the proposed name, answering
+    // the chosen path or an empty one for Cancel), then the write.
+    using TemplateTargetChooser = std::function<QString(const QString& folder, const QString& proposedName)>;
+    bool saveAsTemplate(const TemplateTargetChooser& chooseTarget);
+    // A comic with edited styles asks first ("Edited Styles in Dodud"): true for "Save
+    // Anyway" and for a comic without edited styles.
+    bool shouldSaveTemplateWithEditedStyles() const;
+    // Writes the comic as a template package at the path: completely, beside it, then
+    // swapped in. Failures are presented; with "EmitLocalizableTemplates" the comic's
+    // texts go into "<language>.lproj/Localizable.strings" beside the template ("fr"
+    // for a name ending in "iso", else "en"). The document keeps its own file and type.
+    bool _doSaveDodudAsTemplateToPath(const QString& target);
+    // The comic of the default template ("NewDocumentDefaultTemplatePreference", below
+    // the resources unless absolute), detached: untitled, of the preferred save type.
+    // False, with the error presented and given back, when it cannot be read.
+    bool createNewDodudFromDefaultTemplate(platform::Error* error = nullptr);
+
+    // --- Questions and sounds
+
+    // Asks the process's question presenter; without one the default button answers.
+    // The index of the button chosen.
+    int askQuestion(const ToonfoldDocuments::DocumentQuestion& question) const;
+    using QuestionPresenter = std::function<int(const ToonfoldDocuments::DocumentQuestion&, const DodudDocument&)>;
+    static void setQuestionPresenter(QuestionPresenter presenter);
+    // Plays a sound of the application's (the interface layer's sounds); silent without.
+    void playSound(const QString& name) const;
+    using SoundPlayer = std::function<void(const QString& name)>;
+    static void setSoundPlayer(SoundPlayer player);
 
     // --- The window half
 
@@ -187,6 +249,9 @@ protected:
     std::shared_ptr<platform::Document> makeDocumentForRevert() const override;
     // The fresh document's comic, script and working storage become this one's.
     void takeContentsOfDocument(platform::Document& fresh) override;
+    // An archive save of a comic leaves its icon in the desktop's thumbnail cache once
+    // the file is in place.
+    void didSaveToURL(const QUrl& url, const QString& type, SaveOperation operation) override;
 
 private:
     // Refuses (false, no error) a URL that is no file URL and the template type, which
@@ -220,4 +285,8 @@ private:
     bool m_observesElements = false;
     // What the last save left for the next one (see PackageWriter::Memo).
     std::shared_ptr<ToonfoldDocuments::PackageWriter::Memo> m_packageMemo = std::make_shared<ToonfoldDocuments::PackageWriter::Memo>();
+    // The save bar's maximum as the thumbnail writer set it (packing moves its second half).
+    double m_saveProgressMaximum = 0;
+    // The icon of the archive being saved, written to the thumbnail cache after the swap.
+    QImage m_pendingArchiveIcon;
 };

@@ -314,7 +314,7 @@ void Object::notifyWill(QStringView key, KeyValueChangeKind kind, const IndexLis
         Value old;
         if (o.options & KeyValueObservingOptionOld) {
             if (direct && o.restPath.isEmpty() && isToMany(kind))
-                old = kind == KeyValueChangeKind::Insertion ? Value() : elementsAt(valueForKey(key), indexes);
+                old = kind == KeyValueChangeKind::Insertion ? Value() : (indexes ? valuesForKeyAtIndexes(key, *indexes) : Value(ValueList()));
             else
                 old = valueForKeyPath(o.keyPath);
         }
@@ -357,6 +357,11 @@ void Object::notifyWill(QStringView key, KeyValueChangeKind kind, const IndexLis
         }
         throw;
     }
+}
+
+Value Object::valuesForKeyAtIndexes(QStringView key, const IndexList& indexes) const
+{
+    return elementsAt(valueForKey(key), &indexes);
 }
 
 void Object::notifyDid(QStringView key, KeyValueChangeKind kind, const IndexList* indexes)
@@ -423,7 +428,7 @@ void Object::notifyDid(QStringView key, KeyValueChangeKind kind, const IndexList
         change.oldValue = pending.old;
         if (o.options & KeyValueObservingOptionNew) {
             if (toMany)
-                change.newValue = kind == KeyValueChangeKind::Removal ? Value() : elementsAt(valueForKey(key), indexes);
+                change.newValue = kind == KeyValueChangeKind::Removal ? Value() : (indexes ? valuesForKeyAtIndexes(key, *indexes) : Value(ValueList()));
             else
                 change.newValue = valueForKeyPath(o.keyPath);
         }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -35,6 +36,55 @@ std::optional<QByteArray> nonFinite(double value)
     return std::nullopt;
 }
 
+// "%.{precision}g" of a value that is the nearest double to a decimal of at most three
+// places and at most `precision` significant digits (and at least 0.001, so no exponent):
+// most of a comic's coordinates and sizes. Those digits are the decimal's own, since
+// rounding the double to `precision` digits lands on it, so they are written directly;
+// to_chars' general form rounds correctly in every case and is several times slower.
+// -1 for any other value.
+int formatShortDecimal(char* buffer, double value, int precision)
+{
+    constexpr double powers[] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (precision < 1 || precision > 15)
+        return -1;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < powers[precision]))
+        return -1;   // also NaN
+    char* out = buffer;
+    if (std::signbit(value))
+        *out++ = '-';
+    if (magnitude == 0) {
+        *out++ = '0';
+        return int(out - buffer);
+    }
+    for (int places = 0; places <= 3; ++places) {
+        const double scaled = magnitude * powers[places];
+        if (!(scaled < powers[precision]))
+            return -1;
+        if (scaled != std::floor(scaled) || scaled / powers[places] != magnitude)
+            continue;
+        std::uint64_t digits = std::uint64_t(scaled);
+        int shown = places;
+        while (shown > 0 && digits % 10 == 0) {
+            digits /= 10;
+            --shown;
+        }
+        const std::uint64_t unit = std::uint64_t(powers[shown]);
+        out = std::to_chars(out, buffer + FormatBufferSize, digits / unit).ptr;
+        if (shown > 0) {
+            *out++ = '.';
+            std::uint64_t fraction = digits % unit;
+            for (int i = shown - 1; i >= 0; --i) {
+                out[i] = char('0' + fraction % 10);
+                fraction /= 10;
+            }
+            out += shown;
+        }
+        return int(out - buffer);
+    }
+    return -1;
+}
+
 }  // namespace
 
 int formatInt(char* buffer, std::int64_t value)
@@ -53,6 +103,8 @@ int formatGeneral(char* buffer, double value, int precision)
         std::memcpy(buffer, s->constData(), size_t(s->size()));
         return int(s->size());
     }
+    if (const int n = formatShortDecimal(buffer, value, precision == 0 ? 1 : precision); n >= 0)
+        return n;
     auto r = std::to_chars(buffer, buffer + FormatBufferSize, value, std::chars_format::general, precision == 0 ? 1 : precision);
     return int(r.ptr - buffer);
 }

@@ -72,6 +72,11 @@ public:
     void setValueForKey(const Value& value, QStringView key);
     Value valueForKeyPath(QStringView keyPath) const;
     void setValueForKeyPath(const Value& value, QStringView keyPath);
+    // The elements at the indexes of a to-many property, as the list of them: what a
+    // change notification of an insertion or a removal carries. The default takes them
+    // from valueForKey; a class whose list is long answers directly, so that announcing
+    // one insertion does not build the whole list.
+    virtual Value valuesForKeyAtIndexes(QStringView key, const IndexList& indexes) const;
     // Hooks for keys the class has no property for (and for writes of read-only
     // properties); the root raises UndefinedKeyError. An override that stores a value
     // announces its key itself (changeValueForKey).

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,91 @@
 namespace ZVAdditions {
 
 namespace {
+
+QString systemReason(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+bool writeAllTo(int fd, const char* p, qint64 left)
+{
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(std::min<qint64>(left, qint64(1) << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Copies the rest of `in` into `out`: in the kernel where it can, else through a buffer.
+bool copyAllTo(int in, int out)
+{
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+            return false;
+        break;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!writeAllTo(out, buffer, n))
+            return false;
+    }
+}
+
+// A new file beside `path`, written by `fill` and renamed over `path`.
+template <class Fill>
+bool replaceUnsynced(const QString& path, QString* reason, const Fill& fill)
+{
+    const QByteArray destination = QFile::encodeName(path);
+    QByteArray temporary = destination;
+    const qsizetype slash = temporary.lastIndexOf('/');
+    temporary.insert(slash + 1, '.');
+    temporary += ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (reason)
+            *reason = systemReason(errno);
+        return false;
+    }
+    // mkstemp makes the file private; the finished file gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && fill(fd);
+    int savedError = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedError = errno;
+    }
+    if (ok && ::rename(temporary.constData(), destination.constData()) != 0) {
+        ok = false;
+        savedError = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        if (reason)
+            *reason = systemReason(savedError);
+        errno = savedError;
+    }
+    return ok;
+}
 
 // Creates the item only when nothing is there; errno says why not.
 bool createExclusively(const QString& path, bool asFolder)
@@ -123,6 +209,31 @@ QString convertFromRelativePath(const QString& path)
     if (path.startsWith(QStringLiteral("~/")))
         return QDir::homePath() + path.mid(1);
     return QDir(platform::Bundle::mainBundle().resourcePath()).filePath(path);
+}
+
+bool writeFileUnsynced(const QString& path, QByteArrayView data, QString* reason)
+{
+    return replaceUnsynced(path, reason, [&](int fd) { return writeAllTo(fd, data.constData(), data.size()); });
+}
+
+bool copyFileUnsynced(int sourceFD, const QString& destination, QString* reason)
+{
+    return replaceUnsynced(destination, reason, [&](int fd) { return copyAllTo(sourceFD, fd); });
+}
+
+bool copyFileUnsynced(const QString& source, const QString& destination, QString* reason)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        if (reason)
+            *reason = systemReason(errno);
+        return false;
+    }
+    const bool ok = copyFileUnsynced(in, destination, reason);
+    const int savedError = errno;
+    ::close(in);
+    errno = savedError;
+    return ok;
 }
 
 }  // namespace ZVAdditions

@@ -5,6 +5,7 @@
 
 #include <Platform/Core/Value.h>
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace ZVAdditions {
@@ -35,5 +36,17 @@ QString convertToRelativePath(const QString& path);
 // The inverse: absolute paths stay, "~" is expanded, anything else is taken inside the
 // resource folder.
 QString convertFromRelativePath(const QString& path);
+
+// Files whose durability is someone else's: those written into a folder that is synced as
+// a whole when it is swapped in (a safe replacement's fresh sibling), and the working
+// storage's copies, which need not outlive a crash. The bytes go into a new file beside
+// `path` that is renamed over it once complete, so a reader never sees half a file, but
+// nothing waits for the disk (a sync per file made saving and opening a comic wait on
+// every thumbnail). False on failure with the reason (errno is set), and nothing is left
+// behind.
+bool writeFileUnsynced(const QString& path, QByteArrayView data, QString* reason = nullptr);
+// The same with the bytes of an open file, read from its current offset to its end.
+bool copyFileUnsynced(int sourceFD, const QString& destination, QString* reason = nullptr);
+bool copyFileUnsynced(const QString& source, const QString& destination, QString* reason = nullptr);
 
 }  // namespace ZVAdditions

@@ -19,6 +19,34 @@
 using platform::Value;
 namespace numbertext = platform::numbertext;
 
+// The format's names as views whose lengths the compiler counts (a view made from a
+// character array at run time searches the array for its end on every call).
+namespace names {
+constexpr QByteArrayView ArrayElement{zvxml::ArrayElement};
+constexpr QByteArrayView EscapedValueAttribute{zvxml::EscapedValueAttribute};
+constexpr QByteArrayView HAttribute{zvxml::HAttribute};
+constexpr QByteArrayView IndexElement{zvxml::IndexElement};
+constexpr QByteArrayView IndexPathElement{zvxml::IndexPathElement};
+constexpr QByteArrayView NullElement{zvxml::NullElement};
+constexpr QByteArrayView NumberAttribute{zvxml::NumberAttribute};
+constexpr QByteArrayView NumberElement{zvxml::NumberElement};
+constexpr QByteArrayView ObjectRefElement{zvxml::ObjectRefElement};
+constexpr QByteArrayView OidAttribute{zvxml::OidAttribute};
+constexpr QByteArrayView PointElement{zvxml::PointElement};
+constexpr QByteArrayView PropertyKeyElement{zvxml::PropertyKeyElement};
+constexpr QByteArrayView PropertyMapElement{zvxml::PropertyMapElement};
+constexpr QByteArrayView RectElement{zvxml::RectElement};
+constexpr QByteArrayView SizeElement{zvxml::SizeElement};
+constexpr QByteArrayView StringElement{zvxml::StringElement};
+constexpr QByteArrayView TypeAttribute{zvxml::TypeAttribute};
+constexpr QByteArrayView ValueAttribute{zvxml::ValueAttribute};
+constexpr QByteArrayView ValueElement{zvxml::ValueElement};
+constexpr QByteArrayView VersionAttribute{zvxml::VersionAttribute};
+constexpr QByteArrayView WAttribute{zvxml::WAttribute};
+constexpr QByteArrayView XAttribute{zvxml::XAttribute};
+constexpr QByteArrayView YAttribute{zvxml::YAttribute};
+}  // namespace names
+
 namespace {
 
 // Process-wide settings and registries; each guarded by the one lock.
@@ -179,6 +207,13 @@ QByteArray utf8WithoutLoneSurrogates(QStringView text)
             repaired[i] = QChar::ReplacementCharacter;
     }
     return repaired.toUtf8();
+}
+
+// A key of the format's own ("zv:..."), which takes no custom prefix. Compared by hand:
+// every key of a document passes here.
+bool isBuiltInName(QStringView key)
+{
+    return key.size() >= 3 && key[0] == u'z' && key[1] == u'v' && key[2] == u':';
 }
 
 // A name from code (a key or class name): ASCII goes straight in.
@@ -388,10 +423,10 @@ void ZVXMLArchiver::closeElement()
 
 void ZVXMLArchiver::encodeNumber(QByteArrayView text, char type)
 {
-    openElement(zvxml::NumberElement);
-    addAttribute(zvxml::NumberAttribute, text);
+    openElement(names::NumberElement);
+    addAttribute(names::NumberAttribute, text);
     const char code[] = {type};
-    addAttribute(zvxml::TypeAttribute, QByteArrayView(code, 1));
+    addAttribute(names::TypeAttribute, QByteArrayView(code, 1));
     closeElement();
 }
 
@@ -399,14 +434,14 @@ void ZVXMLArchiver::encodeNumber(QByteArrayView text, char type)
 
 QByteArray ZVXMLArchiver::addCustomNamespacePrefix(QStringView key) const
 {
-    if (m_keyPrefix.isEmpty() || key.startsWith(u"zv:"))
+    if (m_keyPrefix.isEmpty() || isBuiltInName(key))
         return key.toUtf8();
     return m_keyPrefix + key.toUtf8();
 }
 
 void ZVXMLArchiver::appendKeyName(QStringView key)
 {
-    if (!m_keyPrefix.isEmpty() && !key.startsWith(u"zv:"))
+    if (!m_keyPrefix.isEmpty() && !isBuiltInName(key))
         append(m_out, m_keyPrefix);
     appendName(m_out, key);
 }
@@ -549,9 +584,9 @@ void ZVXMLArchiver::encodeBytes(const void*, std::size_t, QStringView)
 void ZVXMLArchiver::encodePoint(platform::Point value, QStringView key)
 {
     openKeyElement(key);
-    openElement(zvxml::PointElement);
-    addRealAttribute(zvxml::XAttribute, value.x);
-    addRealAttribute(zvxml::YAttribute, value.y);
+    openElement(names::PointElement);
+    addRealAttribute(names::XAttribute, value.x);
+    addRealAttribute(names::YAttribute, value.y);
     closeElement();
     closeElement();
 }
@@ -559,9 +594,9 @@ void ZVXMLArchiver::encodePoint(platform::Point value, QStringView key)
 void ZVXMLArchiver::encodeSize(platform::Size value, QStringView key)
 {
     openKeyElement(key);
-    openElement(zvxml::SizeElement);
-    addRealAttribute(zvxml::WAttribute, value.width);
-    addRealAttribute(zvxml::HAttribute, value.height);
+    openElement(names::SizeElement);
+    addRealAttribute(names::WAttribute, value.width);
+    addRealAttribute(names::HAttribute, value.height);
     closeElement();
     closeElement();
 }
@@ -569,11 +604,11 @@ void ZVXMLArchiver::encodeSize(platform::Size value, QStringView key)
 void ZVXMLArchiver::encodeRect(const platform::Rect& value, QStringView key)
 {
     openKeyElement(key);
-    openElement(zvxml::RectElement);
-    addRealAttribute(zvxml::XAttribute, value.origin.x);
-    addRealAttribute(zvxml::YAttribute, value.origin.y);
-    addRealAttribute(zvxml::WAttribute, value.size.width);
-    addRealAttribute(zvxml::HAttribute, value.size.height);
+    openElement(names::RectElement);
+    addRealAttribute(names::XAttribute, value.origin.x);
+    addRealAttribute(names::YAttribute, value.origin.y);
+    addRealAttribute(names::WAttribute, value.size.width);
+    addRealAttribute(names::HAttribute, value.size.height);
     closeElement();
     closeElement();
 }
@@ -583,8 +618,8 @@ void ZVXMLArchiver::encodeRect(const platform::Rect& value, QStringView key)
 void ZVXMLArchiver::appendObjectRef(quint64 oid)
 {
     char text[numbertext::FormatBufferSize];
-    openElement(zvxml::ObjectRefElement);
-    addAttribute(zvxml::OidAttribute, QByteArrayView(text, numbertext::formatUInt(text, oid)));
+    openElement(names::ObjectRefElement);
+    addAttribute(names::OidAttribute, QByteArrayView(text, numbertext::formatUInt(text, oid)));
     closeElement();
 }
 
@@ -649,7 +684,7 @@ void ZVXMLArchiver::encodeGenericObject(const Value& object, const ClassEntry& c
     const quint64 oid = ++m_lastOid;
     char text[numbertext::FormatBufferSize];
     openElement(cls.elementName);
-    addAttribute(zvxml::OidAttribute, QByteArrayView(text, numbertext::formatUInt(text, oid)));
+    addAttribute(names::OidAttribute, QByteArrayView(text, numbertext::formatUInt(text, oid)));
     // Platform values without an encoder (dates, data) and kit values whose kit is not
     // loaded get an empty element, which readers refuse with a warning.
     if (const std::shared_ptr<platform::Object>& instance = object.toObject()) {
@@ -688,28 +723,28 @@ void ZVXMLArchiver::encodeNSNumber(const Value& number)
 
 void ZVXMLArchiver::encodeNSValue(const Value& value)
 {
-    openElement(zvxml::ValueElement);
+    openElement(names::ValueElement);
     switch (value.kind()) {
     case Value::Kind::Point:
-        addAttribute(zvxml::TypeAttribute, "point");
-        addRealAttribute(zvxml::XAttribute, value.toPoint().x);
-        addRealAttribute(zvxml::YAttribute, value.toPoint().y);
+        addAttribute(names::TypeAttribute, "point");
+        addRealAttribute(names::XAttribute, value.toPoint().x);
+        addRealAttribute(names::YAttribute, value.toPoint().y);
         break;
     // The other boxed values carry their type encoding; no reader decodes them.
     case Value::Kind::Size:
-        addAttribute(zvxml::TypeAttribute, "{CGSize=dd}");
-        addRealAttribute(zvxml::WAttribute, value.toSize().width);
-        addRealAttribute(zvxml::HAttribute, value.toSize().height);
+        addAttribute(names::TypeAttribute, "{CGSize=dd}");
+        addRealAttribute(names::WAttribute, value.toSize().width);
+        addRealAttribute(names::HAttribute, value.toSize().height);
         break;
     case Value::Kind::Rect:
-        addAttribute(zvxml::TypeAttribute, "{CGRect={CGPoint=dd}{CGSize=dd}}");
-        addRealAttribute(zvxml::XAttribute, value.toRect().origin.x);
-        addRealAttribute(zvxml::YAttribute, value.toRect().origin.y);
-        addRealAttribute(zvxml::WAttribute, value.toRect().size.width);
-        addRealAttribute(zvxml::HAttribute, value.toRect().size.height);
+        addAttribute(names::TypeAttribute, "{CGRect={CGPoint=dd}{CGSize=dd}}");
+        addRealAttribute(names::XAttribute, value.toRect().origin.x);
+        addRealAttribute(names::YAttribute, value.toRect().origin.y);
+        addRealAttribute(names::WAttribute, value.toRect().size.width);
+        addRealAttribute(names::HAttribute, value.toRect().size.height);
         break;
     default:
-        addAttribute(zvxml::TypeAttribute, "{_NSRange=QQ}");
+        addAttribute(names::TypeAttribute, "{_NSRange=QQ}");
         addAttribute("zva:location", numbertext::formatUInt(value.toRange().location));
         addAttribute("zva:length", numbertext::formatUInt(value.toRange().length));
         break;
@@ -719,10 +754,10 @@ void ZVXMLArchiver::encodeNSValue(const Value& value)
 
 void ZVXMLArchiver::encodeNSIndexPath(const Value& indexPath)
 {
-    openElement(zvxml::IndexPathElement);
+    openElement(names::IndexPathElement);
     for (std::uint64_t index : indexPath.customAs<platform::IndexPath>()->indexes()) {
-        openElement(zvxml::IndexElement);
-        addIntegerAttribute(zvxml::ValueAttribute, static_cast<std::int32_t>(index));
+        openElement(names::IndexElement);
+        addIntegerAttribute(names::ValueAttribute, static_cast<std::int32_t>(index));
         closeElement();
     }
     closeElement();
@@ -730,7 +765,7 @@ void ZVXMLArchiver::encodeNSIndexPath(const Value& indexPath)
 
 void ZVXMLArchiver::encodeNSString(const Value& string)
 {
-    openElement(zvxml::StringElement);
+    openElement(names::StringElement);
     // Percent-escaped and XML-escaped in one pass.
     m_out.append(" zva:string=\"");
     appendPercentEscaped<true>(m_out, string.toString());
@@ -740,13 +775,13 @@ void ZVXMLArchiver::encodeNSString(const Value& string)
 
 void ZVXMLArchiver::encodeNSNull()
 {
-    openElement(zvxml::NullElement);
+    openElement(names::NullElement);
     closeElement();
 }
 
 void ZVXMLArchiver::encodeNSArray(const Value& list)
 {
-    openElement(zvxml::ArrayElement);
+    openElement(names::ArrayElement);
     for (const Value& member : list.toList()) {
         if (canEncodeObject(member))
             encodeObject(member);
@@ -756,8 +791,8 @@ void ZVXMLArchiver::encodeNSArray(const Value& list)
 
 void ZVXMLArchiver::encodeNSDictionary(const Value& map)
 {
-    openElement(zvxml::PropertyMapElement);
-    addIntegerAttribute(zvxml::VersionAttribute, zvxml::PropertyMapVersion);
+    openElement(names::PropertyMapElement);
+    addIntegerAttribute(names::VersionAttribute, zvxml::PropertyMapVersion);
     const NameSwizzler* swizzler = currentNameSwizzler();
     const platform::ValueMap& entries = map.toMap();
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
@@ -773,13 +808,13 @@ void ZVXMLArchiver::encodeNSDictionary(const Value& map)
                 continue;
             }
         }
-        openElement(zvxml::PropertyKeyElement);
-        addAttribute(zvxml::ValueAttribute, utf8WithoutLoneSurrogates(key));
+        openElement(names::PropertyKeyElement);
+        addAttribute(names::ValueAttribute, utf8WithoutLoneSurrogates(key));
         // A key that XML cannot carry as it is also travels percent-escaped, as
         // strings do; readers that know the attribute take the key from there.
         if (holdsNonXMLCharacters(key)) {
             m_out.append(' ');
-            m_out.append(zvxml::EscapedValueAttribute);
+            append(m_out, names::EscapedValueAttribute);
             m_out.append("=\"", 2);
             appendPercentEscaped<true>(m_out, key);
             m_out.append('"');

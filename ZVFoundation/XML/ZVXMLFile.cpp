@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -81,22 +82,60 @@ bool inflateGzip(const QByteArray& raw, qint64 maximumSize, QByteArray* text, QS
     return ok;
 }
 
+// The whole text at once is what libdeflate does best: one gzip member (header without
+// name or time) that any gzip reader takes, in about a quarter of the time zlib's default
+// level takes, at its fastest level; the file is about 40 % larger. Saving a comic
+// compresses its whole index every time, so the time matters more than the size.
+constexpr int CompressionLevel = 1;
+
 QByteArray gzipCompressed(QByteArrayView data)
 {
-    // The same stream gzopen(path, "wb") writes: default level, 32 KiB window, gzip
-    // header without name or time.
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    struct Compressor {
+        libdeflate_compressor* p = libdeflate_alloc_compressor(CompressionLevel);
+        ~Compressor() { libdeflate_free_compressor(p); }
+    };
+    thread_local Compressor compressor;
+    if (!compressor.p)
+        return QByteArray();
     QByteArray out;
-    out.resize(qsizetype(deflateBound(&zs, uLong(data.size()))));
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);   // the bound makes one call enough
-    out.resize(qsizetype(zs.total_out));
-    deflateEnd(&zs);
+    out.resize(qsizetype(libdeflate_gzip_compress_bound(compressor.p, size_t(data.size()))));
+    const size_t written = libdeflate_gzip_compress(compressor.p, data.constData(), size_t(data.size()), out.data(), size_t(out.size()));
+    if (written == 0)
+        return QByteArray();
+    out.resize(qsizetype(written));
     return out;
+}
+
+// The common case on reading: one gzip member and nothing after it, inflated at once
+// into a buffer of the size its trailer gives. False for anything else (several
+// members, bytes after the member, a size beyond the cap or no deflate stream could
+// reach, a damaged stream), which the streaming reader then takes with its reasons.
+bool inflateSingleMember(const QByteArray& raw, qint64 maximumSize, QByteArray* text)
+{
+    if (raw.size() < 18)
+        return false;
+    const auto byte = [&raw](qsizetype i) { return quint32(quint8(raw[i])); };
+    const qsizetype end = raw.size();
+    const qint64 size = qint64(byte(end - 4) | byte(end - 3) << 8 | byte(end - 2) << 16 | byte(end - 1) << 24);
+    // Deflate expands at most about 1032 to 1: a larger size is a lie or a wrap.
+    if (size > maximumSize || size > 1032 * qint64(raw.size()))
+        return false;
+    struct Decompressor {
+        libdeflate_decompressor* p = libdeflate_alloc_decompressor();
+        ~Decompressor() { libdeflate_free_decompressor(p); }
+    };
+    thread_local Decompressor decompressor;
+    if (!decompressor.p)
+        return false;
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    size_t consumed = 0, produced = 0;
+    if (libdeflate_gzip_decompress_ex(decompressor.p, raw.constData(), size_t(raw.size()), out.data(), size_t(out.size()), &consumed,
+                                      &produced)
+            != LIBDEFLATE_SUCCESS
+        || consumed != size_t(raw.size()) || produced != size_t(size))
+        return false;
+    *text = std::move(out);
+    return true;
 }
 
 bool writeAll(int fd, QByteArrayView bytes)
@@ -191,6 +230,8 @@ bool ZVXMLFile::read(const QString& path, QByteArray* text, platform::Error* err
     }
     ::close(fd);
     if (isCompressedPath(path) && startsWithGzipMagic(raw, 0)) {
+        if (inflateSingleMember(raw, maximumSize, text))
+            return true;
         QString problem;
         if (!inflateGzip(raw, maximumSize, text, &problem))
             return fail(error, ZVFileIODamagedData, path, 0, problem);
@@ -203,6 +244,8 @@ bool ZVXMLFile::read(const QString& path, QByteArray* text, platform::Error* err
 bool ZVXMLFile::write(const QString& path, QByteArrayView text, bool atomically, platform::Error* error)
 {
     const QByteArray compressed = isCompressedPath(path) ? gzipCompressed(text) : QByteArray();
+    if (isCompressedPath(path) && compressed.isNull())
+        return fail(error, ZVFileIOErrorWriteData, path, ENOMEM, QStringLiteral("the compressor could not start"));
     const QByteArrayView bytes = isCompressedPath(path) ? QByteArrayView(compressed) : text;
     const QByteArray destination = QFile::encodeName(path);
 

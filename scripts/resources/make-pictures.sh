@@ -6,3 +6,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 resources="$here/../../Resources"
 rsvg-convert -w 128 -h 128 -o "$resources/question-mark.png" "$here/question-mark.svg"
 rsvg-convert -w 16 -h 16 -o "$resources/clipped-indicator.png" "$here/clipped-indicator.svg"
+# The folded corner of an archive's icon and the mask that cuts the page's corner away.
+rsvg-convert -w 96 -h 96 -o "$resources/corner.png" "$here/corner.svg"
+rsvg-convert -w 96 -h 96 -o "$resources/corner-mask.png" "$here/corner-mask.svg"

@@ -5,7 +5,6 @@
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Script/Script.h>
-#include <ZVFoundation/Archive/ZVTarchive.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
 namespace ToonfoldDocuments {
@@ -15,10 +14,10 @@ bool readLegacyXMLArchiveFromURL(DodudDocument& document, const QUrl& url, platf
     if (!url.isLocalFile())
         return false;
     const QString path = url.toLocalFile();
-    const QString storage = document.workingStorage(error);
-    if (storage.isNull())
-        return false;
-    if (!ZVTarchive::unarchivePath(path, storage, nullptr, error)) {
+    // The same step as the current archive's: a cut-off archive asks whether to keep
+    // what came before the damage.
+    const QString storage = document.unarchiveIntoWorkingStorage(path, error);
+    if (storage.isNull()) {
         ZV_ERROR(QStringLiteral("Unable to unarchive legacy file: %1").arg(path));
         return false;
     }

@@ -14,7 +14,8 @@ class DodudDocument;
 namespace ToonfoldDocuments {
 
 // readLegacyXMLArchiveFromURL:error:. False for a URL that is not a file's (no error), an
-// archive that cannot be unpacked (the container's error), a folder without
+// archive that cannot be unpacked (the container's error; a cut-off archive first asks,
+// through the document's question, whether to keep what came before the damage), a folder without
 // "DodudData.tfc" or its backup (no error) and damaged XML (-1006, "Unable to open
 // %@\nbecause the file is damaged"). Whatever the outcome the document is untitled, of
 // the preferred save type, with a new empty script; what the reading warned about is in

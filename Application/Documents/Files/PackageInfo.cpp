@@ -6,13 +6,13 @@
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVFoundation/Additions/NSFileManager+ZVAdditions.h>
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
 #include <Platform/Core/GeometryText.h>
 
 #include <QDir>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cerrno>
@@ -26,11 +26,11 @@ const QString CenterKey = QStringLiteral("center");
 const QString SizeKey = QStringLiteral("size");
 const QString AngleKey = QStringLiteral("angle");
 
+// The package is written into a fresh folder that is synced as a whole when it is
+// swapped in, so its files are not synced one by one.
 bool writeFileAtomically(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    // The flush is checked before the commit: a full disk shows there, not in commit.
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush() && file.commit();
+    return ZVAdditions::writeFileUnsynced(path, data);
 }
 
 bool fail(platform::Error* error, qint32 code, const QString& path)

@@ -9,6 +9,7 @@
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Script/Script.h>
+#include <ZVFoundation/Additions/NSFileManager+ZVAdditions.h>
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <cerrno>
@@ -31,10 +31,11 @@ namespace ToonfoldDocuments {
 
 namespace {
 
+// Files go into the fresh folder of a safe replacement, synced as a whole when it is
+// swapped in, or into the working storage: neither is synced file by file.
 bool writeAtomically(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush() && file.commit();
+    return ZVAdditions::writeFileUnsynced(path, data);
 }
 
 bool fail(platform::Error* error, qint32 code, const QString& path)
@@ -91,6 +92,28 @@ bool linkOrWrite(const QString& last, const QByteArray& data, const QString& pat
         && ::link(QFile::encodeName(last).constData(), QFile::encodeName(path).constData()) == 0)
         return true;
     return writePicture(data, path, error);
+}
+
+// The document's XML into the fresh folder: written in place, since the folder as a whole
+// is synced and swapped in, not file by file.
+bool archiveIntoPackage(const platform::Value& root, const QString& path)
+{
+    ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    archiver.encodeRootObject(root);
+    return archiver.writeToFile(path, false);
+}
+
+PackageWriter::Memo::FileStamp stampOf(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool link(const QString& from, const QString& to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 QString inLastPackage(const PackageWriter::Source& source, const QString& folder, const QString& name)
@@ -162,8 +185,7 @@ bool PackageWriter::saveScriptToPath(const Source& source, const QString& path, 
     ZV_INFO(QStringLiteral("Writing XML data to package..."));
     const QString xml = QDir(path).filePath(QStringLiteral("script.xml"));
     const std::shared_ptr<Script> script = source.script ? source.script : std::make_shared<Script>();
-    if (!ZVXMLArchiver::archiveRootObject(platform::Value(script), xml, ZVDodudModel::DocumentNamespacePrefix,
-                                          ZVDodudModel::DocumentNamespaceURL)) {
+    if (!archiveIntoPackage(platform::Value(script), xml)) {
         ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(xml));
         return false;
     }
@@ -178,8 +200,7 @@ bool PackageWriter::saveDodudToPath(const Source& source, const QString& path, p
     ZVXMLArchiver::setCustomNamespacePrefix(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
     ZV_INFO(QStringLiteral("Writing XML data to package..."));
     const QString index = QDir(path).filePath(QStringLiteral("index.xml.gz"));
-    if (!ZVXMLArchiver::archiveRootObject(platform::Value(source.dodud), index, ZVDodudModel::DocumentNamespacePrefix,
-                                          ZVDodudModel::DocumentNamespaceURL)) {
+    if (!archiveIntoPackage(platform::Value(source.dodud), index)) {
         ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(index));
         return false;
     }
@@ -216,6 +237,42 @@ bool PackageWriter::addQuickLookThumbnailToPath(const Source& source, const QStr
     return writePicture(PageThumbnails::quickLookPNG(*source.thumbnailer, first), destination, error);
 }
 
+bool PackageWriter::saveThumbnail(const Source& source, const std::shared_ptr<Page>& page, bool dirty, const QString& name,
+                                  const QString& working, const QString& package, QHash<QString, Memo::SameThumbnail>* same,
+                                  platform::Error* error)
+{
+    const QString workingFile = working.isEmpty() ? QString() : QDir(working).filePath(name);
+    const QString packageFile = QDir(package).filePath(name);
+    const QString last = inLastPackage(source, ThumbnailsFolderName, name);
+    // A thumbnail that is the working storage's file of this page (read from it, or
+    // written there by the last save) is saved as those bytes, not encoded again.
+    const std::shared_ptr<ZVImage> held = page->thumbnail();
+    const bool isWorkingFile = !dirty && held && !workingFile.isEmpty() && held->URL().isLocalFile()
+        && held->URL().toLocalFile() == workingFile && isPlainFile(workingFile);
+    // Both files as the last save left them, holding the same bytes: linked unread.
+    if (isWorkingFile && source.memo) {
+        const auto it = source.memo->thumbnails.constFind(name);
+        if (it != source.memo->thumbnails.cend() && it->working.size >= 0 && it->working == stampOf(workingFile)
+            && it->packaged == stampOf(last) && link(last, packageFile)) {
+            same->insert(name, *it);
+            return true;
+        }
+    }
+    const QByteArray jpeg = isWorkingFile ? readFile(workingFile) : PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
+    if (!workingFile.isEmpty() && !isWorkingFile) {
+        if (!writePicture(jpeg, workingFile, error))
+            return false;
+        // The thumbnail is now that file, as after opening the package.
+        ZVImageRep::uncacheImageWithKey(QUrl::fromLocalFile(workingFile));
+        page->setThumbnail(ZVImage::initByReferencingFile(workingFile));
+    }
+    if (!linkOrWrite(last, jpeg, packageFile, error))
+        return false;
+    if (!workingFile.isEmpty())
+        same->insert(name, {stampOf(workingFile), stampOf(packageFile)});
+    return true;
+}
+
 bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QString& path, platform::Error* error)
 {
     const Dodud& dodud = *source.dodud;
@@ -228,26 +285,13 @@ bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QStrin
     call(source.progress.setMaximum, source.isArchive ? 2 * count : count);
     qint64 number = 1;
     double value = 0;
+    QHash<QString, Memo::SameThumbnail> same;
     for (const auto& page : dodud.pages()) {
         const bool dirty = isDirty(source, page);
         const QString name = PageThumbnails::pageName(number, QStringLiteral("jpg"));
-        const QString workingFile = working.isEmpty() ? QString() : QDir(working).filePath(name);
-        // A thumbnail that is the working storage's file of this page (read from it, or
-        // written there by the last save) is saved as those bytes, not encoded again.
-        const std::shared_ptr<ZVImage> held = page->thumbnail();
-        const bool isWorkingFile = !dirty && held && !workingFile.isEmpty() && held->URL().isLocalFile()
-            && held->URL().toLocalFile() == workingFile && isPlainFile(workingFile);
-        const QByteArray jpeg = isWorkingFile ? readFile(workingFile) : PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
         if (dirty && source.markWritten)
             source.markWritten(page);
-        if (!workingFile.isEmpty() && !isWorkingFile) {
-            if (!writePicture(jpeg, workingFile, error))
-                return false;
-            // The page's thumbnail is now that file, as after opening the package.
-            ZVImageRep::uncacheImageWithKey(QUrl::fromLocalFile(workingFile));
-            page->setThumbnail(ZVImage::initByReferencingFile(workingFile));
-        }
-        if (!linkOrWrite(inLastPackage(source, ThumbnailsFolderName, name), jpeg, QDir(package).filePath(name), error))
+        if (!saveThumbnail(source, page, dirty, name, working, package, &same, error))
             return false;
         if (source.thumbnailWritten)
             source.thumbnailWritten(name);
@@ -257,13 +301,12 @@ bool PackageWriter::writePageThumbnailsToPath(const Source& source, const QStrin
     }
     number = 1;
     for (const auto& page : dodud.templatePages()) {
-        const QByteArray jpeg = PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, false);
         const QString name = PageThumbnails::templatePageName(number++, QStringLiteral("jpg"));
-        if (!working.isEmpty() && !writePicture(jpeg, QDir(working).filePath(name), error))
-            return false;
-        if (!writePicture(jpeg, QDir(package).filePath(name), error))
+        if (!saveThumbnail(source, page, false, name, working, package, &same, error))
             return false;
     }
+    if (source.memo)
+        source.memo->thumbnails = std::move(same);
     if (source.isArchive)
         call(source.progress.setText, ArchivingDodudText);
     else

@@ -15,6 +15,7 @@
 #include <Platform/Core/Error.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -36,6 +37,21 @@ public:
     // did not change takes the last package's image instead of rendering it again.
     struct Memo {
         std::weak_ptr<ZVImage> quickLookThumbnail;
+        // A file as it stood when it was written or linked: same file system, file,
+        // size and modification time. Writers never write into a file that a package
+        // may share: they put a new file in its place, which changes these.
+        struct FileStamp {
+            quint64 device = 0, inode = 0;
+            qint64 size = -1, modified = 0;
+            bool operator==(const FileStamp&) const = default;
+        };
+        // Per thumbnail name: the working storage's file and the package's file that
+        // held the same bytes at the last save, so that the next save links the
+        // package's file again without reading either.
+        struct SameThumbnail {
+            FileStamp working, packaged;
+        };
+        QHash<QString, SameThumbnail> thumbnails;
     };
 
     // What the document hands the writer.
@@ -76,6 +92,11 @@ public:
     static bool saveScriptToPath(const Source& source, const QString& path, platform::Error* error);
     static bool saveDodudToPath(const Source& source, const QString& path, platform::Error* error);
     static bool writePageThumbnailsToPath(const Source& source, const QString& path, platform::Error* error);
+    // One page's thumbnail into the working storage's and the package's folders; `same`
+    // gets the pair of files that then hold the same bytes.
+    static bool saveThumbnail(const Source& source, const std::shared_ptr<Page>& page, bool dirty, const QString& name,
+                              const QString& working, const QString& package, QHash<QString, Memo::SameThumbnail>* same,
+                              platform::Error* error);
     static bool addQuickLookThumbnailToPath(const Source& source, const QString& path, platform::Error* error);
 };
 

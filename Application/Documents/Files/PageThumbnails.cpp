@@ -3,6 +3,7 @@
 #include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVFoundation/Additions/NSFileManager+ZVAdditions.h>
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -52,35 +52,11 @@ QString systemErrorText(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
-// Copies the open file into the path; the reason on failure.
+// Copies the open file into the working storage; the reason on failure. The working
+// storage need not outlive a crash, so the copy is not synced.
 bool copyOpenFile(int fd, const QString& destination, QString* reason)
 {
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *reason = out.errorString();
-        return false;
-    }
-    char buffer[1 << 16];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            *reason = systemErrorText(errno);
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (out.write(buffer, got) != got) {
-            *reason = out.errorString();
-            return false;
-        }
-    }
-    if (!out.flush() || !out.commit()) {
-        *reason = out.errorString();
-        return false;
-    }
-    return true;
+    return ZVAdditions::copyFileUnsynced(fd, destination, reason);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void DocumentSettings::registerDefaults(platform::UserDefaults& defaults)
         {DontImportImagesKey, platform::Value(false)},
         {NewDocumentSaveAsPackageKey, platform::Value(false)},
         {SupportAddressKey, platform::Value(QStringLiteral("support@toonfold.example"))},
+        {NewDocumentDefaultTemplatePreferenceKey, platform::Value(DefaultTemplateResourcePath)},
     });
 }
 

@@ -26,10 +26,18 @@ inline const QString NewDocumentSaveAsPackageKey = QStringLiteral("NewDocumentSa
 // Where the "Cache Error" alert sends the user for help.
 inline const QString SupportAddressKey = QStringLiteral("SupportAddress");
 
+// The template a new document starts from: a path below the application's resources,
+// or an absolute one.
+inline const QString NewDocumentDefaultTemplatePreferenceKey = QStringLiteral("NewDocumentDefaultTemplatePreference");
+inline const QString DefaultTemplateResourcePath = QStringLiteral("Templates/Blank/Blank (with Styles).tftemplate");
+// Hidden, off unless set by hand: a saved template gets its texts' translation table.
+inline const QString EmitLocalizableTemplatesKey = QStringLiteral("EmitLocalizableTemplates");
+
 class DocumentSettings {
 public:
     // Registers the values above: units 2 where the locale is metric, else 0; pictures
-    // imported; new documents saved as archives; the support address.
+    // imported; new documents saved as archives; the support address; the default
+    // template.
     static void registerDefaults(platform::UserDefaults& defaults);
 
     // The user defaults documents read (the standard ones unless replaced; a replacement

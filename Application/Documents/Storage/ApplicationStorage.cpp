@@ -40,9 +40,11 @@ bool makeFolder(const QString& path)
 
 }  // namespace
 
-ApplicationStorage::ApplicationStorage(QString cacheRoot, QString applicationIdentifier)
-    : m_cacheRoot(std::move(cacheRoot)), m_applicationIdentifier(std::move(applicationIdentifier))
+ApplicationStorage::ApplicationStorage(QString cacheRoot, QString applicationIdentifier, QString dataRoot)
+    : m_cacheRoot(std::move(cacheRoot)), m_applicationIdentifier(std::move(applicationIdentifier)), m_dataRoot(std::move(dataRoot))
 {
+    if (m_dataRoot.isEmpty())
+        m_dataRoot = QDir(m_cacheRoot).filePath(QStringLiteral("../data"));
 }
 
 std::shared_ptr<ApplicationStorage> ApplicationStorage::shared()
@@ -52,8 +54,11 @@ std::shared_ptr<ApplicationStorage> ApplicationStorage::shared()
         QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
         if (root.isEmpty())
             root = QDir::tempPath();
+        QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (data.isEmpty())
+            data = QDir::home().filePath(QStringLiteral(".local/share"));
         storage = std::make_shared<ApplicationStorage>(
-            root, platform::Bundle::mainBundle().objectForInfoDictionaryKey(platform::CFBundleIdentifierKey).toString());
+            root, platform::Bundle::mainBundle().objectForInfoDictionaryKey(platform::CFBundleIdentifierKey).toString(), data);
     }
     return storage;
 }
@@ -77,6 +82,11 @@ QString ApplicationStorage::tempFolder(platform::Error* error)
     }
     m_tempFolder = path;
     return m_tempFolder;
+}
+
+QString ApplicationStorage::userTemplatesFolder() const
+{
+    return QDir::cleanPath(QDir(m_dataRoot).filePath(m_applicationIdentifier + QStringLiteral("/Templates")));
 }
 
 void ApplicationStorage::addDocumentTempPathForCleanup(const QString& path)

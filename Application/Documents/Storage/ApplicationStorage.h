@@ -18,8 +18,9 @@ namespace ToonfoldDocuments {
 
 class ApplicationStorage {
 public:
-    // The cache folder is `cacheRoot`/`applicationIdentifier`.
-    ApplicationStorage(QString cacheRoot, QString applicationIdentifier);
+    // The cache folder is `cacheRoot`/`applicationIdentifier`; the user's data folder
+    // `dataRoot`/`applicationIdentifier` (next to the cache folder when none is given).
+    ApplicationStorage(QString cacheRoot, QString applicationIdentifier, QString dataRoot = QString());
 
     // The process's storage: the user's cache folder ($XDG_CACHE_HOME, else ~/.cache)
     // and the bundle identifier, unless replaced.
@@ -30,6 +31,11 @@ public:
     // -1001 file error when either cannot be made; the next call tries again.
     QString tempFolder(platform::Error* error = nullptr);
 
+    // The user's template folder ("Templates" in the user's data folder, $XDG_DATA_HOME,
+    // else ~/.local/share): where templates are saved and the template chooser finds the
+    // user's own. Not made here.
+    QString userTemplatesFolder() const;
+
     // The quit list: working folders to remove at quit, in the order they came. A null
     // or repeated path is not added.
     void addDocumentTempPathForCleanup(const QString& path);
@@ -38,6 +44,7 @@ public:
 private:
     QString m_cacheRoot;
     QString m_applicationIdentifier;
+    QString m_dataRoot;
     QString m_tempFolder;   // once set up
     QStringList m_cleanupPaths;
 };

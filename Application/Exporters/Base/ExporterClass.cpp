@@ -1,15 +1,9 @@
 #include <Application/Exporters/Base/ExporterClass.h>
 
-#include <Platform/Core/Bundle.h>
+#include <Application/Exporters/Base/ExporterStrings.h>
 
-namespace {
 
-QString localized(const QString& key)
-{
-    return key.isNull() ? QString() : platform::Bundle::mainBundle().localizedString(key, key);
-}
-
-}  // namespace
+using ToonfoldExporters::localized;
 
 QString ExporterClass::nibName() const
 {

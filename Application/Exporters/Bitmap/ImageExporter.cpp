@@ -1,5 +1,7 @@
 #include <Application/Exporters/Bitmap/ImageExporter.h>
 
+#include <Application/Exporters/Base/ExporterStrings.h>
+
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -12,12 +14,9 @@
 
 #include <cstdlib>
 
-namespace {
+using ToonfoldExporters::localized;
 
-QString localized(const QString& key)
-{
-    return platform::Bundle::mainBundle().localizedString(key, key);
-}
+namespace {
 
 QList<ImageExporter::MenuItem> menuItems(const platform::Value& list)
 {

@@ -1,5 +1,8 @@
 #include <Application/Exporters/CBZ/CBZ_Exporter.h>
 
+#include <Application/Exporters/Base/ExporterStrings.h>
+#include <Application/Exporters/Archive/ArchivePagePictureError.h>
+
 #include <Application/Exporters/Archive/ArchivePageRange.h>
 #include <Application/Exporters/Archive/ArchiveReplacement.h>
 #include <Application/Exporters/CBZ/CBZPageNames.h>
@@ -7,26 +10,9 @@
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
-#include <Platform/Core/Bundle.h>
 #include <Platform/Core/UserDefaults.h>
 
 using namespace ToonfoldExporters;
-
-namespace {
-
-QString localized(const QString& key)
-{
-    return platform::Bundle::mainBundle().localizedString(key, key);
-}
-
-platform::Error pagePictureError(int pageIndex)
-{
-    return platform::Error(ZipWriterErrorDomain, -1,
-                           {{platform::NSLocalizedDescriptionKey,
-                             QStringLiteral("The picture of page %1 could not be made.").arg(pageIndex + 1)}});
-}
-
-}  // namespace
 
 CBZ_Exporter::CBZ_Exporter(std::shared_ptr<Dodud> dodud, QString displayName)
     : ImageExporter(std::move(dodud), std::move(displayName))

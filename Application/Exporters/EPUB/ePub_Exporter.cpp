@@ -1,5 +1,8 @@
 #include <Application/Exporters/EPUB/ePub_Exporter.h>
 
+#include <Application/Exporters/Base/ExporterStrings.h>
+#include <Application/Exporters/Archive/ArchivePagePictureError.h>
+
 #include <Application/Exporters/Archive/ArchivePageRange.h>
 #include <Application/Exporters/Archive/ArchiveReplacement.h>
 #include <Application/Exporters/EPUB/EPubBookFiles.h>
@@ -9,28 +12,10 @@
 #include <ZVFoundation/Additions/NSString+ZVAdditions.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
-#include <Platform/Core/Bundle.h>
 #include <Platform/Core/UserDefaults.h>
 #include <Platform/Core/UserNames.h>
 
 using namespace ToonfoldExporters;
-
-namespace {
-
-QString localized(const QString& key)
-{
-    return platform::Bundle::mainBundle().localizedString(key, key);
-}
-
-// A page's picture could not be made: the book would hold an empty picture.
-platform::Error pagePictureError(int pageIndex)
-{
-    return platform::Error(ZipWriterErrorDomain, -1,
-                           {{platform::NSLocalizedDescriptionKey,
-                             QStringLiteral("The picture of page %1 could not be made.").arg(pageIndex + 1)}});
-}
-
-}  // namespace
 
 ePub_Exporter::ePub_Exporter(std::shared_ptr<Dodud> dodud, QString displayName)
     : ImageExporter(std::move(dodud), std::move(displayName))

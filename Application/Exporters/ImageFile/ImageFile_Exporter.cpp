@@ -1,11 +1,12 @@
 #include <Application/Exporters/ImageFile/ImageFile_Exporter.h>
 
+#include <Application/Exporters/Base/ExporterStrings.h>
+
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 
-#include <Platform/Core/Bundle.h>
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Core/UserDefaults.h>
 #include <Platform/Graphics/ImageSource.h>
@@ -16,12 +17,9 @@
 
 #include <cmath>
 
-namespace {
+using ToonfoldExporters::localized;
 
-QString localized(const QString& key)
-{
-    return platform::Bundle::mainBundle().localizedString(key, key);
-}
+namespace {
 
 constexpr double kMaxBitmapSide = 32767;   // the drawing context's limit for each side
 constexpr double kMaxBitmapBytes = double(platform::ImageSource::maxDecodedMegabytes) * 1024 * 1024;

@@ -1,5 +1,7 @@
 #include <Application/Exporters/PDF/PDF_Exporter.h>
 
+#include <Application/Exporters/Base/ExporterStrings.h>
+
 #include <Application/Exporters/Printing/PDFPrintOperation.h>
 #include <Application/Exporters/Printing/RVPrintView.h>
 
@@ -7,17 +9,9 @@
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
-#include <Platform/Core/Bundle.h>
 #include <Platform/Core/GeometryText.h>
 
-namespace {
-
-QString localized(const QString& key)
-{
-    return platform::Bundle::mainBundle().localizedString(key, key);
-}
-
-}  // namespace
+using ToonfoldExporters::localized;
 
 PDF_Exporter::PDF_Exporter(std::shared_ptr<Dodud> dodud, QString displayName)
     : PDFFormatExporter(std::move(dodud), std::move(displayName))

@@ -284,6 +284,9 @@ void updateModelFromLegacyDodud(Dodud& dodud)
                 }
                 balloon->updateGeometryFromSubcomponents();
             }
+            // Read balloons deferred their geometry (performSanityChecks): it is worked
+            // out here once, from the parts as they now are.
+            balloon->resumeGeometryUpdates();
         }
         element->setVirgin(false);
     });

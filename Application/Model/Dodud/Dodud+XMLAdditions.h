@@ -44,7 +44,9 @@ std::shared_ptr<Dodud> dodudFromLegacyFolder(const QString& folder, const QStrin
                                              bool* missing = nullptr);
 
 // What the open does after the comic is read: each balloon puts its tails at its first
-// bubble and every element is marked as touched.
+// bubble and takes its centre and size from its parts (the reading deferred them, so the
+// model upgrade's moves do not merge the outlines each time), and every element is marked
+// as touched. A comic from dodudWithData is complete only after it.
 void updateModelFromLegacyDodud(Dodud& dodud);
 
 }  // namespace ToonfoldModel

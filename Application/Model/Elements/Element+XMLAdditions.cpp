@@ -465,7 +465,9 @@ void performSanityChecks(Element& element, LegacyReadContext&)
         bubble->resetControlPoints();
     // The balloon's geometry follows from its parts (merging their outlines, the costly
     // step of reading): the open updates it once, after the model upgrade has moved
-    // every balloon with its parts (updateModelFromLegacyDodud).
+    // every balloon with its parts (updateModelFromLegacyDodud). The moves in between
+    // leave it as it is.
+    balloon->deferGeometryUpdates();
 }
 
 }  // namespace ToonfoldModel

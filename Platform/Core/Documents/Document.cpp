@@ -228,6 +228,7 @@ bool Document::saveToURL(const QUrl& url, const QString& type, SaveOperation ope
         setFileType(type);
         updateChangeCount(ChangeType::Cleared);
     }
+    didSaveToURL(url, type, operation);
     return true;
 }
 
@@ -271,6 +272,8 @@ std::shared_ptr<Document> Document::makeDocumentForRevert() const
 }
 
 void Document::takeContentsOfDocument(Document&) {}
+
+void Document::didSaveToURL(const QUrl&, const QString&, SaveOperation) {}
 
 // --- Errors and closing
 

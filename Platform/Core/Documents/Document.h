@@ -125,6 +125,9 @@ protected:
     // implements both; takeContentsOfDocument leaves the fresh document empty.
     virtual std::shared_ptr<Document> makeDocumentForRevert() const;
     virtual void takeContentsOfDocument(Document& fresh);
+    // A save has put the new version in place at the URL (after the swap, with the file
+    // URL and type already taken for Save and Save As). Nothing by default.
+    virtual void didSaveToURL(const QUrl& url, const QString& type, SaveOperation operation);
 
 private:
     void undoManagerNotification(UndoManager& manager, const QString& name);

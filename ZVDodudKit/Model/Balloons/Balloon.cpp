@@ -563,6 +563,11 @@ void Balloon::purge()
 
 void Balloon::updateCenterFromSubcomponents()
 {
+    if (_deferredGeometry != DeferredGeometry::NotDeferring) {
+        if (_deferredGeometry == DeferredGeometry::Nothing)
+            _deferredGeometry = DeferredGeometry::Center;
+        return;
+    }
     if (elements().empty())
         return;
     const Rect bounds = outlinePathSimple(true)->bounds();
@@ -573,6 +578,10 @@ void Balloon::updateCenterFromSubcomponents()
 
 void Balloon::updateGeometryFromSubcomponents()
 {
+    if (_deferredGeometry != DeferredGeometry::NotDeferring) {
+        _deferredGeometry = DeferredGeometry::CenterAndSize;
+        return;
+    }
     if (elements().empty())
         return;
     const Rect bounds = outlinePathSimple(true)->bounds();
@@ -581,6 +590,23 @@ void Balloon::updateGeometryFromSubcomponents()
         setCenter(c);
     if (bounds.size != size())
         setSize(bounds.size);
+}
+
+void Balloon::deferGeometryUpdates()
+{
+    if (_deferredGeometry == DeferredGeometry::NotDeferring)
+        _deferredGeometry = DeferredGeometry::Nothing;
+}
+
+void Balloon::resumeGeometryUpdates()
+{
+    const DeferredGeometry asked = _deferredGeometry;
+    _deferredGeometry = DeferredGeometry::NotDeferring;
+    // The parts' last state decides, whatever states came between.
+    if (asked == DeferredGeometry::CenterAndSize)
+        updateGeometryFromSubcomponents();
+    else if (asked == DeferredGeometry::Center)
+        updateCenterFromSubcomponents();
 }
 
 bool Balloon::containsPoint(Point point, bool withinClipPath) const

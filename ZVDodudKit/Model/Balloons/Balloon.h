@@ -133,6 +133,13 @@ public:
     static std::uint64_t mergeCount() { return _mergeCount.load(); }
     void updateCenterFromSubcomponents();
     void updateGeometryFromSubcomponents() override;
+    // A reader that moves a balloon's parts in several steps and sets its geometry from
+    // them once at the end defers the updates in between: each merges every part's
+    // outline, the costly step of reading. Until resumed, the two updates above only note
+    // what was asked for; resuming runs the widest of them once (nothing when none was
+    // asked). Not copied with the balloon.
+    void deferGeometryUpdates();
+    void resumeGeometryUpdates();
     // Hit testing on the kept merged outline, so it agrees with what is drawn.
     bool containsPoint(platform::Point point, bool withinClipPath) const override;
     using Element::containsPoint;
@@ -206,6 +213,10 @@ private:
     };
     std::unique_ptr<MergedOutlineCache> _mergedCache = std::make_unique<MergedOutlineCache>();
     static inline std::atomic<std::uint64_t> _mergeCount{0};
+
+    // What updates were asked for while they were deferred.
+    enum class DeferredGeometry : std::uint8_t { NotDeferring, Nothing, Center, CenterAndSize };
+    DeferredGeometry _deferredGeometry = DeferredGeometry::NotDeferring;
 
     // What the merged outline depends on: the revisions of the balloon, its parts and
     // its style, and which parts there are.

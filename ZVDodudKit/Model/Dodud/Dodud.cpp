@@ -758,6 +758,20 @@ void Dodud::deleteElement(const std::shared_ptr<Element>& element)
     element->setDodud(nullptr);
 }
 
+platform::Value Dodud::valuesForKeyAtIndexes(QStringView key, const platform::IndexList& indexes) const
+{
+    if (key != u"elements")
+        return platform::Object::valuesForKeyAtIndexes(key, indexes);
+    const ElementList& list = _elements.list();
+    ValueList values;
+    values.reserve(qsizetype(indexes.size()));
+    for (const std::size_t index : indexes) {
+        if (index < list.size())
+            values.append(Value(list[index]));
+    }
+    return Value(std::move(values));
+}
+
 void Dodud::insertObjectInElementsAtIndex(std::shared_ptr<Element> element, std::size_t index)
 {
     // Announced only where someone listens (a long comic enters and leaves the index

@@ -183,6 +183,9 @@ public:
     // are appended).
     const ElementList& elements() const { return _elements.list(); }
     std::size_t countOfElements() const { return _elements.size(); }
+    // The notifications of "elements" carry only the elements inserted or removed,
+    // without building the whole index for each one.
+    platform::Value valuesForKeyAtIndexes(QStringView key, const platform::IndexList& indexes) const override;
     // Whether the index holds this very element; where it stands (Page::NotFound-like
     // ElementIndex::npos when it does not).
     bool containsElement(const Element& element) const { return _elements.contains(&element); }

@@ -28,7 +28,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 using platform::Point;
 using platform::Rect;
@@ -1072,6 +1075,27 @@ void Element::postNotificationName(const QString& name, const Value& details)
     ZVNotificationCenter::defaultCenter().postNotificationName(name, weak_from_this().lock(), std::move(info));
 }
 
+namespace {
+
+// A registered class's undoable keys, sorted. They never change, and every change of
+// every element asks for them: each class's list is made once.
+const std::vector<QString>* sortedUndoableKeysOfClass(const ZVDodudModel::ElementClass& cls)
+{
+    static std::mutex lock;
+    static std::unordered_map<const platform::ClassInfo*, std::vector<QString>> lists;
+    std::lock_guard guard(lock);
+    auto it = lists.find(cls.info);
+    if (it == lists.end()) {
+        const QStringList keys = cls.otherUndoableProperties();
+        std::vector<QString> sorted(keys.begin(), keys.end());
+        std::sort(sorted.begin(), sorted.end());
+        it = lists.emplace(cls.info, std::move(sorted)).first;
+    }
+    return &it->second;
+}
+
+}  // namespace
+
 bool Element::keyIsModelProperty(QStringView key) const
 {
     if (key == TransactionNameKey)
@@ -1081,9 +1105,11 @@ bool Element::keyIsModelProperty(QStringView key) const
     if (key == StyleTextureImageID || key == StyleFillImageID)
         return true;
     const ZVDodudModel::ElementClass* cls = ZVDodudModel::elementClassOf(classInfo());
-    const QStringList undoable =
-        cls && cls->otherUndoableProperties ? cls->otherUndoableProperties() : Element::otherUndoableProperties();
-    return undoable.contains(key);
+    if (!cls || !cls->otherUndoableProperties)
+        return Element::otherUndoableProperties().contains(key);
+    const std::vector<QString>& keys = *sortedUndoableKeysOfClass(*cls);
+    return std::binary_search(keys.begin(), keys.end(), key,
+                              [](QStringView a, QStringView b) { return a < b; });
 }
 
 const QStringList& Element::geometryProperties()

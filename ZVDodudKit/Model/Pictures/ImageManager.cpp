@@ -135,35 +135,12 @@ bool removeItem(const QString& path)
     return !info.exists() && !info.isSymLink() ? true : QFile::remove(path);
 }
 
+// Pictures are copied into the working storage, which need not outlive a crash, or into
+// a package's fresh folder, which is synced as a whole when it is swapped in: neither
+// waits for the disk file by file.
 bool copyFileReplacing(const QString& source, const QString& destination, QString* reason)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *reason = in.errorString();
-        return false;
-    }
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *reason = out.errorString();
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            *reason = in.errorString();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            *reason = out.errorString();
-            return false;
-        }
-    }
-    // A failed flush (full disk) must be seen before the new file is swapped in.
-    if (!out.flush() || !out.commit()) {
-        *reason = out.errorString();
-        return false;
-    }
-    return true;
+    return ZVAdditions::copyFileUnsynced(source, destination, reason);
 }
 
 // Copies a file or a folder onto the destination, replacing what is there only once the

@@ -2,9 +2,11 @@
 
 #include <QFile>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +55,10 @@ struct XMLTextStream::Source {
     bool memberEnded = false;
     bool failed = false;
     bool measured = false;   // seeked to the end without reading there
+    // The common case, one member and nothing after it, is inflated whole at the first
+    // read (several times faster than zlib's steps) and then served from `whole`.
+    bool triedWhole = false;
+    QByteArray whole;
 
     ~Source()
     {
@@ -95,6 +101,34 @@ struct XMLTextStream::Source {
         return ssize_t(size - zs.avail_out);
     }
 
+    // True when the text is in `whole`: the single member inflated to exactly the length
+    // its trailer gives, with its checksum right and no byte after it.
+    bool inflateWhole()
+    {
+        if (triedWhole)
+            return !whole.isNull();
+        triedWhole = true;
+        // Deflate expands at most about 1032 to 1: a larger length is a lie.
+        if (length > 1032 * qint64(raw.size()))
+            return false;
+        struct Decompressor {
+            libdeflate_decompressor* p = libdeflate_alloc_decompressor();
+            ~Decompressor() { libdeflate_free_decompressor(p); }
+        };
+        thread_local Decompressor decompressor;
+        if (!decompressor.p)
+            return false;
+        QByteArray text(qsizetype(length), Qt::Uninitialized);
+        size_t consumed = 0, produced = 0;
+        if (libdeflate_gzip_decompress_ex(decompressor.p, raw.constData(), size_t(raw.size()), text.data(), size_t(text.size()),
+                                          &consumed, &produced)
+                != LIBDEFLATE_SUCCESS
+            || consumed != size_t(raw.size()) || produced != size_t(length))
+            return false;
+        whole = std::move(text);
+        return true;
+    }
+
     ssize_t read(char* buffer, size_t size)
     {
         if (failed)
@@ -102,6 +136,13 @@ struct XMLTextStream::Source {
         const size_t wanted = size_t(std::min<qint64>(qint64(size), length - position));
         if (wanted == 0)
             return 0;
+        if (inflateWhole()) {
+            std::memcpy(buffer, whole.constData() + position, wanted);
+            position += qint64(wanted);
+            if (position == length)
+                memberEnded = true;
+            return ssize_t(wanted);
+        }
         const ssize_t n = inflateInto(buffer, wanted);
         if (n < 0) {
             failed = true;
@@ -116,6 +157,8 @@ struct XMLTextStream::Source {
     {
         if (failed || measured || position != length)
             return false;
+        if (!whole.isNull())
+            return true;   // the member, its trailer and the end of the file were checked
         // The last member may still have its trailer (length and checksum) to check.
         char extra;
         while (!memberEnded) {

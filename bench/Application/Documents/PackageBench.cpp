@@ -6,11 +6,12 @@
 //         storage) against `gzip -dc index.xml.gz | xmllint --noout -` plus
 //         `cp -r Images Thumbnails` into a fresh folder.
 //
-//   bench_package [pages] [rounds] [save|open]    ours / peer (time), min and median of each
+//   bench_package [pages] [rounds] [save|open]    ours / peer (wall and processor time), min and
+//                                                 median of each
 //   (the third argument runs one of the two alone, for a profiler)
 //
 // One untimed run of each first; then rounds, ours first in odd rounds and the peer first
-// in even ones.
+// in even ones. Processor time is this process's for ours and its children's for the peer.
 
 #include <Application/Documents/Files/PackageReader.h>
 #include <Application/Documents/Files/PackageWriter.h>
@@ -34,6 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -97,8 +100,25 @@ bool checkAndCopy(const QString& package)
 }
 
 struct Figures {
-    std::vector<double> ours, peer;
+    std::vector<double> ours, peer;        // wall time, ms
+    std::vector<double> oursCPU, peerCPU;  // processor time, ms
 };
+
+// This process's processor time and its finished children's, in ms.
+double ownCPU()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double childrenCPU()
+{
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 double median(std::vector<double> v)
 {
@@ -106,11 +126,22 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+void report(const char* name, const char* kind, const std::vector<double>& ours, const std::vector<double>& peer)
+{
+    const double minOurs = *std::min_element(ours.begin(), ours.end()), minPeer = *std::min_element(peer.begin(), peer.end());
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size(); ++i)
+        ratios.push_back(ours[i] / peer[i]);
+    std::printf("%s (%s): ours min %.1f ms median %.1f ms; peer min %.1f ms median %.1f ms; ratio of mins %.2f, round by round min %.2f "
+                "median %.2f\n",
+                name, kind, minOurs, median(ours), minPeer, median(peer), minOurs / minPeer,
+                *std::min_element(ratios.begin(), ratios.end()), median(ratios));
+}
+
 void report(const char* name, const Figures& f)
 {
-    const double minOurs = *std::min_element(f.ours.begin(), f.ours.end()), minPeer = *std::min_element(f.peer.begin(), f.peer.end());
-    std::printf("%s: ours min %.1f ms median %.1f ms; peer min %.1f ms median %.1f ms; ratio min %.2f median %.2f\n", name, minOurs,
-                median(f.ours), minPeer, median(f.peer), minOurs / minPeer, median(f.ours) / median(f.peer));
+    report(name, "wall", f.ours, f.peer);
+    report(name, "processor", f.oursCPU, f.peerCPU);
 }
 
 bool measure(int rounds, const std::function<bool()>& ours, const std::function<bool()>& peer, Figures* figures)
@@ -118,15 +149,19 @@ bool measure(int rounds, const std::function<bool()>& ours, const std::function<
     if (!ours() || !peer())
         return false;
     for (int round = 1; round <= rounds; ++round) {
-        const auto timed = [](const std::function<bool()>& f, std::vector<double>* into) {
+        const auto timed = [](const std::function<bool()>& f, std::vector<double>* into, std::vector<double>* intoCPU,
+                              double (*cpu)()) {
             QElapsedTimer timer;
+            const double cpuBefore = cpu();
             timer.start();
             const bool ok = f();
             into->push_back(timer.nsecsElapsed() / 1e6);
+            intoCPU->push_back(cpu() - cpuBefore);
             return ok;
         };
-        const bool ok = round % 2 ? timed(ours, &figures->ours) && timed(peer, &figures->peer)
-                                  : timed(peer, &figures->peer) && timed(ours, &figures->ours);
+        const auto timedOurs = [&] { return timed(ours, &figures->ours, &figures->oursCPU, ownCPU); };
+        const auto timedPeer = [&] { return timed(peer, &figures->peer, &figures->peerCPU, childrenCPU); };
+        const bool ok = round % 2 ? timedOurs() && timedPeer() : timedPeer() && timedOurs();
         if (!ok)
             return false;
     }

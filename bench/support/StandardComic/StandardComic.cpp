@@ -36,6 +36,8 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -117,8 +119,12 @@ const ScaledPhotos& scaledPhotos(const QString& source, int longerSide)
         return **found;
     auto scaled = std::make_shared<ScaledPhotos>();
     scaled->folder = QDir::temp().filePath(QStringLiteral("toonfold-standard-comic-%1").arg(longerSide));
-    if (!QDir().mkpath(scaled->folder))
-        throw std::runtime_error("the standard comic cannot make its folder of scaled photos " + scaled->folder.toStdString());
+    // Programs running at once make the folder together: one that another made first is fine.
+    if (!QDir().mkpath(scaled->folder) && !QFileInfo(scaled->folder).isDir()) {
+        const int cause = errno;
+        throw std::runtime_error("the standard comic cannot make its folder of scaled photos "
+                                 + scaled->folder.toStdString() + ": " + std::strerror(cause));
+    }
     for (int i = 0; i < StandardComicPhotoCount; ++i) {
         const QString path = QDir(source).filePath(QString::fromLatin1(Photos[std::size_t(i)].file));
         QImage image(path);

@@ -265,7 +265,9 @@ TEST_F(DodudDocumentTest, WorkingStorageFailures)
 
 TEST_F(DodudDocumentTest, NewComicFollowsTheSettings)
 {
-    // Page-size units to the major grid spacing, in points.
+    // Page-size units to the major grid spacing, in points, for a blank comic (a comic
+    // from the default template has the template's own).
+    defaults->setBool(ToonfoldDocuments::CreateReallyBlankDocumentKey, true);
     const struct {
         qint64 units;
         double spacing;
@@ -279,6 +281,7 @@ TEST_F(DodudDocumentTest, NewComicFollowsTheSettings)
         ASSERT_TRUE(document && document->dodud());
         EXPECT_NEAR(document->dodud()->viewSettings()->majorGridSpacing(), c.spacing, 0.01);
     }
+    defaults->removeObject(ToonfoldDocuments::CreateReallyBlankDocumentKey);
 
     // The import-images flag is the negation of "DontImportImages".
     for (const std::optional<bool> dontImport : {std::optional<bool>(), std::optional<bool>(false), std::optional<bool>(true)}) {

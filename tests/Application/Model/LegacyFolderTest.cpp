@@ -261,9 +261,9 @@ TEST_F(LegacyFolderTest, TheConvertedComicWritesAndReadsBackTheSame)
         return QString::fromUtf8(archiver.xmlData()).replace(date, QStringLiteral("DATE"));
     };
     const QString first = write(opened.dodud);
-    // Saved as a package (its index and pictures), left for a person to look at, and
-    // opened again.
-    const QString index = tftest::testOutputPath(QStringLiteral("files/legacy-converted/index.xml.gz"));
+    // Saved as a package (its index and pictures) and opened again. The document's test
+    // leaves the package its save writes in the build folder.
+    const QString index = newFolder() + QStringLiteral("/index.xml.gz");
     const QString package = QFileInfo(index).path();
     platform::Error error;
     ASSERT_TRUE(ZVXMLFile::write(index, first.toUtf8(), false, &error)) << error.localizedDescription().toStdString();

@@ -4,7 +4,9 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,31 @@ TEST(NumberText, SameDigitsAsTheCFormatsUnderAnyLocale)
         }
     }
     std::setlocale(LC_ALL, "C");
+}
+
+// Whole numbers and short decimals take a shorter way to their digits; it must give the C
+// format's text for every precision, at the edges of where it applies and around them.
+TEST(NumberText, ShortDecimalsAsTheCFormats)
+{
+    std::vector<double> values = {0.001, 0.0001, 0.0005, 0.00125, 999999, 1e6, 999999.5, 99999.95, 123456.5, 0.1 + 0.2, 1e15 - 1,
+                                  1e15, 9007199254740993.0, 0.125, 2.5, 1e-3 * 7, 100, 120.5, 407.015, 406.01500000000004};
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const auto next = [&seed] { return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 11; };
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t digits = next() % (i % 2 ? 10000000 : 100000);
+        const double scale[] = {1, 10, 100, 1000, 10000};
+        values.push_back(double(digits) / scale[next() % 5]);
+        values.push_back(float(double(digits) / scale[next() % 5]));
+    }
+    for (double v : values) {
+        for (double signedValue : {v, -v}) {
+            for (int precision = 1; precision <= 17; ++precision) {
+                char format[16];
+                std::snprintf(format, sizeof format, "%%.%dg", precision);
+                ASSERT_EQ(formatGeneral(signedValue, precision), cFormat(format, signedValue)) << signedValue << " at " << precision;
+            }
+        }
+    }
 }
 
 TEST(NumberText, Parsing)

@@ -197,11 +197,11 @@ TEST_F(DocumentFileIOTest, OpeningByType)
         << error.localizedFailureReason().toStdString();
     ASSERT_TRUE(open(saved, controller->typeForContentsOfURL(QUrl::fromLocalFile(saved), nullptr)));
 
-    // A version-2 archive goes to the archive reader; none is installed here.
+    // A version-2 archive goes to the archive reader: a missing file is no archive.
     auto archive = std::make_shared<DodudDocument>();
     opened.push_back(archive);
     EXPECT_FALSE(archive->readFromURL(QUrl::fromLocalFile(in(u"comic.tf2arc"_qs)), TF2ArchiveUTIType, &error));
-    EXPECT_EQ(error.code(), platform::DocumentErrorFileReadUnsupportedType);
+    EXPECT_TRUE(archive->isArchiveDoc());
 
     platform::Error none;
     EXPECT_FALSE(archive->readFromURL(QUrl(u"https://example.com/comic.toonfold"_qs), TFDocumentUTIType, &none));

@@ -191,7 +191,7 @@ TEST_F(PackageRoundTripTest, TheSamplePackageIsWhatThePeersExpect)
     ASSERT_TRUE(save(comic, package, &error));
     const QHash<QString, ino_t> second = inodes();
     for (auto it = first.begin(); it != first.end(); ++it) {
-        const bool linked = it.key().startsWith(u"Images/") || it.key().startsWith(u"Thumbnails/Page-");
+        const bool linked = it.key().startsWith(u"Images/") || it.key().startsWith(u"Thumbnails/");
         if (linked)
             EXPECT_EQ(second.value(it.key()), it.value()) << it.key().toStdString();
     }
@@ -203,6 +203,19 @@ TEST_F(PackageRoundTripTest, TheSamplePackageIsWhatThePeersExpect)
     const QHash<QString, ino_t> fourth = inodes();
     EXPECT_NE(fourth.value(u"QuickLook/Thumbnail.png"_qs), third.value(u"QuickLook/Thumbnail.png"_qs));
     EXPECT_EQ(fourth.value(u"Thumbnails/Page-002.jpg"_qs), third.value(u"Thumbnails/Page-002.jpg"_qs));
+
+    // A thumbnail of the last package that changed behind the writer's back (in place or
+    // replaced) is not linked again for the working storage's: the page's bytes are written.
+    const QString pageTwo = package + u"/Thumbnails/Page-002.jpg"_qs, templatePage = package + u"/Thumbnails/TemplatePage-001.jpg"_qs;
+    const QByteArray ownPageTwo = tftest::readFile(pageTwo), ownTemplatePage = tftest::readFile(templatePage);
+    QFile inPlace(pageTwo);
+    ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite | QIODevice::Truncate) && inPlace.write("not the thumbnail") > 0);
+    inPlace.close();
+    QFile::remove(templatePage);
+    put(templatePage, "nor this");
+    ASSERT_TRUE(save(comic, package, &error));
+    EXPECT_EQ(tftest::readFile(pageTwo), ownPageTwo);
+    EXPECT_EQ(tftest::readFile(templatePage), ownTemplatePage);
 }
 
 // Dirty pages are written, cleaned by the save, and restored on opening; a page added

@@ -6,10 +6,9 @@
 #include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
-#include <ZVDodudKit/Model/Styles/StyleDef.h>
-#include <ZVDodudKit/Model/Styles/StyleKeys.h>
-#include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
+
+#include <tests/support/ConcurrentPageEditor.h>
 
 #include <atomic>
 #include <thread>
@@ -28,10 +27,7 @@ TEST_F(HVPageImagerThreadTest, AWorkerRendersADeepCopyWhileThePageIsEdited)
     const std::shared_ptr<Page> page = sample.page;
     // A copy belongs to no comic and so shows no master page: compare like with like.
     page->setUseMasterPage(false);
-    auto undo = std::make_shared<ZVCoalescingUndoManager>();
-    undo->setGroupsByEvent(false);
-    comic.setUndoManager(undo);
-    comic.beginUndoTracking();
+    modeltest::ConcurrentPageEditor editor(comic);
 
     const Rect frame = sample.pageRect();
     HVPageImager mainImager(frame, sample.comic());
@@ -53,22 +49,7 @@ TEST_F(HVPageImagerThreadTest, AWorkerRendersADeepCopyWhileThePageIsEdited)
         done = true;
     });
     // Meanwhile the page changes in every way: geometry, overrides, styles, the list.
-    int round = 0;
-    while (!done) {
-        undo->beginUndoGrouping();
-        for (const auto& element : Element::ElementList(page->elements())) {
-            element->moveToPoint(Point(100 + round % 50, 200 + round % 70));
-            element->setValueForKey(Value(float(round % 10) / 10.0f), StyleFillOpacity);
-            if (const std::shared_ptr<StyleDef> style = element->styleDef())
-                style->setValueForKey(Value(float(1 + round % 5)), StyleStrokeWidth);
-        }
-        auto added = std::make_shared<Element>(Size(30, 30), page->elements().front()->styleDef());
-        comic.addElementToElement(added, page);
-        if (round % 2)
-            comic.removeElementsFromOwners({added});
-        undo->endUndoGrouping();
-        ++round;
-    }
+    const int round = editor.editUntil(page, done);
     worker.join();
     EXPECT_GT(round, 0);
     ASSERT_EQ(pictures.size(), 3u);
@@ -77,7 +58,6 @@ TEST_F(HVPageImagerThreadTest, AWorkerRendersADeepCopyWhileThePageIsEdited)
         EXPECT_TRUE(images[i] == before) << i;
     }
     EXPECT_FALSE(mainImager.nsimageForPage(page) == before) << "the page itself did change";
-    comic.endUndoTracking();
 }
 
 }  // namespace

@@ -157,6 +157,43 @@ TEST_F(BalloonTest, PartsMoveAndTurnWithTheBalloon)
     EXPECT_TRUE(near(tail->endPoint(), tipNow, 1e-6));
 }
 
+// A reader defers a balloon's geometry while it moves the parts: the balloon keeps its
+// centre and size meanwhile, and resuming gives exactly what the moves would have given;
+// with nothing asked for, resuming leaves the balloon as it was.
+TEST_F(BalloonTest, DeferredGeometryIsWorkedOutOnceWhenResumed)
+{
+    const auto make = [] {
+        auto balloon = Balloon::balloonWithTypeStyleAndText(kBalloonTypeThought, balloonStyle(), QStringLiteral("Over here"));
+        addBubble(*balloon, Point(190, 120), QStringLiteral("And here"));
+        return balloon;
+    };
+    auto moved = make();
+    auto deferred = make();
+    const Point c = moved->center();
+    const Size size = moved->size();
+    moved->moveToPoint(Point(c.x + 30.25, c.y - 20.5));
+    moved->updateTails();
+
+    deferred->deferGeometryUpdates();
+    deferred->moveToPoint(Point(c.x + 30.25, c.y - 20.5));
+    deferred->updateTails();
+    EXPECT_EQ(deferred->center(), c);
+    EXPECT_EQ(deferred->size(), size);
+    EXPECT_EQ(deferred->primaryBubble()->center(), moved->primaryBubble()->center()) << "the parts move all the same";
+    deferred->resumeGeometryUpdates();
+    EXPECT_EQ(deferred->center(), moved->center());
+    EXPECT_EQ(deferred->size(), moved->size());
+
+    auto untouched = make();
+    untouched->setCenter(Point(0, 0));
+    untouched->deferGeometryUpdates();
+    untouched->resumeGeometryUpdates();
+    EXPECT_EQ(untouched->center(), Point(0, 0));
+    // Resumed, the balloon follows its parts again.
+    untouched->updateGeometryFromSubcomponents();
+    EXPECT_EQ(untouched->center(), c);
+}
+
 TEST_F(BalloonTest, ResizingScalesThePartsAboutTheCentre)
 {
     auto balloon = Balloon::balloonWithTypeStyleAndText(kBalloonTypeSpeech, balloonStyle(), QStringLiteral("Grow"));
