@@ -41,8 +41,8 @@ packages=(
   # peer tools of the book and comic-archive exports (epubcheck brings a Java runtime; tests run
   # it as java -jar /usr/share/java/epubcheck.jar, since its wrapper needs binfmt_misc)
   epubcheck zip unzip
-  # benchmarks: peer tools (vips beside the GPU blur)
-  libvips-tools
+  # benchmarks: peer tools (vips beside the GPU blur), peak memory of a process (/usr/bin/time -v)
+  libvips-tools time
 )
 
 missing=()
