@@ -297,9 +297,14 @@ void GraphicsContext::releaseCairo()
     }
 }
 
+bool GraphicsContext::drawsForPDF() const
+{
+    return m_surface && cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_PDF;
+}
+
 void GraphicsContext::namePicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant)
 {
-    if (!surface || cairo_surface_get_type(m_surface) != CAIRO_SURFACE_TYPE_PDF)
+    if (!surface || !drawsForPDF())
         return;
     QByteArray name = "toonfold-" + PictureIdentity::of(picture) + '-' + variant;
     // cairo 1.16 lists an image object in a page's resources once for every draw, and a
@@ -1009,8 +1014,7 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
     // Padding keeps interpolation from fading the picture's edges in pixels. A PDF viewer
     // draws an image exactly over its rect, so a PDF needs none, and cairo's PDF backend
     // writes a padded copy of every padded source, which cannot be shared between draws.
-    const cairo_extend_t extend =
-        cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_PDF ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD;
+    const cairo_extend_t extend = drawsForPDF() ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD;
     Operation operation;
     operation.paint = [&](cairo_t* cr, double alpha) {
         cairo_pattern_t* pattern = picturePattern(surface, m, filter, extend);

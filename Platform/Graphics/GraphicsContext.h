@@ -185,6 +185,8 @@ protected:
     virtual std::optional<Rect> deviceBounds() const = 0;
     // Pixels per device unit for effects that must be rasterised (blurred shadows).
     virtual double effectRasterScale() const { return 1; }
+    // Pictures are drawn as for a PDF document: named for sharing, not padded.
+    virtual bool drawsForPDF() const;
 
     cairo_surface_t* surface() const { return m_surface; }
     // Starts again with one fresh state (a new page).

@@ -43,6 +43,12 @@ std::unique_ptr<RecordingContext> RecordingContext::createUnbounded(bool flipped
         new RecordingContext(surface, Rect::null(), ctm, deviceFromBase, flipped));
 }
 
+void RecordingContext::setRecordsForPDF(bool forPDF)
+{
+    m_recordsForPDF = forPDF;
+    setKeepsTextAsText(forPDF);
+}
+
 void RecordingContext::replay(GraphicsContext& target) const
 {
     if (&target == this) {

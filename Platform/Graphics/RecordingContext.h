@@ -25,11 +25,18 @@ public:
     void replay(GraphicsContext& target) const;
     Rect bounds() const { return m_bounds; }   // null for an unbounded recording
 
-    bool isDrawingToScreen() const override { return true; }
+    // Records what drawing into a PDF context would write (not drawing to the screen,
+    // text kept as text, pictures named for sharing and unpadded), for a recording that
+    // is only ever replayed into PDF. Off by default: a recording drawn for the screen.
+    void setRecordsForPDF(bool forPDF);
+    bool recordsForPDF() const { return m_recordsForPDF; }
+
+    bool isDrawingToScreen() const override { return !m_recordsForPDF; }
 
 protected:
     std::optional<Rect> deviceBounds() const override;
     double effectRasterScale() const override { return 2; }
+    bool drawsForPDF() const override { return m_recordsForPDF; }
 
 private:
     RecordingContext(cairo_surface_t* surface, const Rect& bounds, const AffineTransform& initialCTM,
@@ -37,6 +44,7 @@ private:
 
     Rect m_bounds;
     AffineTransform m_userToDevice;   // at creation: how recorded user space reaches the surface
+    bool m_recordsForPDF = false;
 };
 
 }  // namespace platform

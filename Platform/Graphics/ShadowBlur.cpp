@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -98,11 +102,54 @@ void boxColumnsOnce(std::uint8_t* pixels, std::ptrdiff_t stride, std::uint8_t* s
 }
 
 // Rows become columns, in tiles that stay in the cache.
+#if defined(__SSE2__)
+// One 16 x 16 block turned round in registers: four rounds of interleaving, each doubling
+// the width of what is interleaved (bytes, pairs, quads, eights).
+void transposeBlock16(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride)
+{
+    __m128i r[16], t[16];
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * inStride));
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j) {
+            r[4 * i + 2 * j] = _mm_unpacklo_epi16(t[4 * i + j], t[4 * i + j + 2]);
+            r[4 * i + 2 * j + 1] = _mm_unpackhi_epi16(t[4 * i + j], t[4 * i + j + 2]);
+        }
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 4; ++j) {
+            t[8 * i + 2 * j] = _mm_unpacklo_epi32(r[8 * i + j], r[8 * i + j + 4]);
+            t[8 * i + 2 * j + 1] = _mm_unpackhi_epi32(r[8 * i + j], r[8 * i + j + 4]);
+        }
+    for (int j = 0; j < 8; ++j) {
+        r[2 * j] = _mm_unpacklo_epi64(t[j], t[j + 8]);
+        r[2 * j + 1] = _mm_unpackhi_epi64(t[j], t[j + 8]);
+    }
+    for (int i = 0; i < 16; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * outStride), r[i]);
+}
+#endif
+
 void transpose(const std::uint8_t* in, std::ptrdiff_t inStride, std::uint8_t* out, std::ptrdiff_t outStride, int width,
                int height)
 {
+    int fullHeight = 0, fullWidth = 0;
+#if defined(__SSE2__)
+    // Whole 16 x 16 blocks in registers; the right and bottom rests one byte at a time.
+    fullHeight = height - height % 16;
+    fullWidth = width - width % 16;
+    for (int y0 = 0; y0 < fullHeight; y0 += 16)
+        for (int x0 = 0; x0 < fullWidth; x0 += 16)
+            transposeBlock16(in + y0 * inStride + x0, inStride, out + x0 * outStride + y0, outStride);
+#endif
+    for (int y = 0; y < fullHeight; ++y)
+        for (int x = fullWidth; x < width; ++x)
+            out[x * outStride + y] = in[y * inStride + x];
     constexpr int Tile = 32;
-    for (int y0 = 0; y0 < height; y0 += Tile)
+    for (int y0 = fullHeight; y0 < height; y0 += Tile)
         for (int x0 = 0; x0 < width; x0 += Tile)
             for (int y = y0; y < std::min(y0 + Tile, height); ++y)
                 for (int x = x0; x < std::min(x0 + Tile, width); ++x)

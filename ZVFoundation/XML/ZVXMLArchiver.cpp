@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstddef>
 #include <mutex>
 #include <stdexcept>
 
@@ -20,31 +21,39 @@ using platform::Value;
 namespace numbertext = platform::numbertext;
 
 // The format's names as views whose lengths the compiler counts (a view made from a
-// character array at run time searches the array for its end on every call).
+// character array at run time searches the array for its end on every call). The length
+// is the array's own: Qt's array constructor looks for the terminator, which the
+// sanitizers' pointer checks keep from being a constant expression.
 namespace names {
-constexpr QByteArrayView ArrayElement{zvxml::ArrayElement};
-constexpr QByteArrayView EscapedValueAttribute{zvxml::EscapedValueAttribute};
-constexpr QByteArrayView HAttribute{zvxml::HAttribute};
-constexpr QByteArrayView IndexElement{zvxml::IndexElement};
-constexpr QByteArrayView IndexPathElement{zvxml::IndexPathElement};
-constexpr QByteArrayView NullElement{zvxml::NullElement};
-constexpr QByteArrayView NumberAttribute{zvxml::NumberAttribute};
-constexpr QByteArrayView NumberElement{zvxml::NumberElement};
-constexpr QByteArrayView ObjectRefElement{zvxml::ObjectRefElement};
-constexpr QByteArrayView OidAttribute{zvxml::OidAttribute};
-constexpr QByteArrayView PointElement{zvxml::PointElement};
-constexpr QByteArrayView PropertyKeyElement{zvxml::PropertyKeyElement};
-constexpr QByteArrayView PropertyMapElement{zvxml::PropertyMapElement};
-constexpr QByteArrayView RectElement{zvxml::RectElement};
-constexpr QByteArrayView SizeElement{zvxml::SizeElement};
-constexpr QByteArrayView StringElement{zvxml::StringElement};
-constexpr QByteArrayView TypeAttribute{zvxml::TypeAttribute};
-constexpr QByteArrayView ValueAttribute{zvxml::ValueAttribute};
-constexpr QByteArrayView ValueElement{zvxml::ValueElement};
-constexpr QByteArrayView VersionAttribute{zvxml::VersionAttribute};
-constexpr QByteArrayView WAttribute{zvxml::WAttribute};
-constexpr QByteArrayView XAttribute{zvxml::XAttribute};
-constexpr QByteArrayView YAttribute{zvxml::YAttribute};
+template <std::size_t N>
+constexpr QByteArrayView view(const char (&name)[N])
+{
+    return QByteArrayView(name, qsizetype(N - 1));
+}
+
+constexpr QByteArrayView ArrayElement = view(zvxml::ArrayElement);
+constexpr QByteArrayView EscapedValueAttribute = view(zvxml::EscapedValueAttribute);
+constexpr QByteArrayView HAttribute = view(zvxml::HAttribute);
+constexpr QByteArrayView IndexElement = view(zvxml::IndexElement);
+constexpr QByteArrayView IndexPathElement = view(zvxml::IndexPathElement);
+constexpr QByteArrayView NullElement = view(zvxml::NullElement);
+constexpr QByteArrayView NumberAttribute = view(zvxml::NumberAttribute);
+constexpr QByteArrayView NumberElement = view(zvxml::NumberElement);
+constexpr QByteArrayView ObjectRefElement = view(zvxml::ObjectRefElement);
+constexpr QByteArrayView OidAttribute = view(zvxml::OidAttribute);
+constexpr QByteArrayView PointElement = view(zvxml::PointElement);
+constexpr QByteArrayView PropertyKeyElement = view(zvxml::PropertyKeyElement);
+constexpr QByteArrayView PropertyMapElement = view(zvxml::PropertyMapElement);
+constexpr QByteArrayView RectElement = view(zvxml::RectElement);
+constexpr QByteArrayView SizeElement = view(zvxml::SizeElement);
+constexpr QByteArrayView StringElement = view(zvxml::StringElement);
+constexpr QByteArrayView TypeAttribute = view(zvxml::TypeAttribute);
+constexpr QByteArrayView ValueAttribute = view(zvxml::ValueAttribute);
+constexpr QByteArrayView ValueElement = view(zvxml::ValueElement);
+constexpr QByteArrayView VersionAttribute = view(zvxml::VersionAttribute);
+constexpr QByteArrayView WAttribute = view(zvxml::WAttribute);
+constexpr QByteArrayView XAttribute = view(zvxml::XAttribute);
+constexpr QByteArrayView YAttribute = view(zvxml::YAttribute);
 }  // namespace names
 
 namespace {

@@ -371,8 +371,7 @@ int compareAll(int pages, int rounds, const QString& out)
                     std::exit(1);
             }},
             {[] {}, [&] {
-                 // Into nothing: the replayed file embeds every page's pictures again (300 MB
-                 // for 200 pages) where ours shares them, and the disk is shared.
+                 // Into nothing: the disk is shared, and the floor need not keep its file.
                  if (!tfbench::replayPagesIntoPDF(recordings, comic->pageRect().size, QStringLiteral("/dev/null")))
                      std::exit(1);
              }});

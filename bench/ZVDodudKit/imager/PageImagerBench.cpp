@@ -115,12 +115,14 @@ void BM_ImagerPagePDF(benchmark::State& state)
     }
 }
 
-// The same drawing, recorded once through the imager's own drawing-context answers.
+// The same drawing, recorded once through the imager's own drawing-context answers, as
+// it draws into a PDF (text as text, pictures unpadded and named, not for the screen).
 const platform::RecordingContext& pageRecording()
 {
     static const std::unique_ptr<platform::RecordingContext> recording = [] {
         const Comic& c = comic();
         auto r = platform::RecordingContext::create(c.frame, true);
+        r->setRecordsForPDF(true);
         HVPageImager imager(c.frame, c.dodud);
         imager.setPage(c.dodud->pages().front());
         imager.drawRect(c.frame, *r);
@@ -153,6 +155,7 @@ void BM_PageDrawingRecorded(benchmark::State& state)
     imager.setPage(c.dodud->pages().front());
     for (auto _ : state) {
         auto recording = platform::RecordingContext::create(c.frame, true);
+        recording->setRecordsForPDF(true);
         imager.drawRect(c.frame, *recording);
         benchmark::DoNotOptimize(recording);
     }
@@ -178,8 +181,13 @@ bool sameWork()
         }
     }
     const QByteArray pdf = imager.dataWithPDFInsideRect(c.frame, c.dodud->pages().front());
-    std::printf("standard comic: %zu pages, icons of %g x %g pixels; one page's PDF %lld bytes\n",
-                c.dodud->pages().size(), c.icon.size.width, c.icon.size.height, static_cast<long long>(pdf.size()));
+    auto replayed = platform::PDFContext::createForData(Rect(0, 0, c.frame.size.width, c.frame.size.height), true);
+    replayed->beginPage();
+    pageRecording().replay(*replayed);
+    replayed->close();
+    std::printf("standard comic: %zu pages, icons of %g x %g pixels; one page's PDF %lld bytes (replayed: %lld)\n",
+                c.dodud->pages().size(), c.icon.size.width, c.icon.size.height, static_cast<long long>(pdf.size()),
+                static_cast<long long>(replayed->data().size()));
     return !pdf.isEmpty();
 }
 

@@ -99,7 +99,7 @@ PageRecordings recordPages(const std::shared_ptr<Dodud>& comic)
     PageRecordings recordings;
     for (const auto& p : comic->pages()) {
         auto recording = platform::RecordingContext::create(page, true);
-        recording->setKeepsTextAsText(true);
+        recording->setRecordsForPDF(true);
         {
             platform::GraphicsContext::CurrentScope scope(recording.get());
             view.setCurrentPage(p);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The floors the exports of the standard comic are measured against (bench/README.md):
-//   - PDF: our drawing of every page, recorded once (text kept as text), replayed into a
-//     cairo PDF file;
+//   - PDF: our drawing of every page, recorded once for PDF (text kept as text, pictures
+//     named for sharing), replayed into a cairo PDF file;
 //   - EPUB and CBZ: the exporter's own rendering and encoding of the pages (same format,
 //     quality and resolution) written as files with the book's texts, then `zip -X -9` of
 //     them (the book's "mimetype" stored first with -0).

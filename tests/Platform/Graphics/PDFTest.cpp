@@ -435,3 +435,58 @@ TEST(RecordingContext, UnboundedRecordingsAndPicturesChangedAfterwards)
         EXPECT_EQ(log.lines().size(), 1);
     }
 }
+
+TEST(RecordingContext, RecordedForPDFWritesWhatDrawingIntoThePDFWrites)
+{
+    QImage photo(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) % 256));
+
+    // The same picture on two pages, drawn directly and through recordings of each page.
+    auto write = [&](bool recorded, bool forPDF, const QString& name) {
+        auto pdf = PDFContext::createForData(Rect(0, 0, 40, 30));
+        for (int page = 0; page < 2; ++page) {
+            pdf->beginPage();
+            auto recording = RecordingContext::create(Rect(0, 0, 40, 30));
+            recording->setRecordsForPDF(forPDF);
+            GraphicsContext& target = recorded ? static_cast<GraphicsContext&>(*recording) : *pdf;
+            target.setInterpolationQuality(InterpolationQuality::None);
+            target.drawImage(Rect(0, 0, 40, 30), photo);
+            if (recorded)
+                recording->replay(*pdf);
+            pdf->endPage();
+        }
+        EXPECT_TRUE(pdf->close());
+        const QString path = writeTemporaryFile(name, pdf->data());
+        expectValidPDF(path);
+        return path;
+    };
+    const QString direct = write(false, false, QStringLiteral("direct.pdf"));
+    const QString forPDF = write(true, true, QStringLiteral("recorded-for-pdf.pdf"));
+    const QString forScreen = write(true, false, QStringLiteral("recorded-for-screen.pdf"));
+
+    // Shared as the direct drawing shares it; a recording for the screen pads every draw
+    // into an image of its own.
+    const std::vector<int> directObjects = imageObjects(direct), forPDFObjects = imageObjects(forPDF);
+    ASSERT_EQ(forPDFObjects.size(), 2u);
+    EXPECT_EQ(forPDFObjects[0], forPDFObjects[1]);
+    ASSERT_EQ(directObjects.size(), 2u);
+    EXPECT_EQ(directObjects[0], directObjects[1]);
+    const std::vector<int> forScreenObjects = imageObjects(forScreen);
+    ASSERT_EQ(forScreenObjects.size(), 2u);
+    EXPECT_NE(forScreenObjects[0], forScreenObjects[1]);
+
+    auto directDocument = PDFDocument::createWithFile(direct);
+    auto recordedDocument = PDFDocument::createWithFile(forPDF);
+    ASSERT_TRUE(directDocument && recordedDocument);
+    for (int page = 0; page < 2; ++page)
+        EXPECT_EQ(render(*directDocument, page)->image(), render(*recordedDocument, page)->image());
+
+    auto recording = RecordingContext::create(Rect(0, 0, 10, 10));
+    EXPECT_TRUE(recording->isDrawingToScreen());
+    EXPECT_FALSE(recording->keepsTextAsText());
+    recording->setRecordsForPDF(true);
+    EXPECT_FALSE(recording->isDrawingToScreen());
+    EXPECT_TRUE(recording->keepsTextAsText());
+}

@@ -2,7 +2,8 @@
 //
 // Ours: the PDF exporter writing the standard comic (every page, no fixed picture
 // resolution) into a file. Peer: the same pages drawn once, untimed, into recordings
-// (cairo recording surfaces, text kept as text), then replayed into a PDF file: what
+// (cairo recording surfaces drawn as for a PDF: text kept as text, pictures unpadded and
+// named for sharing), then replayed into a PDF file: what
 // cairo's PDF surface costs for the same drawing. Rounds alternate which side runs
 // first; min and median of each side and of the ratio ours / peer are printed (goal at
 // most 1.2).
@@ -32,9 +33,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,24 +77,34 @@ double replayPages(const tfbench::PageRecordings& recordings, platform::Size siz
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-long peakResidentKiB()
+long statusKiB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
+// Prints: the peak of making the comic, the resident set before the export (what making
+// it freed handed back), and the peak during the export (reset through
+// /proc/self/clear_refs first), all in KiB.
 int rssChild(int pages, bool drawOnly)
 {
     tfbench::StandardComicOptions options;
     options.pageCount = pages;
     const std::shared_ptr<Dodud> comic = tfbench::makeStandardComic(options);
-    const long before = peakResidentKiB();
+    const long making = statusKiB("VmHWM:");
+    ::malloc_trim(0);
+    const long before = statusKiB("VmRSS:");
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
+        std::fprintf(stderr, "cannot reset the peak (/proc/self/clear_refs)\n");
+        return 1;
+    }
+    clear.close();
     QTemporaryDir dir;
     if (drawOnly) {
         // The drawing alone, each page into a recording that is dropped at once.
@@ -107,7 +121,7 @@ int rssChild(int pages, bool drawOnly)
     } else {
         exportComic(comic, dir.filePath(QStringLiteral("rss.pdf")));
     }
-    std::printf("%ld %ld\n", before, peakResidentKiB());
+    std::printf("%ld %ld %ld\n", making, before, statusKiB("VmHWM:"));
     return 0;
 }
 
@@ -164,8 +178,9 @@ int main(int argc, char** argv)
                     QFileInfo(ours).size(), QFileInfo(peer).size(), QFileInfo(compact).size(),
                     100.0 * double(QFileInfo(compact).size()) / double(QFileInfo(ours).size()));
 
-    // Peak memory in fresh processes.
-    long peaks[2] = {0, 0};
+    // Peak memory in fresh processes: the whole process's, and the export's rise over the
+    // comic it exports (the comic itself grows with its pages; the export should not).
+    long peaks[2] = {0, 0}, rises[2] = {0, 0};
     const int counts[2] = {50, 200};
     for (int i = 0; i < 2; ++i) {
         QProcess child;
@@ -175,11 +190,16 @@ int main(int argc, char** argv)
             continue;
         }
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        peaks[i] = figures.value(1).toLong();
-        std::printf("peak RSS, %d pages: %ld KiB (%ld KiB after making the comic)\n", counts[i], peaks[i],
-                    figures.value(0).toLong());
+        const long making = figures.value(0).toLong(), before = figures.value(1).toLong(),
+                   during = figures.value(2).toLong();
+        peaks[i] = std::max(making, during);
+        rises[i] = during - before;
+        std::printf("%d pages: peak RSS %ld KiB (making the comic %ld KiB); resident before the export %ld KiB, "
+                    "peak during it %ld KiB, rise %ld KiB\n",
+                    counts[i], peaks[i], making, before, during, rises[i]);
     }
     if (peaks[0] > 0 && peaks[1] > 0)
-        std::printf("peak RSS 200 / 50 pages: %.3f (goal within 10 %%)\n", double(peaks[1]) / double(peaks[0]));
+        std::printf("200 / 50 pages: peak RSS %.3f, the export's rise %.3f (goal within 10 %%)\n",
+                    double(peaks[1]) / double(peaks[0]), double(rises[1]) / double(std::max(1L, rises[0])));
     return 0;
 }
