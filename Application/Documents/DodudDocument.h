@@ -13,6 +13,7 @@
 // Main thread only.
 
 #include <Application/Documents/Files/PackageWriter.h>
+#include <Application/Documents/Files/ThumbnailCacheEntry.h>
 #include <Application/Documents/Window/DocumentQuestion.h>
 #include <Application/Documents/detail/DirtyPageList.h>
 
@@ -289,4 +290,9 @@ private:
     double m_saveProgressMaximum = 0;
     // The icon of the archive being saved, written to the thumbnail cache after the swap.
     QImage m_pendingArchiveIcon;
+    // The last archive icon, the Quick Look image it was drawn from and its encoded
+    // sizes: a save whose Quick Look image did not change draws and encodes nothing again.
+    QByteArray m_archiveIconSource;
+    QImage m_archiveIcon;
+    ToonfoldDocuments::ThumbnailCacheEntry::EncodedIcon m_archiveIconEncoded;
 };

@@ -20,6 +20,7 @@
 #include <Platform/Graphics/BitmapContext.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -215,8 +216,15 @@ bool DodudDocument::_saveArchiveToPath(const QString& path, platform::Error* err
     const bool ok = archiveFolder(temporary, path, TFArchiveUTIType, error);
     // The icon is drawn now, from the package; it reaches the thumbnail cache once the
     // file is in its place.
-    if (ok && m_dodud)
-        m_pendingArchiveIcon = _iconForArchiveUsingPath(temporary);
+    if (ok && m_dodud) {
+        QFile quickLook(QDir(temporary).filePath(QStringLiteral("QuickLook/Thumbnail.png")));
+        const QByteArray source = quickLook.open(QIODevice::ReadOnly) ? quickLook.readAll() : QByteArray();
+        if (source.isEmpty() || source != m_archiveIconSource) {
+            m_archiveIcon = _iconForArchiveUsingPath(temporary);
+            m_archiveIconSource = m_archiveIcon.isNull() ? QByteArray() : source;
+        }
+        m_pendingArchiveIcon = m_archiveIcon;
+    }
     ZV_INFO(QStringLiteral("Cleaning up temp storage..."));
     return ok;
 }
@@ -297,5 +305,5 @@ void DodudDocument::didSaveToURL(const QUrl& url, const QString& type, SaveOpera
     if (icon.isNull() || UTIFromTypeName(type) != TFArchiveUTIType || !url.isLocalFile())
         return;
     // As the icon's result always was, a thumbnail that cannot be written is no failure.
-    ThumbnailCacheEntry::writeEntriesForFile(url.toLocalFile(), mimeTypeOf(TFArchiveUTIType), icon);
+    ThumbnailCacheEntry::writeEntriesForFile(url.toLocalFile(), mimeTypeOf(TFArchiveUTIType), icon, &m_archiveIconEncoded);
 }

@@ -230,11 +230,17 @@ bool PackageWriter::addQuickLookThumbnailToPath(const Source& source, const QStr
     // The first page is as it was at the last save: its thumbnail is the same picture
     // and it is not waiting for a new one.
     const QString last = inLastPackage(source, QuickLookFolderName, QuickLookFileName);
-    if (first && source.memo && first->thumbnail() && source.memo->quickLookThumbnail.lock() == first->thumbnail()
-        && !isDirty(source, first) && isPlainFile(last)
+    const bool unchanged = first && source.memo && first->thumbnail()
+        && source.memo->quickLookThumbnail.lock() == first->thumbnail() && !isDirty(source, first);
+    if (unchanged && isPlainFile(last)
         && ::link(QFile::encodeName(last).constData(), QFile::encodeName(destination).constData()) == 0)
         return true;
-    return writePicture(PageThumbnails::quickLookPNG(*source.thumbnailer, first), destination, error);
+    if (unchanged && !source.memo->quickLookPNG.isEmpty())
+        return writePicture(source.memo->quickLookPNG, destination, error);
+    const QByteArray png = PageThumbnails::quickLookPNG(*source.thumbnailer, first);
+    if (source.memo)
+        source.memo->quickLookPNG = png;
+    return writePicture(png, destination, error);
 }
 
 bool PackageWriter::saveThumbnail(const Source& source, const std::shared_ptr<Page>& page, bool dirty, const QString& name,
@@ -257,6 +263,12 @@ bool PackageWriter::saveThumbnail(const Source& source, const std::shared_ptr<Pa
             same->insert(name, *it);
             return true;
         }
+    }
+    // An archive's package lives only until it is packed, and nothing writes into a file
+    // of the working storage (a new thumbnail is a new file): it may share that file.
+    if (isWorkingFile && source.isArchive && last.isEmpty() && link(workingFile, packageFile)) {
+        same->insert(name, {stampOf(workingFile), stampOf(packageFile)});
+        return true;
     }
     const QByteArray jpeg = isWorkingFile ? readFile(workingFile) : PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
     if (!workingFile.isEmpty() && !isWorkingFile) {

@@ -37,6 +37,9 @@ public:
     // did not change takes the last package's image instead of rendering it again.
     struct Memo {
         std::weak_ptr<ZVImage> quickLookThumbnail;
+        // The Quick Look image that save wrote, for a package that has no last package
+        // beside it to link from (an archive's, written into a fresh folder each time).
+        QByteArray quickLookPNG;
         // A file as it stood when it was written or linked: same file system, file,
         // size and modification time. Writers never write into a file that a package
         // may share: they put a new file in its place, which changes these.

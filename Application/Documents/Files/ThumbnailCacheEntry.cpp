@@ -111,6 +111,11 @@ QByteArray ThumbnailCacheEntry::PNGWithTextChunks(const QImage& image, const QLi
     // save of 50 pages; the cache is the desktop's, and a third larger files cost it less.
     if (!image.save(&buffer, "PNG", kPNGQuality))
         return QByteArray();
+    return withTextChunks(std::move(png), texts);
+}
+
+QByteArray ThumbnailCacheEntry::withTextChunks(QByteArray png, const QList<std::pair<QByteArray, QByteArray>>& texts)
+{
     // The signature (8 bytes) and the header chunk (25 bytes) come first; the texts go
     // right after the header, as tEXt chunks (Latin-1 keys and values, the URI percent-
     // encoded), where every reader of the cache looks.
@@ -124,7 +129,8 @@ QByteArray ThumbnailCacheEntry::PNGWithTextChunks(const QImage& image, const QLi
     return png;
 }
 
-bool ThumbnailCacheEntry::writeEntriesForFile(const QString& path, const QString& mimeType, const QImage& icon)
+bool ThumbnailCacheEntry::writeEntriesForFile(const QString& path, const QString& mimeType, const QImage& icon,
+                                              EncodedIcon* encoded)
 {
     struct stat info {};
     if (icon.isNull() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -137,6 +143,11 @@ bool ThumbnailCacheEntry::writeEntriesForFile(const QString& path, const QString
         {"Thumb::Mimetype", mimeType.toLatin1()},
     };
     const QString name = fileNameForURI(uri);
+    EncodedIcon own;
+    if (!encoded)
+        encoded = &own;
+    if (encoded->iconKey != icon.cacheKey())
+        *encoded = EncodedIcon{icon.cacheKey(), {}, {}};
     bool ok = true;
     for (const Size& size : kSizes) {
         const QString folder = QDir(thumbnailsFolder()).filePath(QLatin1String(size.folder));
@@ -145,10 +156,14 @@ bool ThumbnailCacheEntry::writeEntriesForFile(const QString& path, const QString
             ok = false;
             continue;
         }
-        const QImage scaled = icon.width() == size.pixels && icon.height() == size.pixels
-                                  ? icon
-                                  : icon.scaled(size.pixels, size.pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const QByteArray png = PNGWithTextChunks(scaled.convertToFormat(QImage::Format_ARGB32), texts);
+        QByteArray* bare = size.pixels == kSizes[0].pixels ? &encoded->extraLarge : &encoded->large;
+        if (bare->isEmpty()) {
+            const QImage scaled = icon.width() == size.pixels && icon.height() == size.pixels
+                                      ? icon
+                                      : icon.scaled(size.pixels, size.pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            *bare = PNGWithTextChunks(scaled.convertToFormat(QImage::Format_ARGB32), {});
+        }
+        const QByteArray png = withTextChunks(*bare, texts);
         if (png.isEmpty() || !writeAtomically(QDir(folder).filePath(name), png)) {
             ZV_WARN(QStringLiteral("couldn't write the thumbnail of %1 into %2").arg(path, folder));
             ok = false;

@@ -27,12 +27,24 @@ public:
     // The entry's file name: the MD5 of the URI in hexadecimal, ".png".
     static QString fileNameForURI(const QByteArray& uri);
 
+    // The two sizes of one icon as PNG, before the text chunks: a document saving the
+    // same icon again (an unchanged first page) writes these instead of encoding anew.
+    struct EncodedIcon {
+        qint64 iconKey = 0;   // QImage::cacheKey of the icon they were made from
+        QByteArray large, extraLarge;
+    };
+
     // Writes both sizes of `icon` for the file as it is on disk now. False when either
     // could not be written (the file is not there, a folder cannot be made, ...).
-    static bool writeEntriesForFile(const QString& path, const QString& mimeType, const QImage& icon);
+    // `encoded`, when given, is used when it was made from this icon and updated otherwise.
+    static bool writeEntriesForFile(const QString& path, const QString& mimeType, const QImage& icon,
+                                    EncodedIcon* encoded = nullptr);
 
     // The PNG bytes of `image` with the entry's text chunks after its header.
     static QByteArray PNGWithTextChunks(const QImage& image, const QList<std::pair<QByteArray, QByteArray>>& texts);
+    // The same for PNG bytes made already: the chunks go in after the header. Empty when
+    // `png` has no header.
+    static QByteArray withTextChunks(QByteArray png, const QList<std::pair<QByteArray, QByteArray>>& texts);
 };
 
 }  // namespace ToonfoldDocuments

@@ -15,6 +15,8 @@
 #include <tests/support/ToolRun.h>
 #include <tests/support/ZVLoggingLevelScope.h>
 
+#include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Script/Script.h>
 #include <ZVFoundation/Archive/ZVTarchive.h>
@@ -176,6 +178,44 @@ TEST_F(ArchiveTest, TheSampleArchiveAndItsThumbnail)
     EXPECT_EQ(qAlpha(icon.pixel(2, 256)), 0);
     EXPECT_EQ(qAlpha(icon.pixel(256, 256)), 255);
     icon.save(tftest::contactSheetPath(QStringLiteral("archive-thumbnail.png")));
+}
+
+// Saving again: the entries follow the file (its new size and time) while an unchanged
+// first page keeps its picture, taken from the last save; a changed one gets a new one.
+TEST_F(ArchiveTest, SavingAgainKeepsTheEntriesCurrent)
+{
+    auto document = documentWith(3);
+    const QString archive = in(QStringLiteral("again.dodud"));
+    platform::Error error;
+    ASSERT_TRUE(saveAs(*document, archive, TFArchiveUTIType, &error)) << error.localizedFailureReason().toStdString();
+    const QByteArray uri = QUrl::fromLocalFile(archive).toEncoded();
+    const QString entry = in(QStringLiteral("xdg-cache/thumbnails/x-large/"))
+        + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");
+    const QImage first(entry);
+    ASSERT_FALSE(first.isNull());
+    const auto expectCurrent = [&](const char* when) {
+        SCOPED_TRACE(when);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &info), 0);
+        const QMap<QString, QString> texts = pngTexts(entry);
+        EXPECT_EQ(texts.value(QStringLiteral("Thumb::MTime")), QString::number(info.st_mtim.tv_sec));
+        EXPECT_EQ(texts.value(QStringLiteral("Thumb::Size")), QString::number(info.st_size));
+    };
+
+    // The script grows: another file size, the same first page.
+    document->setScriptData(QByteArray("{\\rtf1\\ansi PAGE 1 and a much longer script than before}"));
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(archive), TFArchiveUTIType, platform::Document::SaveOperation::Save, &error))
+        << error.localizedFailureReason().toStdString();
+    expectCurrent("unchanged first page");
+    EXPECT_TRUE(QImage(entry) == first);
+
+    const std::shared_ptr<Page> page = document->dodud()->pages().front();
+    document->dodud()->removeElementsFromOwners(Element::ElementList(page->elements()));
+    document->markDirtyPagesFrom(0, 1);
+    ASSERT_TRUE(document->saveToURL(QUrl::fromLocalFile(archive), TFArchiveUTIType, platform::Document::SaveOperation::Save, &error))
+        << error.localizedFailureReason().toStdString();
+    expectCurrent("emptied first page");
+    EXPECT_FALSE(QImage(entry) == first) << "the icon shows the page as it is now";
 }
 
 // A 10-page save: the bar's maximum is twice the page count, the thumbnails fill the
