@@ -890,12 +890,21 @@ void removeExtracted(const QString& destination, const QStringList& before)
 bool ZVTarchive::archivePath(const QString& path, const QString& toPath, ZVTarchiveDelegate* progressDelegate,
                              ProgressSelector progressSelector, platform::Error* error)
 {
+    std::function<void(double)> progress;
+    if (progressDelegate && progressSelector)
+        progress = [&](double fraction) { (progressDelegate->*progressSelector)(nullptr, fraction); };
+    return archivePathWithProgress(path, toPath, progress, error);
+}
+
+bool ZVTarchive::archivePathWithProgress(const QString& path, const QString& toPath, const std::function<void(double)>& progress,
+                                         platform::Error* error)
+{
     WriteRequest request;
     request.sourcePath = path;
     request.destinationPath = toPath;
-    const bool answers = progressDelegate && progressSelector;
+    const bool answers = bool(progress);
     if (answers)
-        request.progress = [&](float fraction) { (progressDelegate->*progressSelector)(nullptr, fraction); };
+        request.progress = [&](float fraction) { progress(fraction); };
 
     const Outcome outcome = write_archive(request);
     switch (outcome.stop) {
@@ -910,7 +919,7 @@ bool ZVTarchive::archivePath(const QString& path, const QString& toPath, ZVTarch
     }
     // The document finishes its save on 1.0, so it comes after a failure too.
     if (answers)
-        (progressDelegate->*progressSelector)(nullptr, 1.0);
+        progress(1.0);
     if (outcome.stop != Stop::None) {
         platform::setError(error, packingError(outcome, toPath));
         return false;

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -32,15 +33,23 @@ public:
     static bool archivePath(const QString& path, const QString& toPath, ZVTarchiveDelegate* progressDelegate,
                             ProgressSelector progressSelector, platform::Error* error = nullptr);
 
-    // The same with a progress message of the delegate's own class.
+    // The same with a progress message of the delegate's own class, called on the
+    // delegate as that class: through the base's member pointer, a delegate with several
+    // bases gets a call the undefined-behaviour sanitizer refuses.
     template <class Delegate>
         requires std::is_base_of_v<ZVTarchiveDelegate, Delegate>
     static bool archivePath(const QString& path, const QString& toPath, Delegate* progressDelegate,
                             void (Delegate::*progressSelector)(ZVTarchive*, double), platform::Error* error = nullptr)
     {
-        return archivePath(path, toPath, static_cast<ZVTarchiveDelegate*>(progressDelegate),
-                           static_cast<ProgressSelector>(progressSelector), error);
+        std::function<void(double)> progress;
+        if (progressDelegate && progressSelector)
+            progress = [progressDelegate, progressSelector](double fraction) { (progressDelegate->*progressSelector)(nullptr, fraction); };
+        return archivePathWithProgress(path, toPath, progress, error);
     }
+
+    // The same with the progress as a function (none when empty).
+    static bool archivePathWithProgress(const QString& path, const QString& toPath, const std::function<void(double)>& progress,
+                                        platform::Error* error = nullptr);
 
     // Extracts the archive file `path` into the existing folder `toPath`, replacing
     // items of the same names. True when the archive was extracted, or when the archive
