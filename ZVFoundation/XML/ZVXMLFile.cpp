@@ -3,12 +3,14 @@
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Additions/NSString+ZVAdditions.h>
 #include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVFoundation/XML/detail/GzipMember.h>
+
+#include <libdeflate.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -117,25 +119,7 @@ bool inflateSingleMember(const QByteArray& raw, qint64 maximumSize, QByteArray* 
     const auto byte = [&raw](qsizetype i) { return quint32(quint8(raw[i])); };
     const qsizetype end = raw.size();
     const qint64 size = qint64(byte(end - 4) | byte(end - 3) << 8 | byte(end - 2) << 16 | byte(end - 1) << 24);
-    // Deflate expands at most about 1032 to 1: a larger size is a lie or a wrap.
-    if (size > maximumSize || size > 1032 * qint64(raw.size()))
-        return false;
-    struct Decompressor {
-        libdeflate_decompressor* p = libdeflate_alloc_decompressor();
-        ~Decompressor() { libdeflate_free_decompressor(p); }
-    };
-    thread_local Decompressor decompressor;
-    if (!decompressor.p)
-        return false;
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    size_t consumed = 0, produced = 0;
-    if (libdeflate_gzip_decompress_ex(decompressor.p, raw.constData(), size_t(raw.size()), out.data(), size_t(out.size()), &consumed,
-                                      &produced)
-            != LIBDEFLATE_SUCCESS
-        || consumed != size_t(raw.size()) || produced != size_t(size))
-        return false;
-    *text = std::move(out);
-    return true;
+    return size <= maximumSize && ZVFoundation::inflateGzipMember(raw, size, text);
 }
 
 bool writeAll(int fd, QByteArrayView bytes)

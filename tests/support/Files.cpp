@@ -1,6 +1,9 @@
 #include <tests/support/Files.h>
 
+#include <tests/support/ToolRun.h>
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -44,6 +47,23 @@ QString writeTemporaryFile(const QString& name, const QByteArray& bytes)
     const QString path = temporaryPath(name);
     writeFile(path, bytes);
     return path;
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray gunzipped(const QString& path)
+{
+    QByteArray out;
+    EXPECT_TRUE(ranSuccessfully(runTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), path}), &out)) << path.toStdString();
+    return out;
 }
 
 }  // namespace tftest

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace tftest {
 
@@ -17,5 +18,10 @@ QByteArray readFile(const QString& path);
 QString temporaryPath(const QString& name);
 // Writes the bytes to temporaryPath(name) and answers that path.
 QString writeTemporaryFile(const QString& name, const QByteArray& bytes);
+
+// Every file below the folder (hidden ones too), as paths relative to it, sorted.
+QStringList filesBelow(const QString& folder);
+// The gzip file inflated by `gzip -dc` (a test failure recorded when that fails).
+QByteArray gunzipped(const QString& path);
 
 }  // namespace tftest

@@ -1,8 +1,9 @@
 #include <ZVFoundation/XML/detail/XMLTextStream.h>
 
+#include <ZVFoundation/XML/detail/GzipMember.h>
+
 #include <QFile>
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -108,22 +109,8 @@ struct XMLTextStream::Source {
         if (triedWhole)
             return !whole.isNull();
         triedWhole = true;
-        // Deflate expands at most about 1032 to 1: a larger length is a lie.
-        if (length > 1032 * qint64(raw.size()))
-            return false;
-        struct Decompressor {
-            libdeflate_decompressor* p = libdeflate_alloc_decompressor();
-            ~Decompressor() { libdeflate_free_decompressor(p); }
-        };
-        thread_local Decompressor decompressor;
-        if (!decompressor.p)
-            return false;
-        QByteArray text(qsizetype(length), Qt::Uninitialized);
-        size_t consumed = 0, produced = 0;
-        if (libdeflate_gzip_decompress_ex(decompressor.p, raw.constData(), size_t(raw.size()), text.data(), size_t(text.size()),
-                                          &consumed, &produced)
-                != LIBDEFLATE_SUCCESS
-            || consumed != size_t(raw.size()) || produced != size_t(length))
+        QByteArray text;
+        if (!inflateGzipMember(raw, length, &text))
             return false;
         whole = std::move(text);
         return true;

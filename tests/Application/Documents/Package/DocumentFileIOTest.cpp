@@ -57,23 +57,6 @@ public:
     QStringList calls;
 };
 
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-QByteArray inflated(const QString& path)
-{
-    QByteArray out;
-    EXPECT_TRUE(tftest::ranSuccessfully(tftest::runTool(u"gzip"_qs, {u"-dc"_qs, path}), &out)) << path.toStdString();
-    return out;
-}
-
 class DocumentFileIOTest : public modeltest::ModelTest {
 protected:
     void SetUp() override
@@ -260,7 +243,7 @@ TEST_F(DocumentFileIOTest, VersionsAndAScriptOnlyPackage)
         if (!document->dodud()) {
             // Saved again, it is a package of a script alone.
             ASSERT_TRUE(document->save(&error)) << error.localizedFailureReason().toStdString();
-            EXPECT_EQ(filesBelow(copy), (QStringList{u"Contents/PkgInfo"_qs, u"Info.plist"_qs, u"QuickLook/Thumbnail.png"_qs,
+            EXPECT_EQ(tftest::filesBelow(copy), (QStringList{u"Contents/PkgInfo"_qs, u"Info.plist"_qs, u"QuickLook/Thumbnail.png"_qs,
                                                      u"script.rtf"_qs, u"script.xml"_qs}));
         }
     }
@@ -335,15 +318,15 @@ TEST_F(DocumentFileIOTest, SaveThenReopenGivesTheSameComic)
     const QString once = in(u"once-more.toonfold"_qs);
     ASSERT_TRUE(third->saveToURL(QUrl::fromLocalFile(once), TFDocumentUTIType, platform::Document::SaveOperation::SaveTo, &error));
     const auto normalized = [](const QString& package) {
-        QString xml = QString::fromUtf8(inflated(package + u"/index.xml.gz"_qs));
+        QString xml = QString::fromUtf8(tftest::gunzipped(package + u"/index.xml.gz"_qs));
         xml.remove(QRegularExpression(u"<tf:revisionHistory>.*</tf:revisionHistory>"_qs));
         xml.remove(QRegularExpression(u"<tf:path><zv:string zva:string=\"[^\"]*\"/></tf:path>"_qs));
         return xml;
     };
     EXPECT_EQ(normalized(once), normalized(again));
-    const QStringList pictures = filesBelow(package + u"/Images"_qs);
+    const QStringList pictures = tftest::filesBelow(package + u"/Images"_qs);
     EXPECT_FALSE(pictures.isEmpty());
-    EXPECT_EQ(filesBelow(again + u"/Images"_qs), pictures);
+    EXPECT_EQ(tftest::filesBelow(again + u"/Images"_qs), pictures);
     for (const QString& picture : pictures)
         EXPECT_EQ(tftest::readFile(again + u"/Images/"_qs + picture), tftest::readFile(package + u"/Images/"_qs + picture))
             << picture.toStdString();

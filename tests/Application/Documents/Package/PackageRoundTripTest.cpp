@@ -55,16 +55,6 @@ std::shared_ptr<Dodud> standardComic(int pages)
     return tfbench::makeStandardComic(options);
 }
 
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 class PackageRoundTripTest : public modeltest::ModelTest {
 protected:
     // Saves the way a document saves: into a fresh folder beside the destination, swapped
@@ -124,7 +114,7 @@ TEST_F(PackageRoundTripTest, TheSamplePackageIsWhatThePeersExpect)
     ASSERT_TRUE(save(comic, package, &error)) << error.localizedFailureReason().toStdString();
     EXPECT_EQ(progress, (QStringList{u"max 6"_qs, FinalizingSaveText, u"sync"_qs}));
 
-    const QStringList files = filesBelow(package);
+    const QStringList files = tftest::filesBelow(package);
     for (const char* name : {"Contents/PkgInfo", "Info.plist", "script.rtf", "script.xml", "index.xml.gz", "QuickLook/Thumbnail.png",
                              "Thumbnails/Page-001.jpg", "Thumbnails/Page-006.jpg"})
         EXPECT_TRUE(files.contains(QLatin1StringView(name))) << name << "\n" << files.join(u'\n').toStdString();
@@ -180,7 +170,7 @@ TEST_F(PackageRoundTripTest, TheSamplePackageIsWhatThePeersExpect)
     // come out the same).
     const auto inodes = [&package] {
         QHash<QString, ino_t> found;
-        for (const QString& file : filesBelow(package)) {
+        for (const QString& file : tftest::filesBelow(package)) {
             struct stat st;
             ::stat(QFile::encodeName(package + u'/' + file).constData(), &st);
             found.insert(file, st.st_ino);
@@ -352,7 +342,7 @@ TEST_F(PackageRoundTripTest, HostilePackagesOpenSafely)
     ASSERT_TRUE(opened) << error.localizedFailureReason().toStdString();
     EXPECT_EQ(opened->dirtyPages, (QList<qint64>{0, 1, 2}));
     const QString working = openWorking.back()->path();
-    EXPECT_EQ(filesBelow(working + u"/Thumbnails"_qs), (QStringList{u"Page-003.jpg"_qs, u"TemplatePage-001.jpg"_qs}));
+    EXPECT_EQ(tftest::filesBelow(working + u"/Thumbnails"_qs), (QStringList{u"Page-003.jpg"_qs, u"TemplatePage-001.jpg"_qs}));
     for (const auto& page : opened->dodud->pages())
         EXPECT_TRUE(page->thumbnail() && page->thumbnail()->isValid()) << "repaired";
     EXPECT_EQ(tftest::readFile(u"/etc/passwd"_qs), passwd);
@@ -391,7 +381,7 @@ TEST_F(PackageRoundTripTest, AScriptOnlyPackage)
     const QString package = in(u"script.toonfold"_qs);
     platform::Error error;
     ASSERT_TRUE(PackageWriter::savePackageToPath(source, package, &error)) << error.localizedFailureReason().toStdString();
-    EXPECT_EQ(filesBelow(package), (QStringList{u"Contents/PkgInfo"_qs, u"Info.plist"_qs, u"QuickLook/Thumbnail.png"_qs,
+    EXPECT_EQ(tftest::filesBelow(package), (QStringList{u"Contents/PkgInfo"_qs, u"Info.plist"_qs, u"QuickLook/Thumbnail.png"_qs,
                                                 u"script.rtf"_qs, u"script.xml"_qs}));
     const auto info = Dodud::infoPListForPath(package);
     ASSERT_TRUE(info);

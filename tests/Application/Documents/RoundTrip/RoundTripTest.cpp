@@ -26,24 +26,6 @@ namespace {
 
 using namespace ToonfoldDocuments;
 
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-QByteArray inflated(const QString& path)
-{
-    QByteArray out;
-    EXPECT_TRUE(tftest::ranSuccessfully(tftest::runTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), path}), &out))
-        << path.toStdString();
-    return out;
-}
-
 // The index without the first entry of its revision history (an element of the list
 // "<tf:revisionHistory><zv:array>", up to its matching end); empty when there is none.
 QByteArray withoutNewestRevision(const QByteArray& xml)
@@ -122,8 +104,8 @@ protected:
     // The rule between two saves of packages, the second made from the first.
     void expectSecondSaveAddsOnlyARevision(const QString& a, const QString& b)
     {
-        const QStringList files = filesBelow(a);
-        EXPECT_EQ(filesBelow(b), files);
+        const QStringList files = tftest::filesBelow(a);
+        EXPECT_EQ(tftest::filesBelow(b), files);
         for (const QString& file : files) {
             if (file == QStringLiteral("index.xml.gz"))
                 continue;
@@ -132,8 +114,8 @@ protected:
         }
         if (!files.contains(QStringLiteral("index.xml.gz")))
             return;
-        const QByteArray first = inflated(a + QStringLiteral("/index.xml.gz"));
-        const QByteArray second = inflated(b + QStringLiteral("/index.xml.gz"));
+        const QByteArray first = tftest::gunzipped(a + QStringLiteral("/index.xml.gz"));
+        const QByteArray second = tftest::gunzipped(b + QStringLiteral("/index.xml.gz"));
         const QByteArray stripped = withoutNewestRevision(second);
         ASSERT_FALSE(stripped.isEmpty()) << "B has a revision entry";
         EXPECT_TRUE(stripped == first) << firstDifference(first, stripped);
