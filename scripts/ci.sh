@@ -28,10 +28,12 @@ stage_tests() { bash scripts/test.sh; }
 
 stage_layering() { python3 scripts/check-layering.py; }
 
-# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer: no benchmarks,
-# no precompiled-header variants of its own beyond the plain build's rules.
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer: the kits
+# instrumented, the tests' own objects those of the plain build (from the compiler cache),
+# no benchmarks.
 stage_asan() {
-  TF_BUILD_DIR=build-asan bash scripts/build.sh -DTOONFOLD_SANITIZE=address,undefined
+  TF_BUILD_DIR=build-asan bash scripts/build.sh -DTOONFOLD_SANITIZE=address,undefined \
+    -DTOONFOLD_SANITIZE_TEST_CODE=OFF
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600
 }

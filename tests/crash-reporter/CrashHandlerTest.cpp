@@ -3,6 +3,7 @@
 
 #include "LoopbackServer.h"
 #include <tests/support/Files.h>
+#include <tests/support/Sanitizers.h>
 #include "ReporterTestSupport.h"
 
 #include <QDateTime>
@@ -28,11 +29,7 @@ const QString kProbe = QStringLiteral(CRASH_PROBE_PATH);
 
 // Under AddressSanitizer the sanitizer's own handler, which ours hands the signal on to,
 // ends the program with a status instead of the signal.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizerEndsTheProgram = true;
-#else
-constexpr bool kSanitizerEndsTheProgram = false;
-#endif
+const bool kSanitizerEndsTheProgram = tftest::runsUnderAddressSanitizer();
 
 struct ProbeEnd {
     int signal = 0;   // the signal that ended it, or 0

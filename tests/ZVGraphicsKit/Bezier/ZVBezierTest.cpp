@@ -1,4 +1,5 @@
 #include <ZVGraphicsKit/Bezier/ZVBezier.h>
+#include <tests/support/Sanitizers.h>
 
 #include <gtest/gtest.h>
 
@@ -499,10 +500,8 @@ TEST(ZVBezier, DegenerateCoordinatesStayBounded)
     const Point p = huge.pointAtArcLength(float(length / 2), nullptr, &t);
     EXPECT_NEAR(t, 0.5, 0.01);
     EXPECT_NEAR(p.x, 5e11, 1e10);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int slowdown = 10;   // sanitized builds run this arithmetic about ten times slower
-#else
-    constexpr int slowdown = 1;
-#endif
+    // sanitized builds run this arithmetic about ten times slower
+    const int slowdown =
+        tftest::runsUnderAddressSanitizer() || tftest::runsUnderThreadSanitizer() ? 10 : 1;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5 * slowdown));
 }
