@@ -229,7 +229,8 @@ TEST_F(LegacyFolderTest, MarginsOfTheCaptionAndTheBalloon)
 // A read balloon's centre and size are the bounds of its parts' outlines as the merged
 // tails give them, to the last bit, though the open works them out without merging:
 // thought balloons of long and short tails (whose circles meet), one of two bubbles, a
-// speech balloon, a balloon clipped by its panel.
+// speech balloon, a balloon clipped by its panel. The tips lie off the merge's 0.01 grid,
+// so that circles not rebuilt on it would show.
 TEST_F(LegacyFolderTest, ReadBalloonsHaveTheGeometryOfTheirMergedParts)
 {
     const auto bubble = [](const QByteArray& id, const QByteArray& balloon, double x, double y, const char* type) {
@@ -247,13 +248,13 @@ TEST_F(LegacyFolderTest, ReadBalloonsHaveTheGeometryOfTheirMergedParts)
     };
     const QByteArray elements =
         "<element type=\"panel\" oid=\"c\" x=\"20\" y=\"20\" w=\"300\" h=\"300\"/>"
-        + bubble("b1", "B1", 330, 300, "thought") + balloon("B1") + tail("B1", 205.5, 250.25)
-        + bubble("b2", "B2", 40, 600, "thought") + balloon("B2") + tail("B2", 100, 655)
+        + bubble("b1", "B1", 330, 300, "thought") + balloon("B1") + tail("B1", 205.537, 250.291)
+        + bubble("b2", "B2", 40, 600, "thought") + balloon("B2") + tail("B2", 100.123, 655.877)
         + bubble("b3", "B3", 330, 560, "speech") + balloon("B3") + bubble("b4", "B3", 380, 470, "thought")
-        + tail("B3", 320, 450)
+        + tail("B3", 320.041, 450.063)
         + balloon("B4", "<setting name=\"clipSource\">c</setting><setting name=\"clip\">1</setting>")
-        + bubble("b5", "B4", 60, 60, "thought") + tail("B4", 40, 230) + bubble("b6", "B5", 100, 700, "speech") + balloon("B5")
-        + tail("B5", 330, 760);
+        + bubble("b5", "B4", 60, 60, "thought") + tail("B4", 40.219, 230.457) + bubble("b6", "B5", 100, 700, "speech") + balloon("B5")
+        + tail("B5", 330.313, 760.771);
     const Opened opened = openXML(comic(page(elements)));
     ASSERT_TRUE(opened.dodud);
     const auto balloons = all<Balloon>(*opened.dodud);
