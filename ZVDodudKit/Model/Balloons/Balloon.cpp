@@ -519,6 +519,18 @@ std::shared_ptr<ZVBezierPath> Balloon::outlinePathSimple(bool simple) const
     return path;
 }
 
+std::shared_ptr<ZVBezierPath> Balloon::outlinePathForBounds() const
+{
+    std::shared_ptr<ZVBezierPath> path;
+    if (const std::shared_ptr<Bubble> primary = primaryBubble())
+        path = primary->pathAsType(_type, tailType(), false, true);
+    if (!path)
+        path = ZVBezierPath::bezierPath();
+    path->appendBezierPath(*otherBubblesAndTailsOutlinesMerged(false));
+    unrotate(*path, angle());
+    return path;
+}
+
 std::vector<std::uint64_t> Balloon::mergedOutlineKey() const
 {
     std::vector<std::uint64_t> key;
@@ -570,7 +582,7 @@ void Balloon::updateCenterFromSubcomponents()
     }
     if (elements().empty())
         return;
-    const Rect bounds = outlinePathSimple(true)->bounds();
+    const Rect bounds = outlinePathForBounds()->bounds();
     const Point c(bounds.midX(), bounds.midY());
     if (c != center())
         setCenter(c);
@@ -584,7 +596,7 @@ void Balloon::updateGeometryFromSubcomponents()
     }
     if (elements().empty())
         return;
-    const Rect bounds = outlinePathSimple(true)->bounds();
+    const Rect bounds = outlinePathForBounds()->bounds();
     const Point c(bounds.midX(), bounds.midY());
     if (c != center())
         setCenter(c);

@@ -133,6 +133,9 @@ public:
     static std::uint64_t mergeCount() { return _mergeCount.load(); }
     void updateCenterFromSubcomponents();
     void updateGeometryFromSubcomponents() override;
+    // outlinePathSimple(true) for the two updates above, which read only its bounds:
+    // the tails as Tail::outlinePathForBounds gives them.
+    std::shared_ptr<ZVBezierPath> outlinePathForBounds() const;
     // A reader that moves a balloon's parts in several steps and sets its geometry from
     // them once at the end defers the updates in between: each merges every part's
     // outline, the costly step of reading. Until resumed, the two updates above only note

@@ -331,7 +331,7 @@ std::shared_ptr<ZVBezierPath> Bubble::textOutline() const
     return transformPath(generated.get(), margin, true);
 }
 
-std::shared_ptr<ZVBezierPath> Bubble::pathAsType(std::int32_t type, std::int32_t tailType, bool merge) const
+std::shared_ptr<ZVBezierPath> Bubble::pathAsType(std::int32_t type, std::int32_t tailType, bool merge, bool forBounds) const
 {
     std::shared_ptr<ZVBezierPath> path = clockwise(internalOutlinePath(true, type));
     if (!path)
@@ -339,7 +339,8 @@ std::shared_ptr<ZVBezierPath> Bubble::pathAsType(std::int32_t type, std::int32_t
     const std::shared_ptr<Balloon> b = balloon();
     if (b && isPrimary()) {
         for (const std::shared_ptr<Tail>& tail : b->tails())
-            if (const std::shared_ptr<ZVBezierPath> outline = clockwise(tail->outlinePath()))
+            if (const std::shared_ptr<ZVBezierPath> outline =
+                    clockwise(forBounds ? tail->outlinePathForBounds() : tail->outlinePath()))
                 path->appendBezierPath(*outline);
     } else if (b) {
         addConnectingTailAtPoint(b->tailOriginForBubble(*this), *path, type, tailType, merge);

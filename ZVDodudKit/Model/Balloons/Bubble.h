@@ -73,8 +73,10 @@ public:
     std::shared_ptr<ZVBezierPath> transformPath(const ZVBezierPath* path, float margin, bool rotate) const;
     std::shared_ptr<ZVBezierPath> textOutline() const override;
     // The turned outline of the type, clockwise, with the primary bubble's tails (or this
-    // bubble's connecting tail) added; the balloon builds its outline from these.
-    std::shared_ptr<ZVBezierPath> pathAsType(std::int32_t type, std::int32_t tailType, bool merge) const;
+    // bubble's connecting tail) added; the balloon builds its outline from these. For the
+    // balloon's bounds only, the tails come as Tail::outlinePathForBounds gives them.
+    std::shared_ptr<ZVBezierPath> pathAsType(std::int32_t type, std::int32_t tailType, bool merge,
+                                             bool forBounds = false) const;
     bool extensionContainsPoint(platform::Point point) const;
     // The generator outline of a kind in the 100 by 100 box about the origin; shared for
     // the kinds that keep theirs: do not change it.

@@ -7,6 +7,7 @@
 #include <ZVDodudKit/Model/Paths/PathNode.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVGraphicsKit/Bezier/ZVBezierArray.h>
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 #include <ZVGraphicsKit/MergeWarp/ZVBezierPathMerge.h>
@@ -421,11 +422,24 @@ void Tail::addJaggedTailToPath(ZVBezierPath& path) const
 
 void Tail::addThoughtTailToPath(ZVBezierPath& path, bool straightTail) const
 {
+    std::vector<std::shared_ptr<ZVBezierPath>> circles;
+    if (!thoughtTailCircles(straightTail, circles))
+        return;
+    std::vector<std::shared_ptr<ZVBezierPath>> pieces{clockwise(std::make_shared<ZVBezierPath>(path))};
+    pieces.insert(pieces.end(), circles.begin(), circles.end());
+    const std::shared_ptr<ZVBezierPath> merged = ZVGraphicsKit::combineBezierPaths(pieces);
+    path.removeAllPoints();
+    if (merged)
+        path.appendBezierPath(*merged);
+}
+
+bool Tail::thoughtTailCircles(bool straightTail, std::vector<std::shared_ptr<ZVBezierPath>>& circles) const
+{
     const std::shared_ptr<Balloon> b = balloon();
     double w = b ? b->tailWidth() : 0;
     if (w <= 0) {
         ZV_WARN(QStringLiteral("0 width tail"));
-        return;
+        return false;
     }
     const Point s = _startPoint, e = _endPoint;
     const std::shared_ptr<const PathNode> node = _curvature ? _curvature : curveNode(ZVPointAlongLine(s, e, 0.5));
@@ -434,13 +448,12 @@ void Tail::addThoughtTailToPath(ZVBezierPath& path, bool straightTail) const
     const double len1 = ZVQuadraticBezierLength(s, k1, n), len2 = ZVQuadraticBezierLength(n, k2, e);
     const double length = straightTail ? lineLength : len1 + len2;
     if (!(length > 0))
-        return;
+        return false;
     w = std::min(w, 0.33 * length);
     const double d0 = std::max(2.0, w);
     const double cap = 3 * d0;
     // The spacing grows from the tip towards the bubble.
     const double growth = (length - d0) / (length - cap);
-    std::vector<std::shared_ptr<ZVBezierPath>> pieces{clockwise(std::make_shared<ZVBezierPath>(path))};
     double pos = length, d = d0;
     while (pos > 0) {
         Point centre;
@@ -451,7 +464,7 @@ void Tail::addThoughtTailToPath(ZVBezierPath& path, bool straightTail) const
         else
             centre = ZVPointOnQuadraticBezierAtDistance(n, k2, e, pos - len1);
         const double side = d / 2;
-        pieces.push_back(clockwise(
+        circles.push_back(clockwise(
             ZVBezierPath::bezierPathWithOvalInRect(Rect(centre.x - side / 2, centre.y - side / 2, side, side))));
         pos -= d;
         if (pos <= 0)
@@ -460,10 +473,7 @@ void Tail::addThoughtTailToPath(ZVBezierPath& path, bool straightTail) const
         if (d < 1)
             break;
     }
-    const std::shared_ptr<ZVBezierPath> merged = ZVGraphicsKit::combineBezierPaths(pieces);
-    path.removeAllPoints();
-    if (merged)
-        path.appendBezierPath(*merged);
+    return true;
 }
 
 // --- Geometry
@@ -517,6 +527,41 @@ std::shared_ptr<ZVBezierPath> Tail::outlinePath() const
 {
     // Callers may change what they are given.
     return std::static_pointer_cast<ZVBezierPath>(keptOutlinePath()->copy());
+}
+
+std::shared_ptr<ZVBezierPath> Tail::outlinePathForBounds() const
+{
+    if (!_isThoughtTail)
+        return outlinePath();
+    {
+        const OutlineInputs in = outlineInputs();
+        std::lock_guard guard(_outlineLock);
+        if (_outline && _outlineInputs == in)
+            return std::static_pointer_cast<ZVBezierPath>(_outline->copy());
+    }
+    // Circles whose boxes keep clear of each other meet nowhere: the merge gives them back
+    // as they are, rebuilt on its grid, in another order (a lone circle unchanged). Rebuilt
+    // here the same way, their bounds are the merged outline's to the bit. Boxes closer
+    // than the merge's gap between figures would be joined into one figure by it.
+    const std::shared_ptr<Balloon> b = balloon();
+    if (!b || !(b->tailWidth() > 0))
+        return outlinePath();   // nothing to draw, warned about there
+    const std::int32_t t = tailType();
+    std::vector<std::shared_ptr<ZVBezierPath>> circles;
+    if (!thoughtTailCircles(t == kTailTypeStraight || t == kTailTypeJagged, circles) || circles.size() < 2)
+        return outlinePath();
+    constexpr double clearance = 0.3;   // each side: boxes at least 0.6 apart
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        const Rect clear = circles[i]->bounds().insetBy(-clearance, -clearance);
+        for (std::size_t j = i + 1; j < circles.size(); ++j)
+            if (clear.intersects(circles[j]->bounds().insetBy(-clearance, -clearance)))
+                return outlinePath();
+    }
+    auto path = ZVBezierPath::bezierPath();
+    for (const std::shared_ptr<ZVBezierPath>& circle : circles)
+        ZVGraphicsKit::addBezierArray(*path, ZVGraphicsKit::bezierArray(*circle));
+    path->setMiterLimit(kTFMiterLimit);
+    return path;
 }
 
 std::shared_ptr<ZVBezierPath> Tail::buildOutlinePath() const

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class Balloon;
 class PathNode;
@@ -83,6 +84,10 @@ public:
     platform::Rect frame() const override;
     std::shared_ptr<ZVBezierPath> outlinePath() const override;
     std::shared_ptr<ZVBezierPath> outlinePathSimple(bool) const override { return outlinePath(); }
+    // An outline with the bounds of outlinePath(), for the balloon's geometry: a thought
+    // tail's circles unmerged while none of them meet (the merge is the costly step of
+    // reading a comic; the outline itself is made when first drawn).
+    std::shared_ptr<ZVBezierPath> outlinePathForBounds() const;
     bool containsPoint(platform::Point point, bool withinClipPath) const override;
     using Element::containsPoint;
     // Lets go of the kept outline (built again when next asked for).
@@ -132,6 +137,8 @@ private:
     };
     OutlineInputs outlineInputs() const;
     std::shared_ptr<ZVBezierPath> buildOutlinePath() const;
+    // The thought tail's clockwise circles, from the tip; false when there are none.
+    bool thoughtTailCircles(bool straightTail, std::vector<std::shared_ptr<ZVBezierPath>>& circles) const;
     // The kept outline (shared: do not change it).
     std::shared_ptr<const ZVBezierPath> keptOutlinePath() const;
 

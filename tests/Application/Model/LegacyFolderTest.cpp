@@ -27,6 +27,7 @@
 #include <ZVGraphicsKit/Colour/ZVColorStop.h>
 #include <ZVGraphicsKit/Colour/ZVGradient.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
+#include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
 #include <Platform/Graphics/Color.h>
 
@@ -223,6 +224,53 @@ TEST_F(LegacyFolderTest, MarginsOfTheCaptionAndTheBalloon)
         EXPECT_FLOAT_EQ(opened.dodud->pages()[0]->elements()[0]->floatValueForKey(u"text_margin"), c.expected)
             << c.type << " " << c.margin;
     }
+}
+
+// A read balloon's centre and size are the bounds of its parts' outlines as the merged
+// tails give them, to the last bit, though the open works them out without merging:
+// thought balloons of long and short tails (whose circles meet), one of two bubbles, a
+// speech balloon, a balloon clipped by its panel. The tips lie off the merge's 0.01 grid,
+// so that circles not rebuilt on it would show.
+TEST_F(LegacyFolderTest, ReadBalloonsHaveTheGeometryOfTheirMergedParts)
+{
+    const auto bubble = [](const QByteArray& id, const QByteArray& balloon, double x, double y, const char* type) {
+        return "<element type=\"subballoon\" oid=\"" + id + "\" x=\"" + QByteArray::number(x) + "\" y=\""
+            + QByteArray::number(y) + "\" w=\"150\" h=\"80\"><attributes><setting name=\"master\">" + balloon
+            + "</setting><setting name=\"type\">" + type + "</setting></attributes><text><tspan>Hm</tspan></text></element>";
+    };
+    const auto balloon = [](const QByteArray& id, const QByteArray& extra = {}) {
+        return "<element type=\"balloon\" oid=\"" + id + "\"><attributes><setting name=\"type\">speech</setting>" + extra
+            + "</attributes></element>";
+    };
+    const auto tail = [](const QByteArray& balloon, double x, double y) {
+        return "<element type=\"balloontail\" oid=\"t" + balloon + "\" x=\"" + QByteArray::number(x) + "\" y=\""
+            + QByteArray::number(y) + "\"><attributes><setting name=\"master\">" + balloon + "</setting></attributes></element>";
+    };
+    const QByteArray elements =
+        "<element type=\"panel\" oid=\"c\" x=\"20\" y=\"20\" w=\"300\" h=\"300\"/>"
+        + bubble("b1", "B1", 330, 300, "thought") + balloon("B1") + tail("B1", 205.537, 250.291)
+        + bubble("b2", "B2", 40, 600, "thought") + balloon("B2") + tail("B2", 100.123, 655.877)
+        + bubble("b3", "B3", 330, 560, "speech") + balloon("B3") + bubble("b4", "B3", 380, 470, "thought")
+        + tail("B3", 320.041, 450.063)
+        + balloon("B4", "<setting name=\"clipSource\">c</setting><setting name=\"clip\">1</setting>")
+        + bubble("b5", "B4", 60, 60, "thought") + tail("B4", 40.219, 230.457) + bubble("b6", "B5", 100, 700, "speech") + balloon("B5")
+        + tail("B5", 330.313, 760.771);
+    const Opened opened = openXML(comic(page(elements)));
+    ASSERT_TRUE(opened.dodud);
+    const auto balloons = all<Balloon>(*opened.dodud);
+    ASSERT_EQ(balloons.size(), 5u);
+    int thought = 0;
+    for (const auto& b : balloons) {
+        SCOPED_TRACE(b->description().toStdString());
+        ASSERT_FALSE(b->tails().empty());
+        thought += b->tails().front()->isThoughtTail();
+        const platform::Rect merged = b->outlinePathSimple(true)->bounds();
+        EXPECT_EQ(b->center().x, merged.midX());
+        EXPECT_EQ(b->center().y, merged.midY());
+        EXPECT_EQ(b->size().width, merged.size.width);
+        EXPECT_EQ(b->size().height, merged.size.height);
+    }
+    EXPECT_EQ(thought, 4);
 }
 
 TEST_F(LegacyFolderTest, AnElementOverrideTakesTheMissingColourFromItsStyle)

@@ -212,6 +212,61 @@ TEST_F(TailTest, ThoughtTailIsAChainOfCirclesGrowingFromTheTip)
     }
 }
 
+// The balloon's geometry reads its thought tails' bounds without merging their circles:
+// the same to the last bit as the merged outline's, for chains whose circles keep apart
+// and for short ones whose circles meet (merged then). Copies have nothing kept, so each
+// side is worked out afresh.
+TEST_F(TailTest, ThoughtTailBoundsWithoutTheMergeAreTheMergedOutlinesToTheBit)
+{
+    const auto expectSameBits = [](const Rect& a, const Rect& b) {
+        EXPECT_EQ(a.origin.x, b.origin.x);
+        EXPECT_EQ(a.origin.y, b.origin.y);
+        EXPECT_EQ(a.size.width, b.size.width);
+        EXPECT_EQ(a.size.height, b.size.height);
+    };
+    struct Case {
+        const char* what;
+        Point tip;
+        std::int32_t tailType;
+        std::int32_t widthCap;
+        Point bend;    // an edited bend moved by this much, when not zero
+        float angle;   // the balloon turned
+    };
+    const Case cases[] = {
+        {"long, curved", Point(-140, 90.5), kTailTypeCurved, 0, Point(), 0},
+        {"long, straight", Point(-140, 90.5), kTailTypeStraight, 0, Point(), 0},
+        {"long, jagged", Point(130.25, -70), kTailTypeJagged, 0, Point(), 0},
+        {"level", Point(-150, 0), kTailTypeCurved, 0, Point(), 0},
+        {"thin", Point(-120, 120), kTailTypeCurved, 1, Point(), 0},
+        {"capped at 4", Point(90, 140), kTailTypeCurved, 4, Point(), 0},
+        {"short: the circles meet", Point(-30, 20), kTailTypeCurved, 0, Point(), 0},
+        {"short and straight", Point(25, 0), kTailTypeStraight, 0, Point(), 0},
+        {"bent hard", Point(-140, 60), kTailTypeCurved, 0, Point(40, 70), 0},
+        {"turned balloon", Point(-140, 90.5), kTailTypeCurved, 0, Point(), 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Fixture f = balloonWithTail(c.tip, c.tailType, c.widthCap, kBalloonTypeThought);
+        ASSERT_TRUE(f.tail->isThoughtTail());
+        if (c.bend != Point()) {
+            f.tail->changeAutocurve(false);
+            auto node = std::make_shared<PathNode>(*f.tail->curvature());
+            node->offsetByDelta(c.bend);
+            f.tail->setCurvature(node);
+        }
+        if (c.angle != 0)
+            f.balloon->rotateByDegrees(c.angle);
+        const auto tail = std::static_pointer_cast<Tail>(f.tail->copy());
+        const Rect unmerged = tail->outlinePathForBounds()->bounds();
+        expectSameBits(unmerged, f.tail->outlinePath()->bounds());
+        // Once the outline is kept it is what the bounds come from.
+        expectSameBits(f.tail->outlinePathForBounds()->bounds(), unmerged);
+
+        const auto balloon = std::static_pointer_cast<Balloon>(f.balloon->copy());
+        expectSameBits(balloon->outlinePathForBounds()->bounds(), f.balloon->outlinePathSimple(true)->bounds());
+    }
+}
+
 TEST_F(TailTest, ZeroWidthDrawsNothingButTheTipStillAnswers)
 {
     const Fixture f = balloonWithTail(Point(-80, 40));
