@@ -121,6 +121,17 @@ QString inLastPackage(const PackageWriter::Source& source, const QString& folder
     return source.lastPackagePath.isEmpty() ? QString() : QDir(source.lastPackagePath).filePath(folder + u'/' + name);
 }
 
+// The file bytes a thumbnail held in memory was decoded from; null when it has none.
+QByteArray heldBytes(const PackageWriter::Source& source, const std::shared_ptr<ZVImage>& picture, bool dirty)
+{
+    if (dirty || !picture || !source.memo)
+        return {};
+    for (const auto& held : source.memo->heldThumbnails)
+        if (held.picture.lock() == picture)
+            return held.jpeg;
+    return {};
+}
+
 }  // namespace
 
 bool PackageWriter::savePackageToPath(const Source& source, const QString& path, platform::Error* error)
@@ -270,7 +281,9 @@ bool PackageWriter::saveThumbnail(const Source& source, const std::shared_ptr<Pa
         same->insert(name, {stampOf(workingFile), stampOf(packageFile)});
         return true;
     }
-    const QByteArray jpeg = isWorkingFile ? readFile(workingFile) : PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
+    QByteArray jpeg = isWorkingFile ? readFile(workingFile) : heldBytes(source, held, dirty);
+    if (jpeg.isNull())
+        jpeg = PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
     if (!workingFile.isEmpty() && !isWorkingFile) {
         if (!writePicture(jpeg, workingFile, error))
             return false;

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Dodud;
 class HVPageImager;
@@ -55,6 +56,14 @@ public:
             FileStamp working, packaged;
         };
         QHash<QString, SameThumbnail> thumbnails;
+        // Thumbnails held in memory with the bytes of the file they were read from (a
+        // template's template pages): saved as those bytes while the page still holds
+        // that picture.
+        struct HeldThumbnail {
+            std::weak_ptr<ZVImage> picture;
+            QByteArray jpeg;
+        };
+        std::vector<HeldThumbnail> heldThumbnails;
     };
 
     // What the document hands the writer.
