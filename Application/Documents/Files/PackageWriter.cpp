@@ -96,11 +96,11 @@ bool linkOrWrite(const QString& last, const QByteArray& data, const QString& pat
 
 // The document's XML into the fresh folder: written in place, since the folder as a whole
 // is synced and swapped in, not file by file.
-bool archiveIntoPackage(const platform::Value& root, const QString& path)
+bool archiveIntoPackage(const platform::Value& root, const QString& path, ZVGzipMemberCache* members = nullptr)
 {
     ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
     archiver.encodeRootObject(root);
-    return archiver.writeToFile(path, false);
+    return archiver.writeToFile(path, false, nullptr, members);
 }
 
 PackageWriter::Memo::FileStamp stampOf(const QString& path)
@@ -211,7 +211,7 @@ bool PackageWriter::saveDodudToPath(const Source& source, const QString& path, p
     ZVXMLArchiver::setCustomNamespacePrefix(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
     ZV_INFO(QStringLiteral("Writing XML data to package..."));
     const QString index = QDir(path).filePath(QStringLiteral("index.xml.gz"));
-    if (!archiveIntoPackage(platform::Value(source.dodud), index)) {
+    if (!archiveIntoPackage(platform::Value(source.dodud), index, source.memo ? &source.memo->index : nullptr)) {
         ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(index));
         return false;
     }

@@ -13,6 +13,7 @@
 #include <Application/Documents/Files/SaveProgress.h>
 
 #include <Platform/Core/Error.h>
+#include <ZVFoundation/XML/ZVGzipMemberCache.h>
 
 #include <QByteArray>
 #include <QHash>
@@ -64,6 +65,9 @@ public:
             QByteArray jpeg;
         };
         std::vector<HeldThumbnail> heldThumbnails;
+        // The last index's text in stretches of pages with their gzip members: a save
+        // compresses only the stretches whose bytes changed.
+        ZVGzipMemberCache index{QByteArrayLiteral("<tf:Page ")};
     };
 
     // What the document hands the writer.
