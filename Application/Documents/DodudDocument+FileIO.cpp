@@ -127,6 +127,9 @@ bool DodudDocument::_readPackageFromPath(const QString& path, const QString& typ
     _script = result->script;
     _scriptData = result->scriptRTF;
     m_documentWarningsArray.append(result->warnings);
+    m_packageMemo->heldThumbnails.clear();
+    for (const auto& held : result->heldThumbnails)
+        m_packageMemo->heldThumbnails.push_back({held.picture, held.jpeg});
     if (result->dodud) {
         setDodud(result->dodud);
         for (const qint64 index : result->dirtyPages)

@@ -899,7 +899,7 @@ QByteArray ZVXMLArchiver::xmlData() const
     return xmlText().toByteArray();
 }
 
-bool ZVXMLArchiver::writeToFile(const QString& path, bool atomically, platform::Error* error)
+bool ZVXMLArchiver::writeToFile(const QString& path, bool atomically, platform::Error* error, ZVGzipMemberCache* members)
 {
     if (xmlText().isNull()) {
         errno = 0;
@@ -909,7 +909,7 @@ bool ZVXMLArchiver::writeToFile(const QString& path, bool atomically, platform::
                                                      : QStringLiteral("The object graph nests too deeply to be stored.")));
         return false;
     }
-    if (!ZVXMLFile::write(path, xmlText(), atomically, error))
+    if (!ZVXMLFile::write(path, xmlText(), atomically, error, members))
         return false;
     ColorProfileWriter writer;
     {

@@ -29,6 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
+class ZVGzipMemberCache;
+
 class ZVXMLArchiver : public platform::Coder {
 public:
     // Renames dictionary keys while a map is written (attributed text uses one).
@@ -132,9 +134,11 @@ public:
     QByteArray xmlData() const;
     // The same text without a copy, valid until the archiver changes.
     QByteArrayView xmlText() const;
-    // Writes xmlData (see archiveRootObject); false when the file was not written,
-    // which then leaves an existing file untouched.
-    bool writeToFile(const QString& path, bool atomically, platform::Error* error = nullptr);
+    // Writes xmlData (see archiveRootObject; a gzip file with `members` through that
+    // cache, see ZVXMLFile::write); false when the file was not written, which then leaves
+    // an existing file untouched.
+    bool writeToFile(const QString& path, bool atomically, platform::Error* error = nullptr,
+                     ZVGzipMemberCache* members = nullptr);
 
 private:
     struct Written {

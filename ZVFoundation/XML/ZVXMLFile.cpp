@@ -3,9 +3,8 @@
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Additions/NSString+ZVAdditions.h>
 #include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVFoundation/XML/ZVGzipMemberCache.h>
 #include <ZVFoundation/XML/detail/GzipMember.h>
-
-#include <libdeflate.h>
 
 #include <QDir>
 #include <QFile>
@@ -82,44 +81,6 @@ bool inflateGzip(const QByteArray& raw, qint64 maximumSize, QByteArray* text, QS
     if (ok)
         *text = std::move(out);
     return ok;
-}
-
-// The whole text at once is what libdeflate does best: one gzip member (header without
-// name or time) that any gzip reader takes, in about a quarter of the time zlib's default
-// level takes, at its fastest level; the file is about 40 % larger. Saving a comic
-// compresses its whole index every time, so the time matters more than the size.
-constexpr int CompressionLevel = 1;
-
-QByteArray gzipCompressed(QByteArrayView data)
-{
-    struct Compressor {
-        libdeflate_compressor* p = libdeflate_alloc_compressor(CompressionLevel);
-        ~Compressor() { libdeflate_free_compressor(p); }
-    };
-    thread_local Compressor compressor;
-    if (!compressor.p)
-        return QByteArray();
-    QByteArray out;
-    out.resize(qsizetype(libdeflate_gzip_compress_bound(compressor.p, size_t(data.size()))));
-    const size_t written = libdeflate_gzip_compress(compressor.p, data.constData(), size_t(data.size()), out.data(), size_t(out.size()));
-    if (written == 0)
-        return QByteArray();
-    out.resize(qsizetype(written));
-    return out;
-}
-
-// The common case on reading: one gzip member and nothing after it, inflated at once
-// into a buffer of the size its trailer gives. False for anything else (several
-// members, bytes after the member, a size beyond the cap or no deflate stream could
-// reach, a damaged stream), which the streaming reader then takes with its reasons.
-bool inflateSingleMember(const QByteArray& raw, qint64 maximumSize, QByteArray* text)
-{
-    if (raw.size() < 18)
-        return false;
-    const auto byte = [&raw](qsizetype i) { return quint32(quint8(raw[i])); };
-    const qsizetype end = raw.size();
-    const qint64 size = qint64(byte(end - 4) | byte(end - 3) << 8 | byte(end - 2) << 16 | byte(end - 1) << 24);
-    return size <= maximumSize && ZVFoundation::inflateGzipMember(raw, size, text);
 }
 
 bool writeAll(int fd, QByteArrayView bytes)
@@ -214,7 +175,9 @@ bool ZVXMLFile::read(const QString& path, QByteArray* text, platform::Error* err
     }
     ::close(fd);
     if (isCompressedPath(path) && startsWithGzipMagic(raw, 0)) {
-        if (inflateSingleMember(raw, maximumSize, text))
+        // The common case, whole members and nothing after them, at once; anything else
+        // through the streaming reader, with its reasons.
+        if (ZVFoundation::inflateGzipMembers(raw, maximumSize, text))
             return true;
         QString problem;
         if (!inflateGzip(raw, maximumSize, text, &problem))
@@ -225,9 +188,11 @@ bool ZVXMLFile::read(const QString& path, QByteArray* text, platform::Error* err
     return true;
 }
 
-bool ZVXMLFile::write(const QString& path, QByteArrayView text, bool atomically, platform::Error* error)
+bool ZVXMLFile::write(const QString& path, QByteArrayView text, bool atomically, platform::Error* error,
+                      ZVGzipMemberCache* members)
 {
-    const QByteArray compressed = isCompressedPath(path) ? gzipCompressed(text) : QByteArray();
+    const QByteArray compressed =
+        !isCompressedPath(path) ? QByteArray() : members ? members->compress(text) : ZVFoundation::deflateGzipMember(text);
     if (isCompressedPath(path) && compressed.isNull())
         return fail(error, ZVFileIOErrorWriteData, path, ENOMEM, QStringLiteral("the compressor could not start"));
     const QByteArrayView bytes = isCompressedPath(path) ? QByteArrayView(compressed) : text;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The bytes of an XML object-graph file on disk: a path ending in "gz" holds one gzip
-// stream (reading also takes plain text there), any other path plain text. Writing
+// The bytes of an XML object-graph file on disk: a path ending in "gz" holds gzip
+// members (reading also takes plain text there), any other path plain text. Writing
 // atomically keeps the previous file beside the new one under its name with "~"; such a
 // backup of a compressed file ("index.xml.gz~") is compressed as well.
 
@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+class ZVGzipMemberCache;
 
 class ZVXMLFile {
 public:
@@ -26,10 +28,11 @@ public:
     static bool read(const QString& path, QByteArray* text, platform::Error* error = nullptr,
                      qint64 maximumSize = MaximumDocumentSize);
 
-    // Writes `text` (deflated when the path says gzip). Atomically: into a new file in
-    // the destination's folder, which then replaces the destination; the previous
-    // destination stays as "<name>~". A failed atomic write leaves the destination and
-    // its backup as they were.
+    // Writes `text` (deflated when the path says gzip: one member, or with `members` one
+    // per stretch of the text, reusing the last write's members of unchanged stretches).
+    // Atomically: into a new file in the destination's folder, which then replaces the
+    // destination; the previous destination stays as "<name>~". A failed atomic write
+    // leaves the destination and its backup as they were.
     static bool write(const QString& path, QByteArrayView text, bool atomically,
-                      platform::Error* error = nullptr);
+                      platform::Error* error = nullptr, ZVGzipMemberCache* members = nullptr);
 };

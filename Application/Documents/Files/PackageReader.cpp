@@ -158,7 +158,7 @@ std::optional<PackageReader::Result> PackageReader::readPackageFromPath(const QS
     const QString packageThumbnails = package.filePath(ThumbnailsFolderName);
     if (QFileInfo(packageThumbnails).absoluteFilePath() != QFileInfo(workingThumbnails).absoluteFilePath())
         PageThumbnails::copyThumbnails(packageThumbnails, workingThumbnails);
-    result.dirtyPages = PageThumbnails::readPageThumbnails(dodud, workingThumbnails, options.isTemplate);
+    result.dirtyPages = PageThumbnails::readPageThumbnails(dodud, workingThumbnails, options.isTemplate, &result.heldThumbnails);
 
     const std::shared_ptr<ImageManager> store = dodud.imageManager();
     if (store) {

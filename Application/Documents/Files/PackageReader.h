@@ -8,6 +8,8 @@
 // Everything read stays inside the package and the working storage: names from the
 // package that name files are checked, thumbnails are copied as plain files only.
 
+#include <Application/Documents/Files/PageThumbnails.h>
+
 #include <Platform/Core/Error.h>
 #include <Platform/Core/Value.h>
 
@@ -45,6 +47,8 @@ public:
         QByteArray scriptRTF;
         QList<qint64> dirtyPages;        // indexes, each once, of pages to render again
         platform::ValueList warnings;    // problems that did not stop the open
+        // A template's template-page thumbnails, held in memory, with their files' bytes.
+        std::vector<PageThumbnails::HeldThumbnail> heldThumbnails;
     };
 
     PackageReader() = delete;

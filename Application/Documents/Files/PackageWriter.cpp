@@ -96,11 +96,11 @@ bool linkOrWrite(const QString& last, const QByteArray& data, const QString& pat
 
 // The document's XML into the fresh folder: written in place, since the folder as a whole
 // is synced and swapped in, not file by file.
-bool archiveIntoPackage(const platform::Value& root, const QString& path)
+bool archiveIntoPackage(const platform::Value& root, const QString& path, ZVGzipMemberCache* members = nullptr)
 {
     ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
     archiver.encodeRootObject(root);
-    return archiver.writeToFile(path, false);
+    return archiver.writeToFile(path, false, nullptr, members);
 }
 
 PackageWriter::Memo::FileStamp stampOf(const QString& path)
@@ -119,6 +119,17 @@ bool link(const QString& from, const QString& to)
 QString inLastPackage(const PackageWriter::Source& source, const QString& folder, const QString& name)
 {
     return source.lastPackagePath.isEmpty() ? QString() : QDir(source.lastPackagePath).filePath(folder + u'/' + name);
+}
+
+// The file bytes a thumbnail held in memory was decoded from; null when it has none.
+QByteArray heldBytes(const PackageWriter::Source& source, const std::shared_ptr<ZVImage>& picture, bool dirty)
+{
+    if (dirty || !picture || !source.memo)
+        return {};
+    for (const auto& held : source.memo->heldThumbnails)
+        if (held.picture.lock() == picture)
+            return held.jpeg;
+    return {};
 }
 
 }  // namespace
@@ -200,7 +211,7 @@ bool PackageWriter::saveDodudToPath(const Source& source, const QString& path, p
     ZVXMLArchiver::setCustomNamespacePrefix(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
     ZV_INFO(QStringLiteral("Writing XML data to package..."));
     const QString index = QDir(path).filePath(QStringLiteral("index.xml.gz"));
-    if (!archiveIntoPackage(platform::Value(source.dodud), index)) {
+    if (!archiveIntoPackage(platform::Value(source.dodud), index, source.memo ? &source.memo->index : nullptr)) {
         ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(index));
         return false;
     }
@@ -270,7 +281,9 @@ bool PackageWriter::saveThumbnail(const Source& source, const std::shared_ptr<Pa
         same->insert(name, {stampOf(workingFile), stampOf(packageFile)});
         return true;
     }
-    const QByteArray jpeg = isWorkingFile ? readFile(workingFile) : PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
+    QByteArray jpeg = isWorkingFile ? readFile(workingFile) : heldBytes(source, held, dirty);
+    if (jpeg.isNull())
+        jpeg = PageThumbnails::thumbnailJPEGForSaving(*source.thumbnailer, page, dirty);
     if (!workingFile.isEmpty() && !isWorkingFile) {
         if (!writePicture(jpeg, workingFile, error))
             return false;

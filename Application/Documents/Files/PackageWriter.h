@@ -13,6 +13,7 @@
 #include <Application/Documents/Files/SaveProgress.h>
 
 #include <Platform/Core/Error.h>
+#include <ZVFoundation/XML/ZVGzipMemberCache.h>
 
 #include <QByteArray>
 #include <QHash>
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Dodud;
 class HVPageImager;
@@ -55,6 +57,17 @@ public:
             FileStamp working, packaged;
         };
         QHash<QString, SameThumbnail> thumbnails;
+        // Thumbnails held in memory with the bytes of the file they were read from (a
+        // template's template pages): saved as those bytes while the page still holds
+        // that picture.
+        struct HeldThumbnail {
+            std::weak_ptr<ZVImage> picture;
+            QByteArray jpeg;
+        };
+        std::vector<HeldThumbnail> heldThumbnails;
+        // The last index's text in stretches of pages with their gzip members: a save
+        // compresses only the stretches whose bytes changed.
+        ZVGzipMemberCache index{QByteArrayLiteral("<tf:Page ")};
     };
 
     // What the document hands the writer.

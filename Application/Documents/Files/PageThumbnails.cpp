@@ -200,7 +200,8 @@ std::shared_ptr<ZVImage> PageThumbnails::readThumbnailFromPath(const QString& pa
     return ZVImage::initByReferencingFile(path);
 }
 
-QList<qint64> PageThumbnails::readPageThumbnails(const Dodud& dodud, const QString& thumbnailsFolder, bool isTemplate)
+QList<qint64> PageThumbnails::readPageThumbnails(const Dodud& dodud, const QString& thumbnailsFolder, bool isTemplate,
+                                                 std::vector<HeldThumbnail>* held)
 {
     const QDir folder(thumbnailsFolder);
     const auto find = [&folder](const QString& base, qint64* size) {
@@ -233,6 +234,8 @@ QList<qint64> PageThumbnails::readPageThumbnails(const Dodud& dodud, const QStri
         if (isTemplate) {
             const QByteArray data = found->JPEGRepresentation();
             found = data.isEmpty() ? nullptr : ZVImage::initWithData(data);
+            if (found && held)
+                held->push_back({found, data});
         }
         if (found)
             page->setThumbnail(found);

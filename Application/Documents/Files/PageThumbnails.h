@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class Dodud;
 class HVPageImager;
@@ -75,8 +76,15 @@ public:
     // Gives each page the thumbnail found in the folder ("jpg" first, then "tiff") and
     // answers the indexes of the pages that have none or an empty one (to be made
     // again). Template pages take theirs likewise; a template document's keep a copy of
-    // their own, since the template's files are not the document's.
-    static QList<qint64> readPageThumbnails(const Dodud& dodud, const QString& thumbnailsFolder, bool isTemplate);
+    // their own, since the template's files are not the document's. `held` gets each such
+    // copy with the file's bytes, so that saving it writes those bytes and does not encode
+    // the decoded copy again (each encoding would change them).
+    struct HeldThumbnail {
+        std::shared_ptr<ZVImage> picture;
+        QByteArray jpeg;
+    };
+    static QList<qint64> readPageThumbnails(const Dodud& dodud, const QString& thumbnailsFolder, bool isTemplate,
+                                            std::vector<HeldThumbnail>* held = nullptr);
     // Renders a thumbnail for every page and template page without a valid one.
     static void repairPageThumbnails(const std::shared_ptr<Dodud>& dodud);
 };

@@ -56,9 +56,9 @@ struct XMLTextStream::Source {
     bool memberEnded = false;
     bool failed = false;
     bool measured = false;   // seeked to the end without reading there
-    // The common case, one member and nothing after it, is inflated whole at the first
-    // read (several times faster than zlib's steps) and then served from `whole`.
-    bool triedWhole = false;
+    // The common case, whole members and nothing after them, is inflated at once when
+    // the file is opened (several times faster than zlib's steps) and then served from
+    // `whole`.
     QByteArray whole;
 
     ~Source()
@@ -102,17 +102,16 @@ struct XMLTextStream::Source {
         return ssize_t(size - zs.avail_out);
     }
 
-    // True when the text is in `whole`: the single member inflated to exactly the length
-    // its trailer gives, with its checksum right and no byte after it.
-    bool inflateWhole()
+    // True when the text is in `whole`: whole members, each of the length its trailer
+    // gives and with its checksum right, and no byte after them. Tried when the file is
+    // opened, since a text of several members is longer than the last trailer says.
+    bool inflateWhole(qint64 maximumSize)
     {
-        if (triedWhole)
-            return !whole.isNull();
-        triedWhole = true;
         QByteArray text;
-        if (!inflateGzipMember(raw, length, &text))
+        if (!inflateGzipMembers(raw, maximumSize, &text))
             return false;
         whole = std::move(text);
+        length = qint64(whole.size());
         return true;
     }
 
@@ -123,7 +122,7 @@ struct XMLTextStream::Source {
         const size_t wanted = size_t(std::min<qint64>(qint64(size), length - position));
         if (wanted == 0)
             return 0;
-        if (inflateWhole()) {
+        if (!whole.isNull()) {
             std::memcpy(buffer, whole.constData() + position, wanted);
             position += qint64(wanted);
             if (position == length)
@@ -196,7 +195,8 @@ bool XMLTextStream::open(const QString& path, qint64 maximumSize)
             ::close(fd);
         return m_file != nullptr;
     }
-    // The whole compressed file, then the length of the text from its trailer.
+    // The whole compressed file, then the text's length: of the whole members, else the
+    // one its trailer gives.
     auto source = std::make_unique<Source>();
     const bool read = st.st_size >= GzipHeaderAndTrailerSize
                       && (source->raw.resize(qsizetype(st.st_size)), readAt(fd, source->raw.data(), size_t(st.st_size), 0) == st.st_size);
@@ -205,7 +205,9 @@ bool XMLTextStream::open(const QString& path, qint64 maximumSize)
         return false;
     const unsigned char* trailer = source->rawBytes() + source->raw.size() - 4;
     source->length = qint64(trailer[0]) | qint64(trailer[1]) << 8 | qint64(trailer[2]) << 16 | qint64(trailer[3]) << 24;
-    if (source->length > maximumSize || inflateInit2(&source->zs, 15 + 16) != Z_OK)
+    if (!source->inflateWhole(maximumSize) && source->length > maximumSize)
+        return false;
+    if (inflateInit2(&source->zs, 15 + 16) != Z_OK)
         return false;
     source->inflaterReady = true;
     source->rewind();

@@ -8,6 +8,7 @@
 #include <Platform/Core/IndexPath.h>
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/XML/ZVXMLArchiver.h>
+#include <ZVFoundation/XML/ZVGzipMemberCache.h>
 #include <ZVFoundation/XML/ZVXMLFile.h>
 
 #include <QDir>
@@ -290,6 +291,45 @@ TEST_F(ZVXMLFileTest, FilesReadAsTheirTextsDo)
         EXPECT_TRUE(ZVXMLUnarchiver::unarchiveObjectWithFile(path("lying.xml.gz"), Prefix, URL, nullptr, &error).isNil())
             << &bytes - lying;
         EXPECT_EQ(error.code(), ZVFileIODamagedData) << &bytes - lying;
+    }
+}
+
+// A text written in stretches through one cache, text after text: each file inflates to
+// exactly its text (our reader and gzip), and only stretches whose
+// bytes are the same as in the text before take that text's members.
+TEST_F(ZVXMLFileTest, StretchedGzipFilesHoldExactlyTheirText)
+{
+    const auto page = [](char n, char fill) { return "<p n=\"" + QByteArray(1, n) + "\">" + QByteArray(60, fill) + "</p>"; };
+    const QByteArray p1 = page('1', 'a'), p2 = page('2', 'b'), p3 = page('3', 'c'), p4 = page('4', 'd');
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<zv:array>", tail = "</zv:array>";
+    // Stretches start before "<p " at least 40 bytes apart: the head goes with the first
+    // page, the tail with the last.
+    const struct {
+        const char* what;
+        QByteArray text;
+        qsizetype stretches, reused;
+    } steps[] = {
+        {"first", head + p1 + p2 + p3 + tail, 3, 0},
+        {"the same again", head + p1 + p2 + p3 + tail, 3, 3},
+        {"one stretch changed, same length", head + p1 + page('2', 'B') + p3 + tail, 3, 2},
+        {"a stretch left out", head + p1 + p3 + tail, 2, 2},
+        {"a stretch put in", head + p1 + p4 + p3 + tail, 3, 2},
+        {"the head longer", "<?xml version=\"1.0\"?>\n<zv:array >" + p1 + p4 + p3 + tail, 3, 2},
+        {"a stretch reordered", "<?xml version=\"1.0\"?>\n<zv:array >" + p1 + p3 + p4 + tail, 3, 1},
+        {"no marker", head + tail, 1, 0},
+        {"nothing", QByteArray(), 1, 0},
+    };
+    ZVGzipMemberCache cache("<p ", 40);
+    int n = 0;
+    for (const auto& step : steps) {
+        const QString file = path(QByteArray("stretched-" + QByteArray::number(n++) + ".xml.gz").constData());
+        ASSERT_TRUE(ZVXMLFile::write(file, step.text, false, nullptr, &cache)) << step.what;
+        EXPECT_EQ(cache.stretchCount(), step.stretches) << step.what;
+        EXPECT_EQ(cache.reusedCount(), step.reused) << step.what;
+        QByteArray read;
+        ASSERT_TRUE(ZVXMLFile::read(file, &read)) << step.what;
+        EXPECT_EQ(read, step.text) << step.what;
+        EXPECT_EQ(tftest::gunzipped(file), step.text) << step.what;
     }
 }
 

@@ -15,7 +15,16 @@
 #include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
+#include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Dodud/DodudClock.h>
+#include <ZVDodudKit/Model/Formats/ViewSettings.h>
+#include <ZVDodudKit/Model/Styles/StyleDef.h>
+#include <ZVDodudKit/Model/Styles/StyleKeys.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVDodudKit/Model/Text/Caption.h>
+#include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Script/Script.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
@@ -31,8 +40,10 @@
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 #include <fcntl.h>
@@ -228,6 +239,68 @@ TEST_F(PackageRoundTripTest, DirtyPagesAndAPageAddedSinceTheLastSave)
     opened = open(package);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->dirtyPages, (QList<qint64>{2, 1}));
+}
+
+// Every save's index inflates to exactly what encoding the comic afresh gives, whatever
+// changed since the last save: the stretches of the last index that a save reuses are
+// only those whose bytes are the same. An unchanged comic reuses every stretch (the
+// clock is fixed, so even the revision entry is the same); each change rewrites at least
+// the stretches it touches.
+TEST_F(PackageRoundTripTest, EverySaveWritesTheIndexAFreshEncodeGives)
+{
+    ZVDodudModel::DodudClock::setFixedDate(QDateTime(QDate(2026, 12, 17), QTime(9, 30), QTimeZone::utc()));
+    auto comic = standardComic(6);
+    auto undo = std::make_shared<ZVCoalescingUndoManager>();
+    comic->setUndoManager(undo);
+    comic->beginUndoTracking();
+    const auto firstElement = [&comic](std::size_t page) { return comic->pages()[page]->elements().front(); };
+    const auto nudge = [&](std::size_t page) {
+        const auto element = firstElement(page);
+        element->moveToPoint(platform::Point(element->center().x + 1, element->center().y));
+    };
+    const auto style = [&comic] { return comic->stylesheet()->styleWithName(StyleNameDefault, QStringLiteral("Caption")); };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"an element moved", [&] { nudge(2); }},
+        {"undo", [&] { undo->undo(); }},
+        {"redo", [&] { undo->redo(); }},
+        {"a style value", [&] { style()->setFloatValue(style()->floatValueForKey(StyleStrokeWidth) + 1, StyleStrokeWidth); }},
+        {"a style added", [&] { comic->stylesheet()->addStyle(Stylesheet::defaultStyleForType(QStringLiteral("Caption")), QStringLiteral("Caption")); }},
+        {"the master page", [&] { comic->addElementToElement(std::make_shared<Caption>(platform::Size(90, 20), style()), comic->masterPage()); }},
+        {"a page added", [&] { comic->addPage(comic->newPage(), 1); }},
+        {"a page removed", [&] { comic->removeObjectFromPagesAtIndex(4); }},
+        {"pages reordered", [&] { comic->movePageFrom(0, 3); }},
+        {"the page format", [&] { comic->setLeftMargin(comic->leftMargin() + 2); }},
+        {"the view settings", [&] { comic->viewSettings()->setZoomLevel(comic->viewSettings()->zoomLevel() * 2); }},
+    };
+    // Saved twice first: drawing its thumbnails settles the pictures' frames of the comic
+    // as made, which the second index then holds.
+    const QString package = in(u"comic.toonfold"_qs);
+    ASSERT_TRUE(save(comic, package));
+    ASSERT_TRUE(save(comic, package));
+    for (const auto& step : changes) {
+        step.change();
+        ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+        archiver.encodeRootObject(platform::Value(comic));
+        const QByteArray fresh = archiver.xmlData();
+        platform::Error error;
+        ASSERT_TRUE(save(comic, package, &error)) << step.what << ": " << error.localizedFailureReason().toStdString();
+        const QByteArray saved = tftest::gunzipped(package + u"/index.xml.gz"_qs);
+        EXPECT_TRUE(saved == fresh) << step.what;
+        EXPECT_GT(memo->index.stretchCount(), 6) << step.what;
+        if (step.what == changes[0].what)
+            EXPECT_EQ(memo->index.reusedCount(), memo->index.stretchCount()) << step.what;
+        else
+            EXPECT_LT(memo->index.reusedCount(), memo->index.stretchCount()) << step.what;
+        // The reader's own path (several members inflated at once) opens it.
+        auto opened = open(package, &error);
+        ASSERT_TRUE(opened && opened->dodud) << step.what;
+        EXPECT_EQ(opened->dodud->pages().size(), comic->pages().size()) << step.what;
+    }
+    ZVDodudModel::DodudClock::setFixedDate(std::nullopt);
 }
 
 // Which packages open, and with what reason the others do not.

@@ -1,9 +1,10 @@
 // Writes the round-trip corpus (tests/fixtures/roundtrip, through make-corpus.sh beside
 // it): small documents that together hold every element kind, style overrides, a master
 // page with page numbers that restart, date and page tokens, texts in Greek, Japanese,
-// Hebrew and Arabic, a script alone, an archive, and a first-version comic after conversion. Each is
-// made, saved, opened and saved again through the comic document with the clock fixed,
-// so the corpus is what a save of an opened document writes. Not part of the test run.
+// Hebrew and Arabic, a script alone, an archive, a template, and a first-version comic
+// after conversion. Each is made, saved, opened and saved again through the comic
+// document with the clock fixed, so the corpus is what a save of an opened document
+// writes. Not part of the test run.
 
 #include "RoundTripSupport.h"
 
@@ -165,7 +166,33 @@ protected:
         ASSERT_TRUE(saveAs(*reopened, destination, type, &error)) << error.localizedFailureReason().toStdString();
         std::printf("wrote %s\n", qPrintable(destination));
     }
+
+    // Saved as a template, then opened (as a new untitled comic) and saved as a template
+    // twice more, the last time at `name` in the corpus folder. A template holds the
+    // comic's pages as its template pages, and opens with the first of them as its page:
+    // only from the second reopening on does a save keep the same pages.
+    void writeTemplate(const std::shared_ptr<DodudDocument>& document, const QString& name)
+    {
+        const QString corpus = QString::fromLocal8Bit(qgetenv("TF_ROUNDTRIP_CORPUS"));
+        ASSERT_FALSE(corpus.isEmpty()) << "TF_ROUNDTRIP_CORPUS names the folder to write";
+        QString saved = in(QStringLiteral("first-") + name);
+        ASSERT_TRUE(document->_doSaveDodudAsTemplateToPath(saved)) << name.toStdString();
+        for (const QString& next : {in(QStringLiteral("second-") + name), QDir(corpus).filePath(name)}) {
+            platform::Error error;
+            const auto reopened = open(saved, &error);
+            ASSERT_TRUE(reopened) << error.localizedFailureReason().toStdString();
+            ASSERT_TRUE(reopened->_doSaveDodudAsTemplateToPath(next)) << next.toStdString();
+            saved = next;
+        }
+        std::printf("wrote %s\n", qPrintable(saved));
+    }
 };
+
+// A template of the tokens comic (master page, page and date tokens).
+TEST_F(RoundTripCorpus, DISABLED_WriteTemplate)
+{
+    writeTemplate(untitled(tokensComic()), QStringLiteral("template.tftemplate"));
+}
 
 TEST_F(RoundTripCorpus, DISABLED_Write)
 {

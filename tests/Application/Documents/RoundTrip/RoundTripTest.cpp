@@ -3,7 +3,8 @@
 // the same bytes as in A; B's inflated index is A's with one more revision entry at the
 // head of the history, and nothing else. The program runs again under C and de_DE.UTF-8
 // (tests/Application/Documents/RoundTrip/CMakeLists.txt). The same through the other form
-// (package to archive and back, archive to package and back).
+// (package to archive and back, archive to package and back). A template saved as a
+// template keeps even its index's bytes.
 
 #include "RoundTripSupport.h"
 
@@ -68,7 +69,7 @@ std::string firstDifference(const QByteArray& a, const QByteArray& b)
         + b.mid(from, 400).toStdString();
 }
 
-class RoundTripTest : public roundtrip::DocumentTest, public ::testing::WithParamInterface<QString> {
+class RoundTrip : public roundtrip::DocumentTest {
 protected:
     void SetUp() override
     {
@@ -101,8 +102,18 @@ protected:
         return folder;
     }
 
-    // The rule between two saves of packages, the second made from the first.
-    void expectSecondSaveAddsOnlyARevision(const QString& a, const QString& b)
+    // Opens the template `from` (a new untitled comic) and saves it as the template `to`.
+    void openAndSaveAsTemplate(const QString& from, const QString& to)
+    {
+        platform::Error error;
+        const auto document = open(from, &error);
+        ASSERT_TRUE(document) << from.toStdString() << ": " << error.localizedFailureReason().toStdString();
+        ASSERT_TRUE(document->_doSaveDodudAsTemplateToPath(to)) << to.toStdString();
+    }
+
+    // The rule between two saves of packages, the second made from the first. A template
+    // keeps no revision history: its index is the same bytes too.
+    void expectSecondSaveAddsOnlyARevision(const QString& a, const QString& b, bool isTemplate = false)
     {
         const QStringList files = tftest::filesBelow(a);
         EXPECT_EQ(tftest::filesBelow(b), files);
@@ -116,12 +127,19 @@ protected:
             return;
         const QByteArray first = tftest::gunzipped(a + QStringLiteral("/index.xml.gz"));
         const QByteArray second = tftest::gunzipped(b + QStringLiteral("/index.xml.gz"));
+        if (isTemplate) {
+            EXPECT_FALSE(second.contains("revisionHistory"));
+            EXPECT_TRUE(second == first) << "index.xml.gz differs: " << firstDifference(first, second);
+            return;
+        }
         const QByteArray stripped = withoutNewestRevision(second);
         ASSERT_FALSE(stripped.isEmpty()) << "B has a revision entry";
         EXPECT_TRUE(stripped == first) << firstDifference(first, stripped);
         EXPECT_TRUE(second.contains("2026-12-17%2009:30:00%20+0000")) << "the entry carries the fixed clock's date";
     }
 };
+
+class RoundTripTest : public RoundTrip, public ::testing::WithParamInterface<QString> {};
 
 TEST_P(RoundTripTest, SavingAnOpenedDocumentAgainChangesNothingButItsHistory)
 {
@@ -170,6 +188,22 @@ TEST_P(RoundTripTest, ThroughTheOtherFormAndBack)
     const QString inside = package(x, other, QStringLiteral("X-unpacked"));
     expectSecondSaveAddsOnlyARevision(package(a, own, QStringLiteral("A-unpacked")), inside);
     expectSecondSaveAddsOnlyARevision(inside, package(y, own, QStringLiteral("Y-unpacked")));
+}
+
+// A template opened (a new untitled comic) and saved as a template, twice: its
+// template-page thumbnails, held in memory after opening, keep their files' bytes.
+TEST_F(RoundTrip, ATemplateSavedAsATemplateAgainKeepsEveryFile)
+{
+    const QString copy = in(QStringLiteral("source-template.tftemplate"));
+    ASSERT_TRUE(tftest::runTool(QStringLiteral("cp"), {QStringLiteral("-r"), tftest::sourcePath(QStringLiteral("tests/fixtures/roundtrip/template.tftemplate")), copy})
+                    .succeeded());
+    ASSERT_TRUE(QFileInfo::exists(copy + QStringLiteral("/Thumbnails/TemplatePage-001.jpg")));
+    const QString a = in(QStringLiteral("A.tftemplate")), b = in(QStringLiteral("B.tftemplate"));
+    openAndSaveAsTemplate(copy, a);
+    openAndSaveAsTemplate(a, b);
+    expectSecondSaveAddsOnlyARevision(a, b, true);
+    if (QLocale().name() == QLocale(QLocale::C).name())
+        expectSecondSaveAddsOnlyARevision(copy, a, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RoundTripTest,
