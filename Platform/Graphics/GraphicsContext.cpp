@@ -296,23 +296,6 @@ void GraphicsContext::releaseCairo()
         cairo_surface_destroy(m_surface);
         m_surface = nullptr;
     }
-    releaseSourcesHeldForPage();
-}
-
-void GraphicsContext::holdForPage(cairo_surface_t* source)
-{
-    // cairo's PDF surface records a page until it is shown and keeps a snapshot of each
-    // picture and mask drawn; a source that dies before that is copied into its snapshot
-    // first. Held until the page is shown, the source is never copied.
-    if (m_surface && cairo_surface_get_type(m_surface) == CAIRO_SURFACE_TYPE_PDF)
-        m_sourcesHeldForPage.push_back(cairo_surface_reference(source));
-}
-
-void GraphicsContext::releaseSourcesHeldForPage()
-{
-    for (cairo_surface_t* source : m_sourcesHeldForPage)
-        cairo_surface_destroy(source);
-    m_sourcesHeldForPage.clear();
 }
 
 bool GraphicsContext::drawsForPDF() const
@@ -788,7 +771,6 @@ void GraphicsContext::renderShadow(const Operation& operation)
             cairo_surface_mark_dirty(surface);
             mask = cairo_pattern_create_for_surface(surface);
             maskExtents = Rect(pixels.minX() / k, pixels.minY() / k, w / k, h / k);
-            holdForPage(surface);
         }
         cairo_surface_destroy(surface);
         if (!mask)
@@ -1049,7 +1031,6 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
     operation.shape = [&](cairo_t* cr) { cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height()); };
     operation.deviceExtents = userToDevice().applyToRect(r);
     render(operation);
-    holdForPage(surface);
     cairo_surface_destroy(surface);
 }
 
@@ -1077,7 +1058,6 @@ void GraphicsContext::drawTiledImage(const Rect& tile, const QImage& image)
         cairo_pattern_destroy(pattern);
     };
     render(operation);
-    holdForPage(surface);
     cairo_surface_destroy(surface);
 }
 

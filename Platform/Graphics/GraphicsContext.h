@@ -196,8 +196,6 @@ protected:
     // Releases the cairo context and surface; targets whose memory dies with them call
     // it in their destructor.
     void releaseCairo();
-    // Lets go of the pictures and masks drawn on the page just shown (PDF only).
-    void releaseSourcesHeldForPage();
     void warnOnce(unsigned fault, const char* message) const;
 
     // Draws a surface as a picture whose pattern space is reached from user space by
@@ -227,8 +225,6 @@ private:
     void clipToDeviceRect(const Rect& deviceRect);
     void beginLayer(const Rect* bounds);
     void namePicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant);
-    // Keeps a drawn source alive until the page is shown (PDF only).
-    void holdForPage(cairo_surface_t* source);
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
@@ -242,7 +238,6 @@ private:
     std::atomic<int> m_currentCount{0};
     // How often each picture name was drawn on this page (PDF only): see namePicture.
     QHash<QByteArray, int> m_pictureUsesOnPage;
-    std::vector<cairo_surface_t*> m_sourcesHeldForPage;
 };
 
 }  // namespace platform

@@ -148,7 +148,6 @@ void PDFContext::endPage()
     unwindState();   // layers and saves left open end with the page
     m_inPage = false;
     cairo_surface_show_page(surface());
-    releaseSourcesHeldForPage();
     ++m_pageCount;
 }
 
