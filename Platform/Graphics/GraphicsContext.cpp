@@ -2,6 +2,7 @@
 #include <Platform/Graphics/PDFDocument.h>
 #include <Platform/Graphics/PictureIdentity.h>
 #include <Platform/Graphics/ShadowBlur.h>
+#include <Platform/Graphics/ShadowBlurCache.h>
 #include <Platform/Graphics/detail/TextFontFaces.h>
 
 #include <Platform/Core/SystemLog.h>
@@ -765,8 +766,8 @@ void GraphicsContext::renderShadow(const Operation& operation)
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-            ShadowBlur::blurAlpha(cairo_image_surface_get_data(surface), w, h, cairo_image_surface_get_stride(surface),
-                                  shadow.blur * k);
+            ShadowBlurCache::forThisThread().blurAlpha(cairo_image_surface_get_data(surface), w, h,
+                                                       cairo_image_surface_get_stride(surface), shadow.blur * k);
             cairo_surface_mark_dirty(surface);
             mask = cairo_pattern_create_for_surface(surface);
             maskExtents = Rect(pixels.minX() / k, pixels.minY() / k, w / k, h / k);

@@ -1,6 +1,7 @@
 #include <ZVGraphicsKit/Images/ZVImageRep.h>
 
 #include <ZVGraphicsKit/Geometry/ZVGeometryKeyedCoding.h>
+#include <ZVGraphicsKit/Images/detail/ZVImageRepCacheValue.h>
 
 #include <ZVFoundation/Services/ZVLRUTable.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -255,6 +256,22 @@ void ZVImageRep::clearImageRepCache()
 {
     ZV_DEBUG(QStringLiteral("clearing image rep cache"));
     imageCache().clear();
+}
+
+std::uint64_t ZVImageRep::imageRepCacheDecodedBytes()
+{
+    std::uint64_t bytes = 0;
+    for (const platform::Value& entry : imageCache().allValues())
+        if (entry.isMap())
+            if (const auto picture = ZVImageRepCacheValue<QImage>::payloadOf(entry.toMap().value(ZVImageRepCacheImageRefKey)))
+                bytes += std::uint64_t(picture->sizeInBytes());
+    return bytes;
+}
+
+void ZVImageRep::trimImageRepCacheToBytes(std::uint64_t maxBytes)
+{
+    if (imageRepCacheDecodedBytes() > maxBytes)
+        clearImageRepCache();
 }
 
 std::uint64_t ZVImageRep::imageRepCacheCount()

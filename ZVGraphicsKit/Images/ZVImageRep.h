@@ -102,6 +102,12 @@ public:
     static std::optional<platform::ValueMap> cachedImageWithKey(const QUrl& key);
     static void clearImageRepCache();
     static std::uint64_t imageRepCacheCount();
+    // The bytes of the decoded pictures the cache holds (decoders and PDF documents not
+    // counted).
+    static std::uint64_t imageRepCacheDecodedBytes();
+    // Empties the cache when its decoded pictures take more than `maxBytes`, so that a
+    // long job can keep pictures its next steps draw again without holding more.
+    static void trimImageRepCacheToBytes(std::uint64_t maxBytes);
     static constexpr std::uint64_t imageRepCacheCapacity = 20;
 
 protected:

@@ -295,7 +295,7 @@ void RVPrintView::endPage()
         return;
     if (m_dodud && printed.index() < m_dodud->pages().size())
         m_dodud->pages()[printed.index()]->purge();
-    ZVImageRep::clearImageRepCache();
+    ZVImageRep::trimImageRepCacheToBytes(m_keptPictureBytes);
     m_usedObjectsPool.clear();
     // As the bitmap export does: what the page freed goes back, so that a long export's
     // resident set does not keep the largest page's high-water mark.

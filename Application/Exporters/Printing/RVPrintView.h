@@ -57,6 +57,10 @@ public:
     enum PrintMode : std::int64_t { DodudOnly = 0, ScriptOnly = 1, Alternate = 2 };
     // The inset of script text on every side of a sheet.
     static constexpr double ScriptInset = 54;
+    // Decoded pictures are kept from sheet to sheet while they take at most this much:
+    // pages of a comic share photos, and decoding them again for every sheet was a tenth
+    // of an export.
+    static constexpr std::uint64_t DefaultKeptPictureBytes = 64u << 20;
 
     // initWithDodud:size:text:metaData: — a comic (or null for a script alone), the
     // sheet size in points, the script text (null for none) and its metadata. No fixed
@@ -98,8 +102,11 @@ public:
     // Into the current graphics context: sheet n − 1 of the running job, or the current
     // page when no job runs (or the context is a screen's).
     void drawRect(const platform::Rect& rect);
-    // Purges the comic page just printed and empties the shared picture caches.
+    // Purges the comic page just printed and empties the decoded-picture cache once it
+    // holds more than keptPictureBytes().
     void endPage();
+    std::uint64_t keptPictureBytes() const { return m_keptPictureBytes; }
+    void setKeptPictureBytes(std::uint64_t bytes) { m_keptPictureBytes = bytes; }
     // The running header of a script sheet and the copyright footer of every sheet;
     // none where there is nothing to show.
     std::optional<platform::AttributedString> pageHeader() const;
@@ -167,4 +174,5 @@ private:
     platform::Rect m_frame;
     // The sheet being printed (zero-based), from its beginning to its end.
     std::optional<std::uint64_t> m_sheetInProgress;
+    std::uint64_t m_keptPictureBytes = DefaultKeptPictureBytes;
 };

@@ -563,6 +563,22 @@ std::shared_ptr<ZVBezierPath> Balloon::mergedOutline() const
     return merged;
 }
 
+Rect Balloon::strokedExtent() const
+{
+    StrokedExtentCache& cache = *_strokedExtentCache;
+    std::vector<std::uint64_t> key = mergedOutlineKey();
+    {
+        std::lock_guard guard(cache.lock);
+        if (cache.extent && cache.key == key)
+            return *cache.extent;
+    }
+    const Rect extent = Element::strokedExtent();
+    std::lock_guard guard(cache.lock);
+    cache.key = std::move(key);
+    cache.extent = extent;
+    return extent;
+}
+
 void Balloon::purge()
 {
     {

@@ -126,6 +126,10 @@ public:
     std::shared_ptr<ZVBezierPath> rotatedOutlinePathSimple(bool simple) const;
     // The whole outline, in the balloon's unrotated frame (what hit testing reads).
     std::shared_ptr<ZVBezierPath> outlinePathSimple(bool simple) const override;
+    // The element's stroked extent, kept while the balloon, its parts and its style stay
+    // the same (a purge keeps it too: it is a rectangle). Building the parts' outlines
+    // for it was most of a page's culling and of every shadow's clip.
+    platform::Rect strokedExtent() const override;
     // The merged outline as drawn (turned by the balloon's angle), kept until something
     // changes; shared, do not change it.
     std::shared_ptr<ZVBezierPath> mergedOutline() const;
@@ -215,6 +219,12 @@ private:
         std::shared_ptr<ZVBezierPath> outline;
     };
     std::unique_ptr<MergedOutlineCache> _mergedCache = std::make_unique<MergedOutlineCache>();
+    struct StrokedExtentCache {
+        std::mutex lock;
+        std::vector<std::uint64_t> key;
+        std::optional<platform::Rect> extent;
+    };
+    std::unique_ptr<StrokedExtentCache> _strokedExtentCache = std::make_unique<StrokedExtentCache>();
     static inline std::atomic<std::uint64_t> _mergeCount{0};
 
     // What updates were asked for while they were deferred.

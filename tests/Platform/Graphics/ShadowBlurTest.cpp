@@ -1,12 +1,13 @@
 // The shadow blur: its columns are blurred row by row, which must give exactly what
-// blurring each column down its own length gives; and the drawn shadow against a true
-// Gaussian.
+// blurring each column down its own length gives; masks kept by their pixels give what
+// blurring again gives; and the drawn shadow against a true Gaussian.
 
 #include <tests/support/Pixels.h>
 
 #include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Graphics/Path.h>
 #include <Platform/Graphics/ShadowBlur.h>
+#include <Platform/Graphics/ShadowBlurCache.h>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,94 @@ TEST(ShadowBlur, EqualsBlurringEveryLineByItself)
         platform::ShadowBlur::blurAlpha(mask.data(), c.width, c.height, stride, c.radius);
         EXPECT_EQ(mask, expected);
     }
+}
+
+// A kept mask is used only for the same pixels, layout and radius: every variation of
+// a blurred mask is a miss, and every answer equals blurring afresh, padding included.
+TEST(ShadowBlurCache, KeptMasksEqualFreshBlursAndOnlyForTheSameMask)
+{
+    const int width = 37, height = 23, stride = 40;
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> mask(std::size_t(stride) * height);
+    for (auto& v : mask)
+        v = std::uint8_t(random() % 3 == 0 ? 255 : random() % 256);
+    const auto fresh = [](std::vector<std::uint8_t> m, int w, int h, int s, double radius) {
+        platform::ShadowBlur::blurAlpha(m.data(), w, h, s, radius);
+        return m;
+    };
+    platform::ShadowBlurCache cache;
+    const auto viaCache = [&](std::vector<std::uint8_t> m, int w, int h, int s, double radius) {
+        cache.blurAlpha(m.data(), w, h, s, radius);
+        return m;
+    };
+    EXPECT_EQ(viaCache(mask, width, height, stride, 6), fresh(mask, width, height, stride, 6));
+    EXPECT_EQ(cache.hits(), 0u);
+    EXPECT_EQ(viaCache(mask, width, height, stride, 6), fresh(mask, width, height, stride, 6));
+    EXPECT_EQ(cache.hits(), 1u);
+
+    std::vector<std::uint8_t> onePixel = mask;
+    onePixel[std::size_t(11 * stride + 30)] ^= 1;
+    std::vector<std::uint8_t> padding = mask;
+    padding[std::size_t(5 * stride + width)] ^= 0x80;
+    struct Variation {
+        const char* name;
+        std::vector<std::uint8_t> mask;
+        int width, height, stride;
+        double radius;
+    };
+    const Variation variations[] = {
+        {"one pixel changed", onePixel, width, height, stride, 6},
+        {"padding changed", padding, width, height, stride, 6},
+        {"another radius", mask, width, height, stride, 6.5},
+        {"narrower", mask, width - 1, height, stride, 6},
+        {"rows regrouped", mask, 20, 46, 20, 6},
+    };
+    for (const Variation& v : variations) {
+        SCOPED_TRACE(v.name);
+        const std::uint64_t hits = cache.hits();
+        EXPECT_EQ(viaCache(v.mask, v.width, v.height, v.stride, v.radius), fresh(v.mask, v.width, v.height, v.stride, v.radius));
+        EXPECT_EQ(cache.hits(), hits);
+    }
+    // All still kept: each is a hit now.
+    for (const Variation& v : variations) {
+        SCOPED_TRACE(v.name);
+        const std::uint64_t hits = cache.hits();
+        EXPECT_EQ(viaCache(v.mask, v.width, v.height, v.stride, v.radius), fresh(v.mask, v.width, v.height, v.stride, v.radius));
+        EXPECT_EQ(cache.hits(), hits + 1);
+    }
+}
+
+// The cache holds at most its capacity, letting the least recently used masks go, and
+// blurs a mask of more than a quarter of it without keeping it.
+TEST(ShadowBlurCache, BoundedByBytes)
+{
+    platform::ShadowBlurCache cache;
+    const int side = 64;
+    const std::size_t perMask = 2 * side * side;   // unblurred and blurred
+    cache.setCapacityBytes(8 * perMask);
+    std::vector<std::vector<std::uint8_t>> masks;
+    for (int i = 0; i < 10; ++i) {
+        std::vector<std::uint8_t> m(std::size_t(side) * side, 0);
+        m[std::size_t(i * 100 + 7)] = 255;
+        masks.push_back(m);
+        cache.blurAlpha(m.data(), side, side, side, 4);
+        EXPECT_LE(cache.bytes(), cache.capacityBytes());
+    }
+    EXPECT_EQ(cache.count(), 8u);
+    // The oldest went first: the newest is kept, the first is not.
+    std::vector<std::uint8_t> m = masks[9];
+    cache.blurAlpha(m.data(), side, side, side, 4);
+    EXPECT_EQ(cache.hits(), 1u);
+    m = masks[0];
+    cache.blurAlpha(m.data(), side, side, side, 4);
+    EXPECT_EQ(cache.hits(), 1u);
+
+    const std::uint64_t count = cache.count();
+    std::vector<std::uint8_t> large(std::size_t(256) * 256, 255);
+    cache.blurAlpha(large.data(), 256, 256, 256, 4);
+    EXPECT_EQ(cache.count(), count);
+    cache.setCapacityBytes(perMask);
+    EXPECT_LE(cache.bytes(), perMask);
 }
 
 }  // namespace

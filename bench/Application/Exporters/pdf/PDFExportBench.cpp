@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,26 +56,46 @@ double minimum(const std::vector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
-// Ours: seconds to export the comic.
-double exportComic(const std::shared_ptr<Dodud>& comic, const QString& path)
+double processorSeconds()
 {
-    QElapsedTimer timer;
-    timer.start();
-    if (!tfbench::exportPDF(comic, path))
-        std::exit(1);
-    return double(timer.nsecsElapsed()) / 1e9;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Peer: seconds to replay the recordings into a PDF file.
-double replayPages(const tfbench::PageRecordings& recordings, platform::Size size, const QString& path)
+// Real and processor seconds of one side's run.
+struct Seconds {
+    double real = 0, processor = 0;
+};
+
+template <class Work>
+Seconds timed(Work work)
 {
     QElapsedTimer timer;
+    const double start = processorSeconds();
     timer.start();
-    if (!tfbench::replayPagesIntoPDF(recordings, size, path)) {
-        std::fprintf(stderr, "replay failed\n");
-        std::exit(1);
-    }
-    return double(timer.nsecsElapsed()) / 1e9;
+    work();
+    return {double(timer.nsecsElapsed()) / 1e9, processorSeconds() - start};
+}
+
+// Ours: the export of the comic.
+Seconds exportComic(const std::shared_ptr<Dodud>& comic, const QString& path)
+{
+    return timed([&] {
+        if (!tfbench::exportPDF(comic, path))
+            std::exit(1);
+    });
+}
+
+// Peer: the recordings replayed into a PDF file.
+Seconds replayPages(const tfbench::PageRecordings& recordings, platform::Size size, const QString& path)
+{
+    return timed([&] {
+        if (!tfbench::replayPagesIntoPDF(recordings, size, path)) {
+            std::fprintf(stderr, "replay failed\n");
+            std::exit(1);
+        }
+    });
 }
 
 long statusKiB(const char* field)
@@ -150,9 +171,9 @@ int main(int argc, char** argv)
     // Warm up both, untimed.
     exportComic(comic, ours);
     replayPages(recordings, comic->pageRect().size, peer);
-    std::vector<double> oursTimes, peerTimes, ratios;
+    std::vector<double> oursTimes, peerTimes, ratios, oursCPU, peerCPU, ratiosCPU;
     for (int round = 0; round < rounds; ++round) {
-        double a = 0, b = 0;
+        Seconds a, b;
         if (round % 2 == 0) {
             a = exportComic(comic, ours);
             b = replayPages(recordings, comic->pageRect().size, peer);
@@ -160,14 +181,20 @@ int main(int argc, char** argv)
             b = replayPages(recordings, comic->pageRect().size, peer);
             a = exportComic(comic, ours);
         }
-        oursTimes.push_back(a);
-        peerTimes.push_back(b);
-        ratios.push_back(a / b);
+        oursTimes.push_back(a.real);
+        peerTimes.push_back(b.real);
+        ratios.push_back(a.real / b.real);
+        oursCPU.push_back(a.processor);
+        peerCPU.push_back(b.processor);
+        ratiosCPU.push_back(a.processor / b.processor);
     }
     std::printf("%d pages, %d rounds\n", pageCount, rounds);
-    std::printf("ours (PDF export):        min %.3f s  median %.3f s\n", minimum(oursTimes), median(oursTimes));
-    std::printf("peer (recording replay):  min %.3f s  median %.3f s\n", minimum(peerTimes), median(peerTimes));
-    std::printf("ours / peer:              min %.2f    median %.2f   (goal at most 1.2)\n", minimum(ratios), median(ratios));
+    std::printf("ours (PDF export):        min %.3f s  median %.3f s   processor: min %.3f s  median %.3f s\n",
+                minimum(oursTimes), median(oursTimes), minimum(oursCPU), median(oursCPU));
+    std::printf("peer (recording replay):  min %.3f s  median %.3f s   processor: min %.3f s  median %.3f s\n",
+                minimum(peerTimes), median(peerTimes), minimum(peerCPU), median(peerCPU));
+    std::printf("ours / peer:              min %.2f    median %.2f      processor: min %.2f    median %.2f   (goal at most 1.2)\n",
+                minimum(ratios), median(ratios), minimum(ratiosCPU), median(ratiosCPU));
 
     // File size beside qpdf's object streams.
     const QString compact = dir.filePath(QStringLiteral("compact.pdf"));

@@ -1,7 +1,7 @@
 // The PDF exporter as the peer tools see its files: ranges and orientations, the fixed
 // picture resolution and its remembered setting, a valid file that keeps fonts and text,
-// failed writes reported with the previous file kept, one page as a picture, and the
-// sample comic's pages beside the page imager's.
+// failed writes reported with the previous file kept, one page as a picture, decoded
+// pictures kept from sheet to sheet, and the sample comic's pages beside the page imager's.
 
 #include "PrintTestSupport.h"
 
@@ -11,11 +11,17 @@
 #include <tests/support/ToolRun.h>
 
 #include <Application/Exporters/PDF/PDF_Exporter.h>
+#include <Application/Exporters/Printing/PDFPrintOperation.h>
+#include <Application/Exporters/Printing/RVPrintView.h>
 
 #include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Pictures/ImageHandle.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVGraphicsKit/Images/ZVImage.h>
+#include <ZVGraphicsKit/Images/ZVImageRep.h>
 
 #include <Platform/Core/UserDefaults.h>
 
@@ -59,6 +65,18 @@ Size pageSizeOf(const QString& path, int page)
 {
     const QStringList parts = printtest::pdfInfo(path, QStringLiteral("size"), page).split(u' ');
     return Size(parts.value(0).toDouble(), parts.value(2).toDouble());
+}
+
+// The pages of a PDF as pdftoppm draws them at 36 dpi.
+QList<QImage> renderedPages(const QString& path)
+{
+    const QString stem = path + QStringLiteral("-page");
+    EXPECT_TRUE(tftest::ranSuccessfully(tftest::runTool(
+        QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-png"), path, stem})));
+    QList<QImage> pages;
+    for (int i = 1; QFileInfo::exists(stem + QStringLiteral("-%1.png").arg(i)); ++i)
+        pages.push_back(QImage(stem + QStringLiteral("-%1.png").arg(i)));
+    return pages;
 }
 
 class PDFExportTest : public modeltest::ModelTest {
@@ -285,6 +303,54 @@ TEST_F(PDFExportTest, OnePageAsAPicture)
     EXPECT_GT(outside.red(), 245);
     const QColor photo = picture.pixelColor(600, 400);    // inside the first panel: the photo
     EXPECT_FALSE(photo.red() > 245 && photo.green() > 245 && photo.blue() > 245);
+}
+
+// Pages share photos: the export keeps decoded pictures from sheet to sheet within its
+// byte bound instead of decoding them again for every sheet. Kept or not, the file draws
+// the same; a picture file written anew shows in the next export.
+TEST_F(PDFExportTest, DecodedPicturesKeptFromSheetToSheet)
+{
+    printtest::BalloonComic sample;
+    // The photo on the first page too, so that a later sheet draws it again.
+    auto again = std::make_shared<Image>(Size(240, 160), Stylesheet::defaultStyleForType(QStringLiteral("Image")));
+    again->setImageHandle(sample.picture->imageHandle());
+    again->setCenter(Point(300, 300));
+    sample.comic()->addElementToElement(again, sample.sample.pages[0]);
+    const Size paper = sample.comic()->pageRect().size;
+    const auto exportKeeping = [&](std::uint64_t keptBytes, const QString& name) {
+        auto view = std::make_shared<RVPrintView>(sample.comic(), paper, nullptr, nullptr);
+        view->setKeptPictureBytes(keptBytes);
+        tfexport::PDFPrintOperation job(view, paper);
+        const QString path = output.filePath(name);
+        Error error;
+        EXPECT_TRUE(job.runToFile(path, &error)) << error.localizedDescription().toStdString();
+        return path;
+    };
+
+    ZVImageRep::clearImageRepCache();
+    const QString emptied = exportKeeping(0, QStringLiteral("emptied.pdf"));
+    EXPECT_EQ(ZVImageRep::imageRepCacheCount(), 0u);
+    const QString kept = exportKeeping(RVPrintView::DefaultKeptPictureBytes, QStringLiteral("kept.pdf"));
+    EXPECT_GT(ZVImageRep::imageRepCacheCount(), 0u);
+    EXPECT_GT(ZVImageRep::imageRepCacheDecodedBytes(), 0u);
+    const QList<QImage> pages = renderedPages(kept);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages, renderedPages(emptied));
+    EXPECT_EQ(printtest::pdfImages(kept), printtest::pdfImages(emptied));
+    const QPoint photo(150, 150);   // the first page's copy of the photo, at 36 dpi
+    ASSERT_NE(pages[0].pixelColor(photo), QColor(Qt::red));
+
+    // The photo's file written anew while its decoded copy is kept.
+    QImage red(180, 120, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(ZVImage::initWithCGImage(red)->writeToFile(sample.picture->imageHandle()->path()));
+    const QList<QImage> edited = renderedPages(exportKeeping(RVPrintView::DefaultKeptPictureBytes, QStringLiteral("edited.pdf")));
+    ASSERT_EQ(edited.size(), 3);
+    EXPECT_EQ(edited[0].pixelColor(photo), QColor(Qt::red));
+
+    // A bound below the pictures' size empties the cache after each sheet.
+    exportKeeping(ZVImageRep::imageRepCacheDecodedBytes() - 1, QStringLiteral("bounded.pdf"));
+    EXPECT_EQ(ZVImageRep::imageRepCacheCount(), 0u);
 }
 
 TEST_F(PDFExportTest, ContactSheetBesideThePageImager)

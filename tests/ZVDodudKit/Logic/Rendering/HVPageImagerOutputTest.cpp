@@ -1,13 +1,17 @@
 // The page imager's PDF: a valid document of the frame's size that peer tools read,
 // vector except for the photos, and that looks like the imager's own picture; the
-// transparent form of a few elements as the clipboard's copy makes it.
+// transparent form of a few elements as the clipboard's copy makes it; the same document
+// whether the shadows' blurred masks come from the cache or not.
 
 #include "ImagerTestComic.h"
 
 #include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Balloons/Balloon.h>
+#include <ZVDodudKit/Model/Balloons/Bubble.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
+#include <ZVDodudKit/Model/Styles/StyleKeys.h>
 
 #include <tests/support/Files.h>
 #include <tests/support/Pixels.h>
@@ -15,6 +19,7 @@
 #include <tests/support/ToolRun.h>
 
 #include <Platform/Graphics/GraphicsError.h>
+#include <Platform/Graphics/ShadowBlurCache.h>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -86,6 +91,52 @@ Difference difference(const QImage& a, const QImage& b)
 }
 
 class HVPageImagerOutputTest : public modeltest::ModelTest {};
+
+// A PDF without its creation and modification dates.
+QByteArray withoutDates(QByteArray pdf)
+{
+    static const QRegularExpression dates(QStringLiteral("/(CreationDate|ModDate) \\([^)]*\\)"));
+    return QString::fromLatin1(pdf).replace(dates, QString()).toLatin1();
+}
+
+// A shadow blurred again from the same pixels comes from the kept masks: the page's PDF
+// is the same with the masks kept and with them dropped, also after the balloon's shape
+// changed (its new shadow is blurred afresh).
+TEST_F(HVPageImagerOutputTest, KeptShadowMasksGiveTheSamePDF)
+{
+    imagertest::ImagerTestComic sample;
+    sample.balloon->setBoolValue(true, StyleShadowEnabled);
+    sample.balloon->setFloatValue(5, StyleShadowBlurRadius);
+    const Rect frame = sample.pageRect();
+    HVPageImager imager(frame, sample.comic());
+    ShadowBlurCache& masks = ShadowBlurCache::forThisThread();
+    struct Rendering {
+        QByteArray pdf;
+        std::uint64_t hits;
+    };
+    const auto render = [&](bool kept) {
+        if (!kept)
+            masks.clear();
+        const std::uint64_t before = masks.hits();
+        const QByteArray pdf = withoutDates(imager.dataWithPDFInsideRect(frame, sample.page));
+        return Rendering{pdf, masks.hits() - before};
+    };
+    const Rendering fresh = render(false);
+    ASSERT_FALSE(fresh.pdf.isEmpty());
+    EXPECT_EQ(fresh.hits, 0u);
+    const Rendering kept = render(true);
+    EXPECT_GT(kept.hits, 0u);
+    EXPECT_EQ(kept.pdf, fresh.pdf);
+
+    const auto balloon = std::dynamic_pointer_cast<Balloon>(sample.balloon);
+    ASSERT_TRUE(balloon);
+    const Point at = balloon->bubbles().back()->center();
+    balloon->bubbles().back()->moveToPoint(Point(at.x + 25, at.y + 10));
+    const Rendering edited = render(true);
+    const Rendering editedFresh = render(false);
+    EXPECT_EQ(edited.pdf, editedFresh.pdf);
+    EXPECT_NE(edited.pdf, kept.pdf);
+}
 
 TEST_F(HVPageImagerOutputTest, ThePagesPDFIsValidVectorAndLooksLikeItsPicture)
 {

@@ -1,4 +1,4 @@
-// Drawing balloons: the merged outline kept between draws, hit testing that agrees with
+// Drawing balloons: the merged outline and the stroked extent kept between draws, hit testing that agrees with
 // the drawn outline, text inside the outline, and a contact sheet of every kind.
 
 #include "BalloonTestSupport.h"
@@ -68,6 +68,39 @@ TEST_F(BalloonDrawingTest, SecondDrawReusesEveryMergedOutline)
     balloon->drawWithContext(context);
     EXPECT_GT(Balloon::mergeCount(), afterFirst);
     ASSERT_EQ(bitmap->gStateDepth(), 0);
+}
+
+// The stroked extent is kept until the balloon, a part or the style changes: after each
+// edit the kept extent equals one worked out afresh, and it differs from the one before.
+TEST_F(BalloonDrawingTest, TheKeptStrokedExtentFollowsEveryEdit)
+{
+    auto balloon = balloonAt(kBalloonTypeSpeech, QStringLiteral("Who goes there?"), Point(150, 120));
+    addBubble(*balloon, Point(260, 200), QStringLiteral("Only me."));
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"bubble moved", [&] { balloon->primaryBubble()->moveToPoint(Point(140, 110)); }},
+        {"balloon moved", [&] { balloon->moveToPoint(Point(180, 150)); }},
+        {"turned", [&] { balloon->rotateByDegrees(20); }},
+        {"bubble added", [&] { addBubble(*balloon, Point(330, 260), QStringLiteral("Go away.")); }},
+        {"style's stroke widened", [&] { balloon->styleDef()->setFloatValue(9, StyleStrokeWidth); }},
+        {"style's tail changed", [&] { balloon->styleDef()->setIntValue(2, StyleBalloonTailType); }},
+        {"own stroke widened", [&] { balloon->setFloatValue(14, StyleStrokeWidth); }},
+    };
+    Rect before = balloon->strokedExtent();
+    EXPECT_EQ(before, balloon->Element::strokedExtent());
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply();
+        const Rect kept = balloon->strokedExtent();
+        EXPECT_EQ(kept, balloon->Element::strokedExtent());
+        EXPECT_NE(kept, before);
+        before = kept;
+    }
+    balloon->purge();
+    EXPECT_EQ(balloon->strokedExtent(), balloon->Element::strokedExtent());
 }
 
 // An export purges every page after drawing it: the balloon lets go of its merged outline,
