@@ -468,8 +468,26 @@ std::shared_ptr<ZVImage> ImageHelper::_scaledImage()
         return cached;
     }
     _scaledImageSize = _computeScaledImageSize();
-    std::shared_ptr<ZVImage> scaled = _coreScaleImage(_imageHandle ? _imageHandle->image() : nullptr, _scaledImageSize);
+    const std::shared_ptr<ZVImage> source = _imageHandle ? _imageHandle->image() : nullptr;
+    std::shared_ptr<ZVImage> scaled = _coreScaleImage(source, _scaledImageSize);
+    _scaledFrom = source;
+    _scaledFromRep = source ? source->imageRep() : nullptr;
     _needsRescaling = false;
+    return scaled;
+}
+
+std::shared_ptr<ZVImage> ImageHelper::_keptScaledImage()
+{
+    // The table's picture may have been entered before its source changed under the
+    // same handle (the fast path does not look); output checks the source too.
+    const std::shared_ptr<ZVImage> source = _imageHandle ? _imageHandle->image() : nullptr;
+    const bool sameSource = source && _scaledFrom.lock() == source && _scaledFromRep.lock() == source->imageRep();
+    if (sameSource)
+        if (std::shared_ptr<ZVImage> cached = _cachedScaledImageIfValid())
+            return cached;
+    _needsRescaling = true;
+    std::shared_ptr<ZVImage> scaled = _scaledImage();
+    addScaledImageToCache(scaled);
     return scaled;
 }
 
@@ -525,7 +543,7 @@ std::shared_ptr<ZVImage> ImageHelper::imageWithContext(const DodudDrawingContext
     const Element* e = element();
     const bool fast = e && context.useFastDrawPathForElement(*e);
     if (!context.highQuality()) {
-        std::shared_ptr<ZVImage> picture = scaledImage();
+        std::shared_ptr<ZVImage> picture = fast ? scaledImage() : _keptScaledImage();
         if (fast)
             addScaledImageToCache(picture);
         if (isFiltered() && !fast)

@@ -32,6 +32,7 @@ class Element;
 class ImageHandle;
 class ImageManager;
 class ZVImage;
+class ZVImageRep;
 
 class ImageHelper : public platform::Object {
 public:
@@ -134,6 +135,10 @@ public:
     // The table's picture when valid, else a new scaled one (not entered in the table).
     std::shared_ptr<ZVImage> _scaledImage();
     std::shared_ptr<ZVImage> scaledImage() { return _scaledImage(); }
+    // The scaled picture for output drawing, kept in the table while its source picture,
+    // that picture's representation and the scaled size stay the same: a page drawn
+    // again does not scale its photos again.
+    std::shared_ptr<ZVImage> _keptScaledImage();
     // A new filtered picture at the scaled size, under the picture state's lock.
     std::shared_ptr<ZVImage> _makeFilterImage();
 
@@ -175,6 +180,10 @@ private:
     bool _countsHandle = false;   // the handle was counted (decoded handles are not)
     mutable platform::Size _imageSize;   // a zero side is stored as 1 when read
     platform::Size _scaledImageSize;
+    // What the last scaled picture was made from; a picture reloaded under the same
+    // handle, or given a new representation, is not the one that was scaled.
+    std::weak_ptr<const ZVImage> _scaledFrom;
+    std::weak_ptr<const ZVImageRep> _scaledFromRep;
     mutable platform::Size _actualSize;   // filled in from the picture when first asked
     bool _needsRescaling = false;
     bool _needsRefiltering = false;

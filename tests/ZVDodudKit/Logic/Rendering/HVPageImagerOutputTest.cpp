@@ -11,6 +11,9 @@
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
+#include <ZVDodudKit/Model/Images/Image.h>
+#include <ZVDodudKit/Model/Pictures/ImageHelper.h>
+#include <ZVGraphicsKit/Images/ZVImage.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 
 #include <tests/support/Files.h>
@@ -136,6 +139,46 @@ TEST_F(HVPageImagerOutputTest, KeptShadowMasksGiveTheSamePDF)
     const Rendering editedFresh = render(false);
     EXPECT_EQ(edited.pdf, editedFresh.pdf);
     EXPECT_NE(edited.pdf, kept.pdf);
+}
+
+// Photos drawn again at the same size come from their kept scaled pictures: the page's
+// PDF is the same with them kept and with them dropped, also after a photo was resized.
+TEST_F(HVPageImagerOutputTest, KeptScaledPhotosGiveTheSamePDF)
+{
+    imagertest::ImagerTestComic sample;
+    std::vector<std::shared_ptr<Image>> photos;
+    for (const std::shared_ptr<Element>& element : sample.page->elementsToDraw())
+        if (auto photo = std::dynamic_pointer_cast<Image>(element))
+            photos.push_back(photo);
+    ASSERT_EQ(int(photos.size()), sample.photoCount);
+    // Smaller than their pictures, so that each is scaled down.
+    for (const std::shared_ptr<Image>& photo : photos)
+        photo->setSize(Size(photo->width() / 4, photo->height() / 4));
+    const Rect frame = sample.pageRect();
+    HVPageImager imager(frame, sample.comic());
+    const auto render = [&](bool kept) {
+        if (!kept)
+            for (const std::shared_ptr<Image>& photo : photos)
+                photo->purge();
+        return withoutDates(imager.dataWithPDFInsideRect(frame, sample.page));
+    };
+    const QByteArray fresh = render(false);
+    ASSERT_FALSE(fresh.isEmpty());
+    std::vector<std::shared_ptr<ZVImage>> scaled;
+    for (const std::shared_ptr<Image>& photo : photos)
+        scaled.push_back(photo->currentImageHelper()->scaledImageFromCache());
+    const QByteArray kept = render(true);
+    EXPECT_EQ(kept, fresh);
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        ASSERT_TRUE(scaled[i]);
+        EXPECT_EQ(photos[i]->currentImageHelper()->scaledImageFromCache(), scaled[i]) << "photo " << i << " kept";
+    }
+
+    photos.front()->setSize(Size(photos.front()->width() / 2, photos.front()->height() / 2));
+    const QByteArray edited = render(true);
+    EXPECT_NE(photos.front()->currentImageHelper()->scaledImageFromCache(), scaled.front()) << "scaled again";
+    EXPECT_EQ(edited, render(false));
+    EXPECT_NE(edited, kept);
 }
 
 TEST_F(HVPageImagerOutputTest, ThePagesPDFIsValidVectorAndLooksLikeItsPicture)

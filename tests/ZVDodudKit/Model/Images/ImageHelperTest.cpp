@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -233,6 +234,75 @@ TEST_F(ImageHelperTest, TheFastPathDrawsTheCachedScaledPictureAndANewHandleResca
     EXPECT_NE(helper.scaledImage(), cached) << "a new picture is scaled anew";
     image->purge();
     EXPECT_FALSE(helper.scaledImageFromCache());
+}
+
+// Output drawing keeps its scaled picture in the table while nothing it was made from
+// changed: the same picture comes back, with the pixels a fresh scaling gives, and each
+// edit of what it was made from scales it again.
+TEST_F(ImageHelperTest, OutputKeepsItsScaledPictureUntilWhatItWasMadeFromChanges)
+{
+    const auto photo = addPhoto(coffee, Rect(0, 0, 120, 80));
+    ImageHelper& helper = *photo->currentImageHelper();
+    helper.setImageSize(Size(120, 80));
+    auto pdf = PDFContext::createForData(Rect(0, 0, 300, 300));
+    pdf->beginPage();
+    PlainDrawingContext output(pdf.get());
+
+    const auto freshPixels = [&] {
+        return helper._coreScaleImage(helper.imageHandle()->image(), helper._computeScaledImageSize())->CGImage();
+    };
+    std::shared_ptr<ZVImage> kept = helper.imageWithContext(output);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(modeltest::near(kept->size(), Size(120, 80)));
+    EXPECT_EQ(kept->CGImage(), freshPixels());
+    EXPECT_EQ(helper.imageWithContext(output), kept) << "nothing changed: kept";
+
+    struct Case {
+        const char* edit;
+        std::function<void()> apply;
+    } cases[] = {
+        {"resized", [&] { helper.setImageSize(Size(60, 40)); }},
+        {"another picture", [&] { photo->setImageHandle(astronaut); }},
+        {"the picture reloaded under its handle", [&] {
+             const std::shared_ptr<ZVImage> before = helper.imageHandle()->image();
+             helper.updateImageInfo();
+             helper.setImageSize(Size(60, 40));   // updateImageInfo takes the picture's own size
+             helper.setNeedsRescaling(false);     // only the source differs
+             ASSERT_NE(helper.imageHandle()->image(), before) << "the store loads it again";
+         }},
+        {"filtered at a resolution", [&] { pictures.comic->setFilterDPI(36); photo->setBrightness(0.2f); }},
+        {"the filter resolution", [&] { pictures.comic->setFilterDPI(48); }},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        const std::shared_ptr<ZVImage> next = helper.imageWithContext(output);
+        ASSERT_TRUE(next) << c.edit;
+        if (!helper.isFiltered()) {
+            EXPECT_NE(next, kept) << c.edit << ": scaled again";
+            EXPECT_EQ(next->CGImage(), freshPixels()) << c.edit;
+        }
+        EXPECT_NE(helper.scaledImageFromCache(), kept) << c.edit << ": scaled again";
+        kept = helper.scaledImageFromCache();
+        EXPECT_EQ(kept->CGImage(), freshPixels()) << c.edit;
+        EXPECT_EQ(helper._keptScaledImage(), kept) << c.edit << ": then kept";
+    }
+
+    // A picture the fast path entered is not taken for output once its source changed.
+    photo->setBrightness(0);
+    helper.setImageSize(Size(100, 50));
+    drawingtest::Canvas canvas(120, 80);
+    canvas.context().fastDrawPath = true;
+    helper.drawImageInRect(Rect(0, 0, 100, 50), canvas.context());
+    const std::shared_ptr<ZVImage> fast = helper.scaledImageFromCache();
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(helper.imageWithContext(output), fast) << "same source: shared with the fast path";
+    helper.updateImageInfo();
+    helper.setImageSize(Size(100, 50));
+    helper.setNeedsRescaling(false);   // the fast path would not notice
+    EXPECT_EQ(helper.scaledImage(), fast);
+    const std::shared_ptr<ZVImage> redone = helper.imageWithContext(output);
+    EXPECT_NE(redone, fast);
+    EXPECT_EQ(redone->CGImage(), freshPixels());
 }
 
 TEST_F(ImageHelperTest, PicturesForOutput)
