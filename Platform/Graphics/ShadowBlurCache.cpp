@@ -3,6 +3,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -13,33 +14,92 @@ ShadowBlurCache& ShadowBlurCache::forThisThread()
     return cache;
 }
 
+namespace {
+
+// Masks are mostly runs (0 outside a shape, 255 inside), so they are kept run-length
+// coded: a control byte c below 128 is followed by c + 1 bytes as they are, one from 128
+// up by one byte repeated c - 125 times (3 to 130).
+QByteArray packed(const std::uint8_t* data, std::size_t size)
+{
+    QByteArray out;
+    out.reserve(qsizetype(size / 16 + 64));
+    std::size_t i = 0, literal = 0;   // literal: where the bytes not yet written begin
+    const auto flushLiteral = [&](std::size_t end) {
+        while (literal < end) {
+            const std::size_t n = std::min<std::size_t>(end - literal, 128);
+            out.append(char(n - 1));
+            out.append(reinterpret_cast<const char*>(data + literal), qsizetype(n));
+            literal += n;
+        }
+    };
+    while (i < size) {
+        std::size_t run = 1;
+        while (i + run < size && run < 130 && data[i + run] == data[i])
+            ++run;
+        if (run >= 3) {
+            flushLiteral(i);
+            out.append(char(run + 125));
+            out.append(char(data[i]));
+            i += run;
+            literal = i;
+        } else {
+            i += run;
+        }
+    }
+    flushLiteral(size);
+    return out;
+}
+
+void unpack(const QByteArray& in, std::uint8_t* data)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(in.constData());
+    const auto* end = p + in.size();
+    while (p < end) {
+        const unsigned c = *p++;
+        if (c < 128) {
+            std::memcpy(data, p, c + 1);
+            data += c + 1;
+            p += c + 1;
+        } else {
+            std::memset(data, *p++, c - 125);
+            data += c - 125;
+        }
+    }
+}
+
+}  // namespace
+
 void ShadowBlurCache::blurAlpha(std::uint8_t* pixels, int width, int height, int stride, double radiusInPixels)
 {
     if (width <= 0 || height <= 0 || stride < width)
         return;
     const std::size_t size = std::size_t(stride) * std::size_t(height);
-    // Both copies of a mask are kept; one that would take more than a quarter of the
-    // cache is blurred without it.
-    if (2 * size > m_capacity / 4) {
+    // A mask whose pixels alone would take more than a quarter of the cache is blurred
+    // without it.
+    if (size > m_capacity / 4) {
         ShadowBlur::blurAlpha(pixels, width, height, stride, radiusInPixels);
         return;
     }
-    const std::size_t hash = qHashBits(pixels, size);
+    QByteArray unblurred = packed(pixels, size);
+    const std::size_t hash = qHashBits(unblurred.constData(), std::size_t(unblurred.size()));
     for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
         if (entry->hash != hash || entry->width != width || entry->height != height || entry->stride != stride
-            || entry->radius != radiusInPixels || std::memcmp(entry->unblurred.constData(), pixels, size) != 0)
+            || entry->radius != radiusInPixels || entry->unblurred != unblurred)
             continue;
-        std::memcpy(pixels, entry->blurred.constData(), size);
+        unpack(entry->blurred, pixels);
         m_entries.splice(m_entries.begin(), m_entries, entry);
         ++m_hits;
         return;
     }
-    Entry entry{hash, width, height, stride, radiusInPixels,
-                QByteArray(reinterpret_cast<const char*>(pixels), qsizetype(size)), QByteArray()};
     ShadowBlur::blurAlpha(pixels, width, height, stride, radiusInPixels);
-    entry.blurred = QByteArray(reinterpret_cast<const char*>(pixels), qsizetype(size));
+    Entry entry{hash, width, height, stride, radiusInPixels, std::move(unblurred), packed(pixels, size)};
+    const std::size_t bytes = std::size_t(entry.unblurred.size() + entry.blurred.size());
+    // Both codes of a mask are kept; one that would take more than a quarter of the
+    // cache is not.
+    if (bytes > m_capacity / 4)
+        return;
     m_entries.push_front(std::move(entry));
-    m_bytes += 2 * size;
+    m_bytes += bytes;
     trim();
 }
 
