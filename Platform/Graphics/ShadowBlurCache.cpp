@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -21,25 +22,27 @@ namespace {
 // up by one byte repeated c - 125 times (3 to 130).
 QByteArray packed(const std::uint8_t* data, std::size_t size)
 {
-    QByteArray out;
-    out.reserve(qsizetype(size / 16 + 64));
+    std::vector<std::uint8_t> out(size + size / 128 + 2);
+    std::uint8_t* o = out.data();
     std::size_t i = 0, literal = 0;   // literal: where the bytes not yet written begin
     const auto flushLiteral = [&](std::size_t end) {
         while (literal < end) {
             const std::size_t n = std::min<std::size_t>(end - literal, 128);
-            out.append(char(n - 1));
-            out.append(reinterpret_cast<const char*>(data + literal), qsizetype(n));
+            *o++ = std::uint8_t(n - 1);
+            std::memcpy(o, data + literal, n);
+            o += n;
             literal += n;
         }
     };
     while (i < size) {
+        const std::uint8_t v = data[i];
         std::size_t run = 1;
-        while (i + run < size && run < 130 && data[i + run] == data[i])
+        while (i + run < size && run < 130 && data[i + run] == v)
             ++run;
         if (run >= 3) {
             flushLiteral(i);
-            out.append(char(run + 125));
-            out.append(char(data[i]));
+            *o++ = std::uint8_t(run + 125);
+            *o++ = v;
             i += run;
             literal = i;
         } else {
@@ -47,7 +50,34 @@ QByteArray packed(const std::uint8_t* data, std::size_t size)
         }
     }
     flushLiteral(size);
-    return out;
+    return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(o - out.data()));
+}
+
+// Whether the code is that of the `size` bytes at `data`.
+bool packs(const QByteArray& code, const std::uint8_t* data, std::size_t size)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(code.constData());
+    const auto* end = p + code.size();
+    const std::uint8_t* d = data;
+    const std::uint8_t* dataEnd = data + size;
+    while (p < end) {
+        const unsigned c = *p++;
+        const std::size_t n = c < 128 ? c + 1 : c - 125;
+        if (std::size_t(dataEnd - d) < n)
+            return false;
+        if (c < 128) {
+            if (std::memcmp(d, p, n) != 0)
+                return false;
+            p += n;
+        } else {
+            const std::uint8_t v = *p++;
+            for (std::size_t k = 0; k < n; ++k)
+                if (d[k] != v)
+                    return false;
+        }
+        d += n;
+    }
+    return d == dataEnd;
 }
 
 void unpack(const QByteArray& in, std::uint8_t* data)
@@ -80,17 +110,17 @@ void ShadowBlurCache::blurAlpha(std::uint8_t* pixels, int width, int height, int
         ShadowBlur::blurAlpha(pixels, width, height, stride, radiusInPixels);
         return;
     }
-    QByteArray unblurred = packed(pixels, size);
-    const std::size_t hash = qHashBits(unblurred.constData(), std::size_t(unblurred.size()));
+    const std::size_t hash = qHashBits(pixels, size);
     for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
         if (entry->hash != hash || entry->width != width || entry->height != height || entry->stride != stride
-            || entry->radius != radiusInPixels || entry->unblurred != unblurred)
+            || entry->radius != radiusInPixels || !packs(entry->unblurred, pixels, size))
             continue;
         unpack(entry->blurred, pixels);
         m_entries.splice(m_entries.begin(), m_entries, entry);
         ++m_hits;
         return;
     }
+    QByteArray unblurred = packed(pixels, size);
     ShadowBlur::blurAlpha(pixels, width, height, stride, radiusInPixels);
     Entry entry{hash, width, height, stride, radiusInPixels, std::move(unblurred), packed(pixels, size)};
     const std::size_t bytes = std::size_t(entry.unblurred.size() + entry.blurred.size());

@@ -66,7 +66,7 @@ const TypeInfo* typeInfo(std::int32_t type)
 // the store.
 std::shared_ptr<ZVBezierPath> combine(const std::vector<std::shared_ptr<ZVBezierPath>>& paths, std::atomic<std::uint64_t>& count)
 {
-    return MergedOutlineStore::shared().combine(paths, count);
+    return MergedOutlineStore::shared().combine(paths, &count);
 }
 
 ZVAffineTransform rotationAbout(float degrees, Point p)

@@ -70,7 +70,7 @@ MergedOutlineStore& MergedOutlineStore::shared()
 }
 
 std::shared_ptr<ZVBezierPath> MergedOutlineStore::combine(const std::vector<std::shared_ptr<ZVBezierPath>>& paths,
-                                                          std::atomic<std::uint64_t>& merges)
+                                                          std::atomic<std::uint64_t>* merges)
 {
     std::vector<std::uint64_t> key = keyOf(paths);
     const std::size_t hash = qHashBits(key.data(), key.size() * sizeof(std::uint64_t));
@@ -85,7 +85,8 @@ std::shared_ptr<ZVBezierPath> MergedOutlineStore::combine(const std::vector<std:
     }
     // Merged outside the lock: other threads' balloons need not wait for it.
     const std::shared_ptr<ZVBezierPath> merged = ZVGraphicsKit::combineBezierPaths(paths);
-    ++merges;
+    if (merges)
+        ++*merges;
     auto kept = std::make_shared<const ZVBezierPath>(*merged);
     const std::size_t size = bytesOf(key, *kept);
     std::lock_guard guard(m_lock);

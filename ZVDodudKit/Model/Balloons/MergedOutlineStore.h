@@ -26,9 +26,9 @@ public:
     static MergedOutlineStore& shared();
 
     // The merge of the paths (combineBezierPaths), kept or made; always a new path.
-    // `merges` counts the merges made here.
+    // `merges`, when given, counts the merges made here.
     std::shared_ptr<ZVBezierPath> combine(const std::vector<std::shared_ptr<ZVBezierPath>>& paths,
-                                          std::atomic<std::uint64_t>& merges);
+                                          std::atomic<std::uint64_t>* merges = nullptr);
 
     std::size_t capacityBytes() const;
     // Merges beyond the new capacity are let go at once.

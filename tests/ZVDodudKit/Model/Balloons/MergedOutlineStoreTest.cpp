@@ -82,7 +82,7 @@ TEST_F(MergedOutlineStoreTest, AKeptMergeIsTheFreshMergeAndOnlyForTheSamePaths)
     std::atomic<std::uint64_t> merges{0};
     MergedOutlineStore& store = MergedOutlineStore::shared();
     const auto base = ovals();
-    expectSamePath(*store.combine(base, merges), *ZVGraphicsKit::combineBezierPaths(base));
+    expectSamePath(*store.combine(base, &merges), *ZVGraphicsKit::combineBezierPaths(base));
     ASSERT_EQ(merges.load(), 1u);
 
     struct Case {
@@ -140,7 +140,7 @@ TEST_F(MergedOutlineStoreTest, AKeptMergeIsTheFreshMergeAndOnlyForTheSamePaths)
         SCOPED_TRACE(c.name);
         const auto paths = c.paths();
         const std::uint64_t before = merges.load();
-        const std::shared_ptr<ZVBezierPath> answered = store.combine(paths, merges);
+        const std::shared_ptr<ZVBezierPath> answered = store.combine(paths, &merges);
         expectSamePath(*answered, *ZVGraphicsKit::combineBezierPaths(paths));
         EXPECT_EQ(merges.load(), before + (c.kept ? 0 : 1));
     }
@@ -149,7 +149,7 @@ TEST_F(MergedOutlineStoreTest, AKeptMergeIsTheFreshMergeAndOnlyForTheSamePaths)
     auto dashed = oval(Rect(0, 0, 100, 60));
     dashed->setLineDash(dash, 2, 0);
     std::uint64_t count = 0;
-    store.combine({dashed}, merges)->getLineDash(nullptr, &count, nullptr);
+    store.combine({dashed}, &merges)->getLineDash(nullptr, &count, nullptr);
     EXPECT_EQ(count, 2u);
 }
 
@@ -158,14 +158,14 @@ TEST_F(MergedOutlineStoreTest, AnAnswerIsTheCallersOwnPath)
     std::atomic<std::uint64_t> merges{0};
     MergedOutlineStore& store = MergedOutlineStore::shared();
     const auto paths = ovals();
-    const std::shared_ptr<ZVBezierPath> first = store.combine(paths, merges);
+    const std::shared_ptr<ZVBezierPath> first = store.combine(paths, &merges);
     const auto fresh = ZVGraphicsKit::combineBezierPaths(paths);
     first->transformUsingAffineTransform(ZVAffineTransform::transformToRotateByDegrees(30, Point()));
-    const std::shared_ptr<ZVBezierPath> second = store.combine(paths, merges);
+    const std::shared_ptr<ZVBezierPath> second = store.combine(paths, &merges);
     EXPECT_NE(first.get(), second.get());
     expectSamePath(*second, *fresh);
     second->removeAllPoints();
-    expectSamePath(*store.combine(paths, merges), *fresh);
+    expectSamePath(*store.combine(paths, &merges), *fresh);
     EXPECT_EQ(merges.load(), 1u);
 }
 
@@ -177,15 +177,15 @@ TEST_F(MergedOutlineStoreTest, BoundedByBytes)
     for (int i = 0; i < 200; ++i) {
         const std::vector<std::shared_ptr<ZVBezierPath>> paths = {oval(Rect(i, 0, 100, 60)),
                                                                   oval(Rect(i + 70, 20, 80, 50))};
-        store.combine(paths, merges);
+        store.combine(paths, &merges);
         EXPECT_LE(store.bytes(), store.capacityBytes());
     }
     EXPECT_GT(store.bytes(), 0u);
     // The oldest merges went first: the first is made again, the last is still kept.
     const std::uint64_t before = merges.load();
-    store.combine({oval(Rect(199, 0, 100, 60)), oval(Rect(269, 20, 80, 50))}, merges);
+    store.combine({oval(Rect(199, 0, 100, 60)), oval(Rect(269, 20, 80, 50))}, &merges);
     EXPECT_EQ(merges.load(), before);
-    store.combine({oval(Rect(0, 0, 100, 60)), oval(Rect(70, 20, 80, 50))}, merges);
+    store.combine({oval(Rect(0, 0, 100, 60)), oval(Rect(70, 20, 80, 50))}, &merges);
     EXPECT_EQ(merges.load(), before + 1);
     store.setCapacityBytes(0);
     EXPECT_EQ(store.bytes(), 0u);
