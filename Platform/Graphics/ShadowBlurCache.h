@@ -7,7 +7,8 @@
 // the result is what blurring it again gives.
 //
 // Each thread has its own cache (no locks), bounded by the bytes it holds; the least
-// recently used masks go first.
+// recently used masks go first. Masks are kept run-length coded (a balloon's shadow
+// codes to a tenth or less), and the bytes counted are the codes'.
 
 #include <QByteArray>
 
@@ -40,7 +41,7 @@ private:
         std::size_t hash;
         int width, height, stride;
         double radius;
-        QByteArray unblurred, blurred;
+        QByteArray unblurred, blurred;   // run-length coded
     };
     void trim();
 

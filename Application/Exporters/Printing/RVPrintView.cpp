@@ -297,9 +297,14 @@ void RVPrintView::endPage()
         m_dodud->pages()[printed.index()]->purge();
     ZVImageRep::trimImageRepCacheToBytes(m_keptPictureBytes);
     m_usedObjectsPool.clear();
-    // As the bitmap export does: what the page freed goes back, so that a long export's
-    // resident set does not keep the largest page's high-water mark.
-    ::malloc_trim(0);
+    // As the bitmap export does: what the pages freed goes back, so that a long export's
+    // resident set does not keep the largest page's high-water mark. Not after every
+    // sheet: a trim walks the whole heap (a twentieth of the export), and what one
+    // sheet frees the next one reuses.
+    if (++m_sheetsSinceTrim >= SheetsPerTrim) {
+        m_sheetsSinceTrim = 0;
+        ::malloc_trim(0);
+    }
 }
 
 // --- Header and footer

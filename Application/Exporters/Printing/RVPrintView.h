@@ -175,4 +175,7 @@ private:
     // The sheet being printed (zero-based), from its beginning to its end.
     std::optional<std::uint64_t> m_sheetInProgress;
     std::uint64_t m_keptPictureBytes = DefaultKeptPictureBytes;
+    // The heap is trimmed after every SheetsPerTrim comic sheets.
+    static constexpr int SheetsPerTrim = 8;
+    int m_sheetsSinceTrim = 0;
 };

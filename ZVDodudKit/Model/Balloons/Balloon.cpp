@@ -1,6 +1,7 @@
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
+#include <ZVDodudKit/Model/Balloons/MergedOutlineStore.h>
 #include <ZVDodudKit/Model/Balloons/Tail.h>
 #include <ZVDodudKit/Model/Drawing/DodudDrawingContext.h>
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
@@ -60,11 +61,12 @@ const TypeInfo* typeInfo(std::int32_t type)
     return type >= 0 && type <= kBalloonTypeTV ? &table[type] : nullptr;
 }
 
-// The merge of outlines, counted: it is the costly step of drawing a balloon.
+// The merge of outlines, counted: it is the costly step of drawing a balloon. The same
+// paths merged before (a copied balloon, a page drawn again after its purge) come from
+// the store.
 std::shared_ptr<ZVBezierPath> combine(const std::vector<std::shared_ptr<ZVBezierPath>>& paths, std::atomic<std::uint64_t>& count)
 {
-    ++count;
-    return ZVGraphicsKit::combineBezierPaths(paths);
+    return MergedOutlineStore::shared().combine(paths, &count);
 }
 
 ZVAffineTransform rotationAbout(float degrees, Point p)

@@ -3,6 +3,7 @@
 // bends through.
 
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
+#include <ZVDodudKit/Model/Balloons/MergedOutlineStore.h>
 
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Tail.h>
@@ -56,7 +57,7 @@ void addPieces(ZVBezierPath& path, const std::vector<std::shared_ptr<ZVBezierPat
     if (merge) {
         std::vector<std::shared_ptr<ZVBezierPath>> all{std::make_shared<ZVBezierPath>(path)};
         all.insert(all.end(), pieces.begin(), pieces.end());
-        const std::shared_ptr<ZVBezierPath> merged = ZVGraphicsKit::combineBezierPaths(all);
+        const std::shared_ptr<ZVBezierPath> merged = MergedOutlineStore::shared().combine(all);
         path.removeAllPoints();
         if (merged)
             path.appendBezierPath(*merged);

@@ -2,6 +2,7 @@
 
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
+#include <ZVDodudKit/Model/Balloons/MergedOutlineStore.h>
 #include <ZVDodudKit/Model/Elements/ElementNotifications.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
 #include <ZVDodudKit/Model/Paths/PathNode.h>
@@ -427,7 +428,7 @@ void Tail::addThoughtTailToPath(ZVBezierPath& path, bool straightTail) const
         return;
     std::vector<std::shared_ptr<ZVBezierPath>> pieces{clockwise(std::make_shared<ZVBezierPath>(path))};
     pieces.insert(pieces.end(), circles.begin(), circles.end());
-    const std::shared_ptr<ZVBezierPath> merged = ZVGraphicsKit::combineBezierPaths(pieces);
+    const std::shared_ptr<ZVBezierPath> merged = MergedOutlineStore::shared().combine(pieces);
     path.removeAllPoints();
     if (merged)
         path.appendBezierPath(*merged);

@@ -6,6 +6,7 @@
 
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Balloons/Bubble.h>
+#include <ZVDodudKit/Model/Balloons/MergedOutlineStore.h>
 #include <ZVDodudKit/Model/Balloons/Tail.h>
 #include <ZVDodudKit/Model/Drawing/PlainDrawingContext.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     std::uint64_t firstMerges = 0, secondMerges = 0;
     for (int round = 0; round < rounds; ++round) {
         const std::vector<std::shared_ptr<Balloon>> balloons = page();
+        // Each round's first draw merges: nothing kept from the round before.
+        MergedOutlineStore::shared().clear();
         const std::unique_ptr<platform::BitmapContext> bitmap = platform::BitmapContext::create(700, 900, 1, true);
         ZVDodudModel::PlainDrawingContext context(bitmap.get());
         double times[2];

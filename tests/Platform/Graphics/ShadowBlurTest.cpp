@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -134,18 +135,32 @@ TEST(ShadowBlurCache, KeptMasksEqualFreshBlursAndOnlyForTheSameMask)
 }
 
 // The cache holds at most its capacity, letting the least recently used masks go, and
-// blurs a mask of more than a quarter of it without keeping it.
+// blurs a mask of more than a quarter of it without keeping it. The masks are noise, which
+// run-length coding cannot shrink, so each takes about what the first one takes.
 TEST(ShadowBlurCache, BoundedByBytes)
 {
     platform::ShadowBlurCache cache;
     const int side = 64;
-    const std::size_t perMask = 2 * side * side;   // unblurred and blurred
-    cache.setCapacityBytes(8 * perMask);
+    std::mt19937 random(11);
+    const auto noise = [&] {
+        std::vector<std::uint8_t> m(std::size_t(side) * side);
+        for (auto& v : m)
+            v = std::uint8_t(random() % 256);
+        return m;
+    };
     std::vector<std::vector<std::uint8_t>> masks;
+    for (int i = 0; i < 10; ++i)
+        masks.push_back(noise());
+    const std::size_t perMask = [&] {
+        platform::ShadowBlurCache one;
+        std::vector<std::uint8_t> m = masks[0];
+        one.blurAlpha(m.data(), side, side, side, 4);
+        return one.bytes();
+    }();
+    ASSERT_GT(perMask, std::size_t(side) * side);   // the unblurred noise at least
+    cache.setCapacityBytes(8 * perMask + perMask / 2);
     for (int i = 0; i < 10; ++i) {
-        std::vector<std::uint8_t> m(std::size_t(side) * side, 0);
-        m[std::size_t(i * 100 + 7)] = 255;
-        masks.push_back(m);
+        std::vector<std::uint8_t> m = masks[std::size_t(i)];
         cache.blurAlpha(m.data(), side, side, side, 4);
         EXPECT_LE(cache.bytes(), cache.capacityBytes());
     }
@@ -164,6 +179,47 @@ TEST(ShadowBlurCache, BoundedByBytes)
     EXPECT_EQ(cache.count(), count);
     cache.setCapacityBytes(perMask);
     EXPECT_LE(cache.bytes(), perMask);
+}
+
+// Kept masks are run-length coded: runs of every length about the coder's limits, runs
+// broken by single bytes, and a shape's mask come back as the fresh blur to the byte,
+// padding included, and a shape's mask takes far fewer bytes than its pixels.
+TEST(ShadowBlurCache, CodedMasksComeBackToTheByte)
+{
+    const int width = 300, height = 41, stride = 304;
+    struct Case {
+        const char* name;
+        std::function<std::uint8_t(int x, int y)> pixel;
+        bool compact;
+    };
+    const Case cases[] = {
+        {"a disc", [](int x, int y) { return std::uint8_t((x - 150) * (x - 150) + (y - 20) * (y - 20) < 400 ? 255 : 0); }, true},
+        {"all clear", [](int, int) { return std::uint8_t(0); }, true},
+        {"all opaque", [](int, int) { return std::uint8_t(255); }, true},
+        {"runs of 2", [](int x, int) { return std::uint8_t((x / 2) % 2 ? 200 : 7); }, false},
+        {"runs of 3", [](int x, int) { return std::uint8_t((x / 3) % 2 ? 200 : 7); }, false},
+        {"runs of 129 to 132", [](int x, int y) { return std::uint8_t((x + y * 304) / (129 + y % 4) % 2 ? 255 : 0); }, true},
+        {"single bytes between runs", [](int x, int) { return std::uint8_t(x % 131 == 0 ? 9 : 0); }, true},
+        {"a ramp", [](int x, int y) { return std::uint8_t(x + y); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> mask(std::size_t(stride) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < stride; ++x)
+                mask[std::size_t(y * stride + x)] = x < width ? c.pixel(x, y) : std::uint8_t(x % 5);
+        std::vector<std::uint8_t> expected = mask;
+        platform::ShadowBlur::blurAlpha(expected.data(), width, height, stride, 3);
+        platform::ShadowBlurCache cache;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<std::uint8_t> m = mask;
+            cache.blurAlpha(m.data(), width, height, stride, 3);
+            EXPECT_EQ(m, expected) << "pass " << pass;
+        }
+        EXPECT_EQ(cache.hits(), 1u);
+        if (c.compact)
+            EXPECT_LT(cache.bytes(), mask.size() / 2);
+    }
 }
 
 }  // namespace

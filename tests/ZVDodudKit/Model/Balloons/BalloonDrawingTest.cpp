@@ -3,6 +3,7 @@
 
 #include "BalloonTestSupport.h"
 
+#include <ZVDodudKit/Model/Balloons/MergedOutlineStore.h>
 #include <ZVDodudKit/Model/Drawing/PlainDrawingContext.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
@@ -105,7 +106,8 @@ TEST_F(BalloonDrawingTest, TheKeptStrokedExtentFollowsEveryEdit)
 
 // An export purges every page after drawing it: the balloon lets go of its merged outline,
 // its tails of theirs and its bubbles of their text layouts, and the next draw makes them
-// again to the same pixels, with hit testing as before.
+// again to the same pixels, with hit testing as before. The merge itself comes back from
+// the store of merged outlines; with the store emptied it is made anew, to the same pixels.
 TEST_F(BalloonDrawingTest, APurgedBalloonDrawsTheSamePixelsAgain)
 {
     for (const std::int32_t type : {kBalloonTypeSpeech, kBalloonTypeThought}) {
@@ -127,10 +129,16 @@ TEST_F(BalloonDrawingTest, APurgedBalloonDrawsTheSamePixelsAgain)
             EXPECT_EQ(bubble->layoutManager(), nullptr);
         const std::uint64_t merges = Balloon::mergeCount();
         const QImage again = draw();
-        EXPECT_GT(Balloon::mergeCount(), merges) << "the merged outline was made anew";
+        EXPECT_EQ(Balloon::mergeCount(), merges) << "the merged outline came from the store";
         EXPECT_EQ(first, again);
         EXPECT_TRUE(balloon->containsPoint(inside));
         EXPECT_FALSE(balloon->containsPoint(Point(5, 5)));
+        balloon->purge();
+        MergedOutlineStore::shared().clear();
+        const QImage afresh = draw();
+        EXPECT_GT(Balloon::mergeCount(), merges) << "the merged outline was made anew";
+        EXPECT_EQ(first, afresh);
+        EXPECT_TRUE(balloon->containsPoint(inside));
     }
 }
 
