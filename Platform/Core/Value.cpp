@@ -243,23 +243,16 @@ QString Value::toString() const
 {
     if (const QString* s = std::get_if<QString>(&m_data))
         return *s;
-    char text[numbertext::FormatBufferSize];
-    const int length = formatNumber(text);
-    return length > 0 ? QString::fromLatin1(text, length) : QString();
-}
-
-int Value::formatNumber(char* buffer) const
-{
     const Number* n = std::get_if<Number>(&m_data);
     if (!n)
-        return 0;
+        return QString();
     switch (n->type) {
-    case NumberType::Bool: buffer[0] = n->u ? '1' : '0'; return 1;
-    case NumberType::Float: return numbertext::formatGeneral(buffer, n->d, 7);
-    case NumberType::Double: return numbertext::formatGeneral(buffer, n->d, 16);
+    case NumberType::Bool: return n->u ? QStringLiteral("1") : QStringLiteral("0");
+    case NumberType::Float: return numbertext::generalString(n->d, 7);
+    case NumberType::Double: return numbertext::generalString(n->d, 16);
     default: break;
     }
-    return n->isSigned() ? numbertext::formatInt(buffer, n->i) : numbertext::formatUInt(buffer, n->u);
+    return n->isSigned() ? numbertext::intString(n->i) : QString::fromLatin1(numbertext::formatUInt(n->u));
 }
 
 const QByteArray& Value::toData() const&

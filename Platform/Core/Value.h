@@ -157,9 +157,6 @@ public:
     // A string, a number's decimal text (booleans "1" and "0", floats with 7 and doubles
     // with 16 significant digits); a null QString for every other kind.
     QString toString() const;
-    // A number's text as toString gives it, into `buffer` (numbertext::FormatBufferSize
-    // characters) without allocating; its length, 0 for every other kind.
-    int formatNumber(char* buffer) const;
 
     // The stored value when the kind matches, else an empty or zero one. On a Value that
     // lives on, the references and pointers stay valid while it lives and is not

@@ -315,6 +315,24 @@ QLatin1StringView builtInClassName(Value::Kind kind)
     }
 }
 
+// Value::toString's text of a number (booleans "1" and "0", floats with 7 and doubles
+// with 16 significant digits), without a QString and its Latin-1 copy.
+int numberText(char* buffer, const Value& number)
+{
+    using platform::NumberType;
+    switch (number.numberType()) {
+    case NumberType::Bool: buffer[0] = number.toBool() ? '1' : '0'; return 1;
+    case NumberType::Float: return numbertext::formatGeneral(buffer, number.toDouble(), 7);
+    case NumberType::Double: return numbertext::formatGeneral(buffer, number.toDouble(), 16);
+    case NumberType::Char:
+    case NumberType::Short:
+    case NumberType::Int:
+    case NumberType::Long:
+    case NumberType::LongLong: return numbertext::formatInt(buffer, number.toInt64());
+    default: return numbertext::formatUInt(buffer, number.toUInt64());
+    }
+}
+
 QString processName()
 {
     if (QCoreApplication::instance())
@@ -883,7 +901,7 @@ void ZVXMLArchiver::encodeRootObject(const Value& object)
 void ZVXMLArchiver::encodeNSNumber(const Value& number)
 {
     char text[numbertext::FormatBufferSize];
-    const QByteArrayView digits(text, number.formatNumber(text));
+    const QByteArrayView digits(text, numberText(text, number));
     if (m_open.empty()) {
         encodeNumber(digits, number.typeCode());
         return;
