@@ -99,7 +99,8 @@ int formatUInt(char* buffer, std::uint64_t value)
 
 int formatGeneral(char* buffer, double value, int precision)
 {
-    if (auto s = nonFinite(value)) {
+    if (!std::isfinite(value)) {
+        const auto s = nonFinite(value);
         std::memcpy(buffer, s->constData(), size_t(s->size()));
         return int(s->size());
     }

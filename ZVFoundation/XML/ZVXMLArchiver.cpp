@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -117,6 +118,18 @@ void appendPercentEscaped(ZVXMLTextBuffer& out, QStringView string)
     for (qsizetype i = 0; i < n; ++i) {
         char32_t u = string[i].unicode();
         if (u < 0x80) {
+            // A run of characters that stand as they are, copied at once.
+            if (urlCharacters.allowed[u] && u != '&' && u != '\'') {
+                qsizetype end = i + 1;
+                while (end < n && string[end].unicode() < 0x80 && urlCharacters.allowed[string[end].unicode()]
+                       && string[end] != u'&' && string[end] != u'\'')
+                    ++end;
+                char* to = out.extend(std::size_t(end - i));
+                for (qsizetype k = i; k < end; ++k)
+                    *to++ = char(string[k].unicode());
+                i = end - 1;
+                continue;
+            }
             appendPercentEscaped<InAttribute>(out, static_cast<unsigned char>(u));
             continue;
         }
@@ -146,12 +159,29 @@ constexpr char replacementCharacter[] = "\xEF\xBF\xBD";
 // other control characters and the non-characters U+FFFE and U+FFFF are no XML
 // characters, not even as references: they become U+FFFD, so that every parser
 // accepts the document.
+// The bytes that appendEscaped looks at: most attribute text holds none, and is passed
+// over a table look-up at a time.
+struct AttributeSpecials {
+    bool special[256] = {};
+    constexpr AttributeSpecials()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            special[c] = true;
+        for (const char* m = "&<>\"'"; *m; ++m)
+            special[static_cast<unsigned char>(*m)] = true;
+        special[0xEF] = true;
+    }
+};
+constexpr AttributeSpecials attributeSpecials;
+
 void appendEscaped(ZVXMLTextBuffer& out, QByteArrayView text)
 {
     const char* run = text.data();
     const char* end = text.data() + text.size();
     for (const char* p = run; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
+        if (!attributeSpecials.special[c])
+            continue;
         const char* entity;
         std::size_t skipped = 0;   // bytes after the first that the replacement covers
         switch (c) {
@@ -218,6 +248,25 @@ QByteArray utf8WithoutLoneSurrogates(QStringView text)
     return repaired.toUtf8();
 }
 
+// appendEscaped of the text's UTF-8 (see utf8WithoutLoneSurrogates); a short ASCII
+// text, as map keys are, is narrowed on the stack instead of copied.
+void appendEscapedUTF8(ZVXMLTextBuffer& out, QStringView text)
+{
+    char ascii[128];
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        char16_t all = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            all |= text[i].unicode();
+            ascii[i] = char(text[i].unicode());
+        }
+        if (all < 0x80) {
+            appendEscaped(out, QByteArrayView(ascii, text.size()));
+            return;
+        }
+    }
+    appendEscaped(out, utf8WithoutLoneSurrogates(text));
+}
+
 // A key of the format's own ("zv:..."), which takes no custom prefix. Compared by hand:
 // every key of a document passes here.
 bool isBuiltInName(QStringView key)
@@ -228,15 +277,18 @@ bool isBuiltInName(QStringView key)
 // A name from code (a key or class name): ASCII goes straight in.
 void appendName(ZVXMLTextBuffer& out, QStringView name)
 {
-    const std::size_t start = out.size();
-    for (QChar c : name) {
-        if (c.unicode() >= 0x80) {
-            out.truncate(start);
-            const QByteArray bytes = name.toUtf8();
-            out.append(bytes.constData(), std::size_t(bytes.size()));
-            return;
-        }
-        out.append(char(c.unicode()));
+    const std::size_t n = std::size_t(name.size());
+    char* to = out.extend(n);
+    const char16_t* from = name.utf16();
+    char16_t all = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        all |= from[i];
+        to[i] = char(from[i]);
+    }
+    if (all >= 0x80) {
+        out.truncate(out.size() - n);
+        const QByteArray bytes = name.toUtf8();
+        out.append(bytes.constData(), std::size_t(bytes.size()));
     }
 }
 
@@ -260,6 +312,24 @@ QLatin1StringView builtInClassName(Value::Kind kind)
     case Value::Kind::Rect:
     case Value::Kind::Range: return QLatin1StringView("NSValue");
     default: return QLatin1StringView();
+    }
+}
+
+// Value::toString's text of a number (booleans "1" and "0", floats with 7 and doubles
+// with 16 significant digits), without a QString and its Latin-1 copy.
+int numberText(char* buffer, const Value& number)
+{
+    using platform::NumberType;
+    switch (number.numberType()) {
+    case NumberType::Bool: buffer[0] = number.toBool() ? '1' : '0'; return 1;
+    case NumberType::Float: return numbertext::formatGeneral(buffer, number.toDouble(), 7);
+    case NumberType::Double: return numbertext::formatGeneral(buffer, number.toDouble(), 16);
+    case NumberType::Char:
+    case NumberType::Short:
+    case NumberType::Int:
+    case NumberType::Long:
+    case NumberType::LongLong: return numbertext::formatInt(buffer, number.toInt64());
+    default: return numbertext::formatUInt(buffer, number.toUInt64());
     }
 }
 
@@ -387,14 +457,45 @@ void ZVXMLArchiver::addAttribute(QByteArrayView name, QByteArrayView value)
 
 void ZVXMLArchiver::addRealAttribute(QByteArrayView name, double value)
 {
-    char text[numbertext::FormatBufferSize];
-    addAttribute(name, QByteArrayView(text, numbertext::formatGeneral(text, value)));
+    if (!m_startTagOpen)
+        throw std::logic_error("an attribute must come before the element's content");
+    appendRealAttribute(name, value);
 }
 
 void ZVXMLArchiver::addIntegerAttribute(QByteArrayView name, std::int64_t value)
 {
+    if (!m_startTagOpen)
+        throw std::logic_error("an attribute must come before the element's content");
     char text[numbertext::FormatBufferSize];
-    addAttribute(name, QByteArrayView(text, numbertext::formatInt(text, value)));
+    appendPlainAttribute(name, QByteArrayView(text, numbertext::formatInt(text, value)));
+}
+
+// A number's text holds nothing that needs an escape.
+void ZVXMLArchiver::appendPlainAttribute(QByteArrayView name, QByteArrayView value)
+{
+    char* p = m_out.extend(std::size_t(name.size() + value.size()) + 4);
+    *p++ = ' ';
+    ZVXMLTextBuffer::copy(p, name.data(), std::size_t(name.size()));
+    p += name.size();
+    *p++ = '=';
+    *p++ = '"';
+    ZVXMLTextBuffer::copy(p, value.data(), std::size_t(value.size()));
+    p[value.size()] = '"';
+}
+
+void ZVXMLArchiver::appendRealAttribute(QByteArrayView name, double value)
+{
+    // Formatted in place, after the name: the text's length is known only then.
+    const std::size_t start = m_out.size();
+    char* p = m_out.extend(std::size_t(name.size()) + 4 + numbertext::FormatBufferSize);
+    *p++ = ' ';
+    ZVXMLTextBuffer::copy(p, name.data(), std::size_t(name.size()));
+    p += name.size();
+    *p++ = '=';
+    *p++ = '"';
+    const int length = numbertext::formatGeneral(p, value);
+    p[length] = '"';
+    m_out.truncate(start + std::size_t(name.size()) + 4 + std::size_t(length));
 }
 
 void ZVXMLArchiver::addCData(QByteArrayView text)
@@ -439,6 +540,40 @@ void ZVXMLArchiver::encodeNumber(QByteArrayView text, char type)
     closeElement();
 }
 
+// The number element of a keyed number, whose text (formatInt's, formatGeneral's) and
+// one-letter type need no escapes: what encodeNumber writes inside an element.
+void ZVXMLArchiver::appendNumberElement(QByteArrayView text, char type)
+{
+    m_out.append('<');
+    append(m_out, names::NumberElement);
+    appendPlainAttribute(names::NumberAttribute, text);
+    const char code[] = {type};
+    appendPlainAttribute(names::TypeAttribute, QByteArrayView(code, 1));
+    m_out.append("/>", 2);
+}
+
+// The key element of a value written whole inside it, start tag sealed; nothing of it
+// stays open. Only below the root element, whose start tag takes the document's
+// attributes when sealed.
+ZVXMLArchiver::Open ZVXMLArchiver::openSealedKeyElement(QStringView key)
+{
+    sealStartTag();
+    m_out.append('<');
+    const std::size_t at = m_out.size();
+    appendKeyName(key);
+    const Open open{at, m_out.size() - at};
+    m_out.append('>');
+    return open;
+}
+
+void ZVXMLArchiver::closeSealedKeyElement(Open open, int depth)
+{
+    m_out.append("</", 2);
+    m_out.appendCopyOf(open.nameAt, open.nameLength);
+    m_out.append('>');
+    m_deepest = std::max(m_deepest, int(m_open.size()) + depth);
+}
+
 // --- Names
 
 QByteArray ZVXMLArchiver::addCustomNamespacePrefix(QStringView key) const
@@ -466,6 +601,9 @@ const ZVXMLArchiver::ClassEntry& ZVXMLArchiver::classEntry(const Value& object)
         entry->name = registered.isEmpty() ? className : registered;
         entry->elementName = m_keyPrefix + entry->name.toUtf8();
         entry->encoder = r.encoders.value(entry->name);
+        entry->isIndexPath = entry->name == QLatin1String("NSIndexPath");
+        entry->writable = !entry->name.isEmpty()
+                          && (entry->encoder || !entry->name.startsWith(QLatin1String("NS")) || entry->isIndexPath);
         return entry;
     };
     if (object.isObject()) {
@@ -497,10 +635,7 @@ bool ZVXMLArchiver::canEncodeObject(const Value& object)
         return false;   // platform values without an encoder
     case Value::Kind::Object:
     case Value::Kind::Custom: {
-        const ClassEntry& cls = classEntry(object);
-        if (cls.name.isEmpty())
-            return false;
-        return cls.encoder || !cls.name.startsWith(QLatin1String("NS")) || cls.name == QLatin1String("NSIndexPath");
+        return classEntry(object).writable;
     }
     default:
         return true;   // a built-in encoder exists
@@ -522,9 +657,15 @@ void ZVXMLArchiver::openKeyElement(QStringView key)
 
 void ZVXMLArchiver::encodeNumberForKey(QByteArrayView text, char type, QStringView key)
 {
-    openKeyElement(key);
-    encodeNumber(text, type);
-    closeElement();
+    if (m_open.empty()) {
+        openKeyElement(key);
+        encodeNumber(text, type);
+        closeElement();
+        return;
+    }
+    const Open open = openSealedKeyElement(key);
+    appendNumberElement(text, type);
+    closeSealedKeyElement(open, 2);
 }
 
 void ZVXMLArchiver::encodeObject(const Value& object, QStringView key)
@@ -592,6 +733,16 @@ void ZVXMLArchiver::encodeBytes(const void*, std::size_t, QStringView)
 
 void ZVXMLArchiver::encodePoint(platform::Point value, QStringView key)
 {
+    if (!m_open.empty()) {
+        const Open open = openSealedKeyElement(key);
+        m_out.append('<');
+        append(m_out, names::PointElement);
+        appendRealAttribute(names::XAttribute, value.x);
+        appendRealAttribute(names::YAttribute, value.y);
+        m_out.append("/>", 2);
+        closeSealedKeyElement(open, 2);
+        return;
+    }
     openKeyElement(key);
     openElement(names::PointElement);
     addRealAttribute(names::XAttribute, value.x);
@@ -602,6 +753,16 @@ void ZVXMLArchiver::encodePoint(platform::Point value, QStringView key)
 
 void ZVXMLArchiver::encodeSize(platform::Size value, QStringView key)
 {
+    if (!m_open.empty()) {
+        const Open open = openSealedKeyElement(key);
+        m_out.append('<');
+        append(m_out, names::SizeElement);
+        appendRealAttribute(names::WAttribute, value.width);
+        appendRealAttribute(names::HAttribute, value.height);
+        m_out.append("/>", 2);
+        closeSealedKeyElement(open, 2);
+        return;
+    }
     openKeyElement(key);
     openElement(names::SizeElement);
     addRealAttribute(names::WAttribute, value.width);
@@ -612,6 +773,18 @@ void ZVXMLArchiver::encodeSize(platform::Size value, QStringView key)
 
 void ZVXMLArchiver::encodeRect(const platform::Rect& value, QStringView key)
 {
+    if (!m_open.empty()) {
+        const Open open = openSealedKeyElement(key);
+        m_out.append('<');
+        append(m_out, names::RectElement);
+        appendRealAttribute(names::XAttribute, value.origin.x);
+        appendRealAttribute(names::YAttribute, value.origin.y);
+        appendRealAttribute(names::WAttribute, value.size.width);
+        appendRealAttribute(names::HAttribute, value.size.height);
+        m_out.append("/>", 2);
+        closeSealedKeyElement(open, 2);
+        return;
+    }
     openKeyElement(key);
     openElement(names::RectElement);
     addRealAttribute(names::XAttribute, value.origin.x);
@@ -678,7 +851,7 @@ void ZVXMLArchiver::encodeObject(const Value& object)
 
     const ClassEntry& cls = classEntry(object);
     ZV_DEBUG(QStringLiteral("archiving object of class: %1").arg(cls.name));
-    if (object.kind() == Value::Kind::Custom && cls.name == QLatin1String("NSIndexPath") && object.customAs<platform::IndexPath>())
+    if (object.kind() == Value::Kind::Custom && cls.isIndexPath && object.customAs<platform::IndexPath>())
         encodeNSIndexPath(object);
     else if (cls.encoder)
         cls.encoder(*this, object);
@@ -727,7 +900,15 @@ void ZVXMLArchiver::encodeRootObject(const Value& object)
 
 void ZVXMLArchiver::encodeNSNumber(const Value& number)
 {
-    encodeNumber(number.toString().toLatin1(), number.typeCode());
+    char text[numbertext::FormatBufferSize];
+    const QByteArrayView digits(text, numberText(text, number));
+    if (m_open.empty()) {
+        encodeNumber(digits, number.typeCode());
+        return;
+    }
+    sealStartTag();
+    appendNumberElement(digits, number.typeCode());
+    m_deepest = std::max(m_deepest, int(m_open.size()) + 1);
 }
 
 void ZVXMLArchiver::encodeNSValue(const Value& value)
@@ -818,7 +999,11 @@ void ZVXMLArchiver::encodeNSDictionary(const Value& map)
             }
         }
         openElement(names::PropertyKeyElement);
-        addAttribute(names::ValueAttribute, utf8WithoutLoneSurrogates(key));
+        m_out.append(' ');
+        append(m_out, names::ValueAttribute);
+        m_out.append("=\"", 2);
+        appendEscapedUTF8(m_out, key);
+        m_out.append('"');
         // A key that XML cannot carry as it is also travels percent-escaped, as
         // strings do; readers that know the attribute take the key from there.
         if (holdsNonXMLCharacters(key)) {

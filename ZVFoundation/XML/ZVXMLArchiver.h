@@ -155,6 +155,8 @@ private:
         QString name;              // the class element name, without prefix
         QByteArray elementName;    // with the prefix
         ValueEncoder encoder;
+        bool isIndexPath = false;  // "NSIndexPath"
+        bool writable = false;     // written as a member of a list or map (canEncodeObject)
     };
 
     const ClassEntry& classEntry(const platform::Value& object);
@@ -162,6 +164,12 @@ private:
     void appendKeyName(QStringView key);
     void openKeyElement(QStringView key);
     void encodeNumberForKey(QByteArrayView text, char type, QStringView key);
+    void appendPlainAttribute(QByteArrayView name, QByteArrayView value);
+    void appendRealAttribute(QByteArrayView name, double value);
+    void appendNumberElement(QByteArrayView text, char type);
+    Open openSealedKeyElement(QStringView key);
+    // Closes it; `depth` is how many levels the key element and its value took.
+    void closeSealedKeyElement(Open open, int depth);
     void encodeGenericObject(const platform::Value& object, const ClassEntry& cls);
     void appendObjectRef(quint64 oid);
     void addDocumentAttributes();

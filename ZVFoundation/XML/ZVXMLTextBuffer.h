@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -34,17 +35,51 @@ public:
             return;
         if (length > m_capacity - m_size)
             grow(length);
-        std::memcpy(m_data + m_size, text, length);
+        copy(m_data + m_size, text, length);
         m_size += length;
     }
     void append(const char* text) { append(text, std::strlen(text)); }
+    // Room for `length` more characters at the end, for the caller to fill; they count
+    // in the size at once (truncate gives back what was not used).
+    char* extend(std::size_t length)
+    {
+        if (length > m_capacity - m_size)
+            grow(length);
+        char* at = m_data + m_size;
+        m_size += length;
+        return at;
+    }
     // Appends a copy of a part of the text itself.
     void appendCopyOf(std::size_t at, std::size_t length)
     {
         if (length > m_capacity - m_size)
             grow(length);
-        std::memcpy(m_data + m_size, m_data + at, length);
+        copy(m_data + m_size, m_data + at, length);
         m_size += length;
+    }
+
+    // Most pieces of a document are a few bytes long: those are copied inline, with two
+    // overlapping moves of fixed size, rather than through a call to memcpy.
+    static void copy(char* to, const char* from, std::size_t length)
+    {
+        if (length >= 8 && length <= 16) {
+            std::uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + length - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + length - 8, &tail, 8);
+        } else if (length >= 4 && length < 8) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + length - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + length - 4, &tail, 4);
+        } else if (length < 4) {
+            for (std::size_t i = 0; i < length; ++i)
+                to[i] = from[i];
+        } else {
+            std::memcpy(to, from, length);
+        }
     }
 
 private:

@@ -184,6 +184,47 @@ TEST_F(ZVXMLArchiverTest, KeyedNumbersAndGeometryHaveTheirTextAndReadBack)
     }
 }
 
+// Key names and map keys go in as UTF-8 whatever their script and length: plain ASCII
+// is narrowed straight into the text, anything else takes the UTF-8 form.
+TEST_F(ZVXMLArchiverTest, KeysOfAnyScriptAndLengthAreWrittenAsUTF8)
+{
+    const QString keys[] = {
+        QStringLiteral("k"),
+        QString::fromUtf8("clé"),
+        QString::fromUtf8("日本"),
+        QString::fromUtf8("a😀"),
+        QString(127, u'a'),
+        QString(128, u'a'),
+        QString(129, u'a'),
+        QString(127, u'a') + QString::fromUtf8("é"),
+        QString(128, u'a') + QString::fromUtf8("é"),
+    };
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        const QByteArray name = "tf:" + key.toUtf8();
+        const QByteArray keyed = archive(record({{Op::Int, key, Value(7)}, {Op::Point, key + u'p', Value(platform::Point(1, 2))}}));
+        EXPECT_EQ(rootContent(keyed), "<" + name + "><zv:number zva:number=\"7\" zva:type=\"i\"/></" + name + "><" + name + "p><zv:point zva:x=\"1\" zva:y=\"2\"/></" + name + "p>");
+        int decoded = 0;
+        platform::Point point;
+        Record::onDecode = [&](Record&, platform::Coder& coder) {
+            decoded = coder.decodeIntForKey(key);
+            point = coder.decodePointForKey(key + u'p');
+            return true;
+        };
+        ASSERT_TRUE(unarchive(keyed).isObject());
+        EXPECT_EQ(decoded, 7);
+        EXPECT_EQ(point, platform::Point(1, 2));
+
+        const Value map(platform::ValueMap{{key, Value(1)}, {key + u'&', Value(2)}});
+        const QByteArray mapped = archive(map);
+        EXPECT_TRUE(mapped.contains("<zv:property-key zva:value=\"" + key.toUtf8() + "\"><zv:number zva:number=\"1\" zva:type=\"i\"/>"))
+            << mapped.toStdString();
+        EXPECT_TRUE(mapped.contains("<zv:property-key zva:value=\"" + key.toUtf8() + "&amp;\"><zv:number zva:number=\"2\" zva:type=\"i\"/>"))
+            << mapped.toStdString();
+        EXPECT_EQ(unarchive(mapped), map);
+    }
+}
+
 TEST_F(ZVXMLArchiverTest, NumberObjectsKeepTheirTypeCodes)
 {
     using platform::NumberType;
