@@ -731,68 +731,46 @@ void ZVXMLArchiver::encodeBytes(const void*, std::size_t, QStringView)
 {
 }
 
-void ZVXMLArchiver::encodePoint(platform::Point value, QStringView key)
+// A point, size or rectangle under a key: the key element holding one element whose
+// attributes are the numbers.
+void ZVXMLArchiver::encodeGeometry(QStringView key, QByteArrayView element,
+                                   std::initializer_list<std::pair<QByteArrayView, double>> numbers)
 {
     if (!m_open.empty()) {
         const Open open = openSealedKeyElement(key);
         m_out.append('<');
-        append(m_out, names::PointElement);
-        appendRealAttribute(names::XAttribute, value.x);
-        appendRealAttribute(names::YAttribute, value.y);
+        append(m_out, element);
+        for (const auto& [name, value] : numbers)
+            appendRealAttribute(name, value);
         m_out.append("/>", 2);
         closeSealedKeyElement(open, 2);
         return;
     }
     openKeyElement(key);
-    openElement(names::PointElement);
-    addRealAttribute(names::XAttribute, value.x);
-    addRealAttribute(names::YAttribute, value.y);
+    openElement(element);
+    for (const auto& [name, value] : numbers)
+        addRealAttribute(name, value);
     closeElement();
     closeElement();
+}
+
+void ZVXMLArchiver::encodePoint(platform::Point value, QStringView key)
+{
+    encodeGeometry(key, names::PointElement, {{names::XAttribute, value.x}, {names::YAttribute, value.y}});
 }
 
 void ZVXMLArchiver::encodeSize(platform::Size value, QStringView key)
 {
-    if (!m_open.empty()) {
-        const Open open = openSealedKeyElement(key);
-        m_out.append('<');
-        append(m_out, names::SizeElement);
-        appendRealAttribute(names::WAttribute, value.width);
-        appendRealAttribute(names::HAttribute, value.height);
-        m_out.append("/>", 2);
-        closeSealedKeyElement(open, 2);
-        return;
-    }
-    openKeyElement(key);
-    openElement(names::SizeElement);
-    addRealAttribute(names::WAttribute, value.width);
-    addRealAttribute(names::HAttribute, value.height);
-    closeElement();
-    closeElement();
+    encodeGeometry(key, names::SizeElement, {{names::WAttribute, value.width}, {names::HAttribute, value.height}});
 }
 
 void ZVXMLArchiver::encodeRect(const platform::Rect& value, QStringView key)
 {
-    if (!m_open.empty()) {
-        const Open open = openSealedKeyElement(key);
-        m_out.append('<');
-        append(m_out, names::RectElement);
-        appendRealAttribute(names::XAttribute, value.origin.x);
-        appendRealAttribute(names::YAttribute, value.origin.y);
-        appendRealAttribute(names::WAttribute, value.size.width);
-        appendRealAttribute(names::HAttribute, value.size.height);
-        m_out.append("/>", 2);
-        closeSealedKeyElement(open, 2);
-        return;
-    }
-    openKeyElement(key);
-    openElement(names::RectElement);
-    addRealAttribute(names::XAttribute, value.origin.x);
-    addRealAttribute(names::YAttribute, value.origin.y);
-    addRealAttribute(names::WAttribute, value.size.width);
-    addRealAttribute(names::HAttribute, value.size.height);
-    closeElement();
-    closeElement();
+    encodeGeometry(key, names::RectElement,
+                   {{names::XAttribute, value.origin.x},
+                    {names::YAttribute, value.origin.y},
+                    {names::WAttribute, value.size.width},
+                    {names::HAttribute, value.size.height}});
 }
 
 // --- Objects

@@ -25,8 +25,10 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class ZVGzipMemberCache;
@@ -170,6 +172,8 @@ private:
     Open openSealedKeyElement(QStringView key);
     // Closes it; `depth` is how many levels the key element and its value took.
     void closeSealedKeyElement(Open open, int depth);
+    void encodeGeometry(QStringView key, QByteArrayView element,
+                        std::initializer_list<std::pair<QByteArrayView, double>> numbers);
     void encodeGenericObject(const platform::Value& object, const ClassEntry& cls);
     void appendObjectRef(quint64 oid);
     void addDocumentAttributes();
