@@ -286,6 +286,7 @@ GraphicsContext::~GraphicsContext()
 
 void GraphicsContext::releaseCairo()
 {
+    releaseHeldSources();
     m_layers.clear();
     m_states.clear();
     if (m_cr) {
@@ -314,6 +315,23 @@ void GraphicsContext::namePicture(cairo_surface_t* surface, const QImage& pictur
     const int use = ++m_pictureUsesOnPage[name];
     name += '#' + QByteArray::number(use);
     setPictureName(surface, name);
+}
+
+// cairo's PDF surface records a page and writes it when the page ends. A source surface
+// released before then is copied whole into the recording (its copy-on-write snapshot),
+// a photo's pixels at every draw, only to be written from the copy; held until the page
+// is written, the recording reads the source's own pixels and nothing is copied.
+void GraphicsContext::holdUntilPageWritten(cairo_surface_t* surface)
+{
+    if (surface && drawsForPDF())
+        m_heldUntilPageWritten.push_back(cairo_surface_reference(surface));
+}
+
+void GraphicsContext::releaseHeldSources()
+{
+    for (cairo_surface_t* surface : m_heldUntilPageWritten)
+        cairo_surface_destroy(surface);
+    m_heldUntilPageWritten.clear();
 }
 
 void GraphicsContext::resetState(const AffineTransform& initialCTM, const AffineTransform& deviceFromBase)
@@ -770,6 +788,7 @@ void GraphicsContext::renderShadow(const Operation& operation)
                                                        cairo_image_surface_get_stride(surface), shadow.blur * k);
             cairo_surface_mark_dirty(surface);
             mask = cairo_pattern_create_for_surface(surface);
+            holdUntilPageWritten(surface);
             maskExtents = Rect(pixels.minX() / k, pixels.minY() / k, w / k, h / k);
         }
         cairo_surface_destroy(surface);
@@ -931,6 +950,7 @@ void GraphicsContext::clipToMask(const Rect& rect, const QImage& mask)
         return;
     }
     namePicture(surface, mask, "mask");
+    holdUntilPageWritten(surface);
     // Padded: the rect clip ends the mask, without faded edges.
     cairo_pattern_t* pattern = picturePattern(surface, pictureMatrix(rect, mask.width(), mask.height()),
                                               cairoFilter(state().interpolation), CAIRO_EXTEND_PAD);
@@ -1005,6 +1025,7 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
             + QByteArray::number(int(part.height()));
     }
     namePicture(surface, image, variant);
+    holdUntilPageWritten(surface);
     if (!prepare()) {
         cairo_surface_destroy(surface);
         return;
@@ -1048,6 +1069,7 @@ void GraphicsContext::drawTiledImage(const Rect& tile, const QImage& image)
         return;
     }
     namePicture(surface, image, "tile");
+    holdUntilPageWritten(surface);
     const cairo_matrix_t m = pictureMatrix(tile.standardized(), image.width(), image.height());
     const cairo_filter_t filter = cairoFilter(state().interpolation);
     Operation operation;
