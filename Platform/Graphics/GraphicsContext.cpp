@@ -308,7 +308,13 @@ void GraphicsContext::namePicture(cairo_surface_t* surface, const QImage& pictur
 {
     if (!surface || !drawsForPDF())
         return;
-    QByteArray name = "toonfold-" + PictureIdentity::of(picture) + '-' + variant;
+    nameSource(surface, "toonfold-" + PictureIdentity::of(picture) + '-' + variant);
+}
+
+void GraphicsContext::nameSource(cairo_surface_t* surface, QByteArray name)
+{
+    if (!surface || !drawsForPDF())
+        return;
     // cairo 1.16 lists an image object in a page's resources once for every draw, and a
     // repeated key makes the page dictionary invalid: the n-th draw of a picture on a
     // page gets the n-th name, each still shared by all pages.
@@ -784,9 +790,13 @@ void GraphicsContext::renderShadow(const Operation& operation)
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-            ShadowBlurCache::forThisThread().blurAlpha(cairo_image_surface_get_data(surface), w, h,
-                                                       cairo_image_surface_get_stride(surface), shadow.blur * k);
+            const std::uint64_t kept = ShadowBlurCache::forThisThread().blurAlpha(
+                cairo_image_surface_get_data(surface), w, h, cairo_image_surface_get_stride(surface), shadow.blur * k);
             cairo_surface_mark_dirty(surface);
+            // A kept mask's number stands for its pixels: a shadow cast again (the same
+            // balloon on every page) is one image object in a PDF, not one per page.
+            if (kept)
+                nameSource(surface, "toonfold-shadow-" + QByteArray::number(qulonglong(kept)));
             mask = cairo_pattern_create_for_surface(surface);
             holdUntilPageWritten(surface);
             maskExtents = Rect(pixels.minX() / k, pixels.minY() / k, w / k, h / k);

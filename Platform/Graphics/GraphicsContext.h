@@ -227,6 +227,8 @@ private:
     void clipToDeviceRect(const Rect& deviceRect);
     void beginLayer(const Rect* bounds);
     void namePicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant);
+    // Names a source's pixels for cairo's PDF backend (PDF only); equal names, equal pixels.
+    void nameSource(cairo_surface_t* surface, QByteArray name);
     void holdUntilPageWritten(cairo_surface_t* surface);
 
     cairo_surface_t* m_surface = nullptr;
