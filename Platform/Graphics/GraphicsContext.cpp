@@ -286,6 +286,7 @@ GraphicsContext::~GraphicsContext()
 
 void GraphicsContext::releaseCairo()
 {
+    releaseHeldSources();
     m_layers.clear();
     m_states.clear();
     if (m_cr) {
@@ -307,13 +308,36 @@ void GraphicsContext::namePicture(cairo_surface_t* surface, const QImage& pictur
 {
     if (!surface || !drawsForPDF())
         return;
-    QByteArray name = "toonfold-" + PictureIdentity::of(picture) + '-' + variant;
+    nameSource(surface, "toonfold-" + PictureIdentity::of(picture) + '-' + variant);
+}
+
+void GraphicsContext::nameSource(cairo_surface_t* surface, QByteArray name)
+{
+    if (!surface || !drawsForPDF())
+        return;
     // cairo 1.16 lists an image object in a page's resources once for every draw, and a
     // repeated key makes the page dictionary invalid: the n-th draw of a picture on a
     // page gets the n-th name, each still shared by all pages.
     const int use = ++m_pictureUsesOnPage[name];
     name += '#' + QByteArray::number(use);
     setPictureName(surface, name);
+}
+
+// cairo's PDF surface records a page and writes it when the page ends. A source surface
+// released before then is copied whole into the recording (its copy-on-write snapshot),
+// a photo's pixels at every draw, only to be written from the copy; held until the page
+// is written, the recording reads the source's own pixels and nothing is copied.
+void GraphicsContext::holdUntilPageWritten(cairo_surface_t* surface)
+{
+    if (surface && drawsForPDF())
+        m_heldUntilPageWritten.push_back(cairo_surface_reference(surface));
+}
+
+void GraphicsContext::releaseHeldSources()
+{
+    for (cairo_surface_t* surface : m_heldUntilPageWritten)
+        cairo_surface_destroy(surface);
+    m_heldUntilPageWritten.clear();
 }
 
 void GraphicsContext::resetState(const AffineTransform& initialCTM, const AffineTransform& deviceFromBase)
@@ -766,10 +790,15 @@ void GraphicsContext::renderShadow(const Operation& operation)
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-            ShadowBlurCache::forThisThread().blurAlpha(cairo_image_surface_get_data(surface), w, h,
-                                                       cairo_image_surface_get_stride(surface), shadow.blur * k);
+            const std::uint64_t kept = ShadowBlurCache::forThisThread().blurAlpha(
+                cairo_image_surface_get_data(surface), w, h, cairo_image_surface_get_stride(surface), shadow.blur * k);
             cairo_surface_mark_dirty(surface);
+            // A kept mask's number stands for its pixels: a shadow cast again (the same
+            // balloon on every page) is one image object in a PDF, not one per page.
+            if (kept)
+                nameSource(surface, "toonfold-shadow-" + QByteArray::number(qulonglong(kept)));
             mask = cairo_pattern_create_for_surface(surface);
+            holdUntilPageWritten(surface);
             maskExtents = Rect(pixels.minX() / k, pixels.minY() / k, w / k, h / k);
         }
         cairo_surface_destroy(surface);
@@ -931,6 +960,7 @@ void GraphicsContext::clipToMask(const Rect& rect, const QImage& mask)
         return;
     }
     namePicture(surface, mask, "mask");
+    holdUntilPageWritten(surface);
     // Padded: the rect clip ends the mask, without faded edges.
     cairo_pattern_t* pattern = picturePattern(surface, pictureMatrix(rect, mask.width(), mask.height()),
                                               cairoFilter(state().interpolation), CAIRO_EXTEND_PAD);
@@ -1005,6 +1035,7 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
             + QByteArray::number(int(part.height()));
     }
     namePicture(surface, image, variant);
+    holdUntilPageWritten(surface);
     if (!prepare()) {
         cairo_surface_destroy(surface);
         return;
@@ -1048,6 +1079,7 @@ void GraphicsContext::drawTiledImage(const Rect& tile, const QImage& image)
         return;
     }
     namePicture(surface, image, "tile");
+    holdUntilPageWritten(surface);
     const cairo_matrix_t m = pictureMatrix(tile.standardized(), image.width(), image.height());
     const cairo_filter_t filter = cairoFilter(state().interpolation);
     Operation operation;

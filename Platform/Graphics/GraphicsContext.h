@@ -196,6 +196,8 @@ protected:
     // Releases the cairo context and surface; targets whose memory dies with them call
     // it in their destructor.
     void releaseCairo();
+    // Lets go of the sources held until the page was written (see holdUntilPageWritten).
+    void releaseHeldSources();
     void warnOnce(unsigned fault, const char* message) const;
 
     // Draws a surface as a picture whose pattern space is reached from user space by
@@ -225,6 +227,9 @@ private:
     void clipToDeviceRect(const Rect& deviceRect);
     void beginLayer(const Rect* bounds);
     void namePicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant);
+    // Names a source's pixels for cairo's PDF backend (PDF only); equal names, equal pixels.
+    void nameSource(cairo_surface_t* surface, QByteArray name);
+    void holdUntilPageWritten(cairo_surface_t* surface);
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
@@ -238,6 +243,8 @@ private:
     std::atomic<int> m_currentCount{0};
     // How often each picture name was drawn on this page (PDF only): see namePicture.
     QHash<QByteArray, int> m_pictureUsesOnPage;
+    // Picture and mask surfaces drawn on this page (PDF only): see holdUntilPageWritten.
+    std::vector<cairo_surface_t*> m_heldUntilPageWritten;
 };
 
 }  // namespace platform

@@ -148,6 +148,7 @@ void PDFContext::endPage()
     unwindState();   // layers and saves left open end with the page
     m_inPage = false;
     cairo_surface_show_page(surface());
+    releaseHeldSources();
     ++m_pageCount;
 }
 

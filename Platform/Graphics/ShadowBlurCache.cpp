@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -99,16 +100,18 @@ void unpack(const QByteArray& in, std::uint8_t* data)
 
 }  // namespace
 
-void ShadowBlurCache::blurAlpha(std::uint8_t* pixels, int width, int height, int stride, double radiusInPixels)
+std::uint64_t ShadowBlurCache::blurAlpha(std::uint8_t* pixels, int width, int height, int stride,
+                                         double radiusInPixels)
 {
+    static std::atomic<std::uint64_t> s_lastId{0};
     if (width <= 0 || height <= 0 || stride < width)
-        return;
+        return 0;
     const std::size_t size = std::size_t(stride) * std::size_t(height);
     // A mask whose pixels alone would take more than a quarter of the cache is blurred
     // without it.
     if (size > m_capacity / 4) {
         ShadowBlur::blurAlpha(pixels, width, height, stride, radiusInPixels);
-        return;
+        return 0;
     }
     const std::size_t hash = qHashBits(pixels, size);
     for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
@@ -118,19 +121,21 @@ void ShadowBlurCache::blurAlpha(std::uint8_t* pixels, int width, int height, int
         unpack(entry->blurred, pixels);
         m_entries.splice(m_entries.begin(), m_entries, entry);
         ++m_hits;
-        return;
+        return entry->id;
     }
     QByteArray unblurred = packed(pixels, size);
     ShadowBlur::blurAlpha(pixels, width, height, stride, radiusInPixels);
-    Entry entry{hash, width, height, stride, radiusInPixels, std::move(unblurred), packed(pixels, size)};
+    Entry entry{++s_lastId, hash, width, height, stride, radiusInPixels, std::move(unblurred), packed(pixels, size)};
     const std::size_t bytes = std::size_t(entry.unblurred.size() + entry.blurred.size());
     // Both codes of a mask are kept; one that would take more than a quarter of the
     // cache is not.
     if (bytes > m_capacity / 4)
-        return;
+        return 0;
+    const std::uint64_t id = entry.id;
     m_entries.push_front(std::move(entry));
     m_bytes += bytes;
     trim();
+    return m_entries.empty() || m_entries.front().id != id ? 0 : id;
 }
 
 void ShadowBlurCache::setCapacityBytes(std::size_t bytes)

@@ -25,7 +25,9 @@ public:
     static ShadowBlurCache& forThisThread();
 
     // What ShadowBlur::blurAlpha does to the mask, from a kept result when there is one.
-    void blurAlpha(std::uint8_t* pixels, int width, int height, int stride, double radiusInPixels);
+    // Answers the kept result's number, which no other result of any thread has (the
+    // same number, the same blurred pixels), or 0 when the result is not kept.
+    std::uint64_t blurAlpha(std::uint8_t* pixels, int width, int height, int stride, double radiusInPixels);
 
     std::size_t capacityBytes() const { return m_capacity; }
     // Masks beyond the new capacity are let go at once.
@@ -38,6 +40,7 @@ public:
 
 private:
     struct Entry {
+        std::uint64_t id;
         std::size_t hash;
         int width, height, stride;
         double radius;

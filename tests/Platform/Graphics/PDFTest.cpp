@@ -8,6 +8,7 @@
 #include <Platform/Graphics/PDFContext.h>
 #include <Platform/Graphics/PDFDocument.h>
 #include <Platform/Graphics/RecordingContext.h>
+#include <Platform/Graphics/ShadowBlurCache.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -295,6 +296,64 @@ TEST(PDFContext, PicturesDrawnAgainShareOneImageUntilTheyChange)
     ASSERT_TRUE(decodedDocument);
     EXPECT_TRUE(pixelNear(pixelAt(*render(*decodedDocument, 3), 0, 0), kBlue));
     EXPECT_FALSE(pixelNear(pixelAt(*render(*decodedDocument, 2), 0, 0), kBlue));
+}
+
+TEST(PDFContext, ShadowsCastAgainShareOneMaskImage)
+{
+    // Draws the page plan; with the blur cache off no mask is kept, so every shadow is
+    // an image of its own, as before masks were shared.
+    auto write = [](bool kept, const QString& name) {
+        ShadowBlurCache& cache = ShadowBlurCache::forThisThread();
+        const std::size_t capacity = cache.capacityBytes();
+        cache.clear();
+        cache.setCapacityBytes(kept ? ShadowBlurCache::DefaultCapacityBytes : 0);
+        auto pdf = PDFContext::createForData(Rect(0, 0, 120, 80));
+        auto balloon = [&](double x, double y, double width) {
+            pdf->saveGState();
+            pdf->setShadow(Shadow(Size(3, -3), 4, {0, 0, 0.5, 0.6}));
+            pdf->setFillColor({1, 0.9, 0.2, 1});
+            pdf->fillPath(Path::ellipse(Rect(x, y, width, 24)));
+            pdf->restoreGState();
+        };
+        // Page by page: a balloon and a wider one; the same two again; the first one
+        // moved and cast twice on one page, then beside the changed one.
+        const std::vector<std::vector<std::pair<double, double>>> pages = {
+            {{10, 40}, {60, 10}}, {{10, 40}, {60, 10}}, {{30, 20}, {10, 40}, {10, 40}}};
+        for (const auto& page : pages) {
+            pdf->beginPage();
+            for (std::size_t i = 0; i < page.size(); ++i)
+                balloon(page[i].first, page[i].second, i == 1 && page.size() == 2 ? 50 : 30);
+            pdf->endPage();
+        }
+        EXPECT_TRUE(pdf->close());
+        cache.clear();
+        cache.setCapacityBytes(capacity);
+        const QString path = writeTemporaryFile(name, pdf->data());
+        expectValidPDF(path);
+        return path;
+    };
+    const QString shared = write(true, QStringLiteral("shadows-shared.pdf"));
+    const QString separate = write(false, QStringLiteral("shadows-separate.pdf"));
+
+    // Each shadow's mask is listed (with its soft mask); unique objects tell the sharing.
+    auto unique = [](const std::vector<int>& objects) { return std::set<int>(objects.begin(), objects.end()).size(); };
+    const std::vector<int> sharedObjects = imageObjects(shared);
+    const std::vector<int> separateObjects = imageObjects(separate);
+    ASSERT_EQ(sharedObjects.size(), separateObjects.size());
+    EXPECT_EQ(unique(separateObjects), separateObjects.size());
+    // The balloons cast again on later pages take the images of their first casts.
+    EXPECT_LT(unique(sharedObjects), unique(separateObjects));
+    EXPECT_LT(QFileInfo(shared).size(), QFileInfo(separate).size());
+
+    // Shared or not, every page looks the same, wherever the balloon was moved.
+    auto sharedDocument = PDFDocument::createWithFile(shared);
+    auto separateDocument = PDFDocument::createWithFile(separate);
+    ASSERT_TRUE(sharedDocument && separateDocument);
+    ASSERT_EQ(sharedDocument->pageCount(), 3);
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(render(*sharedDocument, page)->image(), render(*separateDocument, page)->image());
+    }
 }
 
 TEST(PDFContext, EffectsWithoutAVectorFormStillMakeAValidDocument)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -179,6 +180,51 @@ TEST(ShadowBlurCache, BoundedByBytes)
     EXPECT_EQ(cache.count(), count);
     cache.setCapacityBytes(perMask);
     EXPECT_LE(cache.bytes(), perMask);
+}
+
+// A kept result's number names its pixels in a PDF: the same unblurred mask and radius
+// give the same number, in this cache and never in another; a result not kept gives 0.
+TEST(ShadowBlurCache, KeptResultsAreNumberedByWhatWasBlurred)
+{
+    const int side = 32;
+    const auto mask = [&](std::uint8_t corner) {
+        std::vector<std::uint8_t> m(std::size_t(side) * side, 0);
+        for (int y = 8; y < 24; ++y)
+            for (int x = 8; x < 24; ++x)
+                m[std::size_t(y) * side + x] = 200;
+        m[0] = corner;
+        return m;
+    };
+    platform::ShadowBlurCache cache, other;
+    auto blur = [&](platform::ShadowBlurCache& c, std::vector<std::uint8_t> m, double radius) {
+        return c.blurAlpha(m.data(), side, side, side, radius);
+    };
+    const std::uint64_t first = blur(cache, mask(0), 3);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(blur(cache, mask(0), 3), first);   // answered from the cache
+    struct Case {
+        const char* what;
+        std::uint64_t id;
+    } const cases[] = {
+        {"one pixel differs", blur(cache, mask(1), 3)},
+        {"another radius", blur(cache, mask(0), 4)},
+        {"another cache", blur(other, mask(0), 3)},
+    };
+    std::set<std::uint64_t> seen{first};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.id, 0u);
+        EXPECT_TRUE(seen.insert(c.id).second);
+    }
+    // Nothing kept (a cache too small for it): no number.
+    platform::ShadowBlurCache none;
+    none.setCapacityBytes(0);
+    EXPECT_EQ(blur(none, mask(0), 3), 0u);
+    // Let go and blurred again: a number of its own, never the old one again.
+    cache.clear();
+    const std::uint64_t again = blur(cache, mask(0), 3);
+    EXPECT_NE(again, 0u);
+    EXPECT_TRUE(seen.insert(again).second);
 }
 
 // Kept masks are run-length coded: runs of every length about the coder's limits, runs
