@@ -118,11 +118,32 @@ std::optional<int> sideOfPlane(const ZVFlatQuad& plane, const ZVFlatQuad& other)
     return positive ? 0 : 1;
 }
 
+// A face's box in the view, worked out once per ordering: the ordering compares every
+// pair of faces, and most pairs lie apart.
+struct FaceBox {
+    Rect rect;
+    double minX, maxX, minY, maxY;
+
+    explicit FaceBox(const ZVFlatQuad& q)
+        : rect(box2D(q)), minX(rect.minX()), maxX(rect.maxX()), minY(rect.minY()), maxY(rect.maxY())
+    {
+    }
+
+    bool intersects(const FaceBox& other) const
+    {
+        // Boxes apart on either axis have no intersection; anything else (touching,
+        // empty, not finite) goes to the rectangle's own test.
+        if (maxX < other.minX || other.maxX < minX || maxY < other.minY || other.maxY < minY)
+            return false;
+        return rect.intersects(other.rect);
+    }
+};
+
 // -1 or +1 when one face lies in front of the other where they overlap, 0 when they
 // are independent or the test cannot tell.
-int relation(const ZV3DFace& f, const ZV3DFace& g)
+int relation(const ZV3DFace& f, const FaceBox& fBox, const ZV3DFace& g, const FaceBox& gBox)
 {
-    if (!box2D(f.quad()).intersects(box2D(g.quad())))
+    if (!fBox.intersects(gBox))
         return 0;
     if (auto r = sideOfPlane(f.quad(), g.quad()))
         return *r;
@@ -496,6 +517,10 @@ void ZV3DPathRenderer::_sortFaces()
         face->setDone(false);
     ZV3DFaceArray sorted;
     sorted.reserve(old.size());
+    std::vector<FaceBox> boxes;
+    boxes.reserve(old.size());
+    for (const auto& face : old)
+        boxes.emplace_back(face->quad());
     // A depth-first walk that paints every face after the faces it covers; an explicit
     // stack, since a shaded outline has hundreds of faces and the chain of "covers" can
     // run through all of them.
@@ -517,7 +542,7 @@ void ZV3DPathRenderer::_sortFaces()
                 const std::size_t g = visit.next++;
                 if (old[g]->done())
                     continue;
-                if (relation(f, *old[g]) * _normalDirection == -1) {
+                if (relation(f, boxes[visit.face], *old[g], boxes[g]) * _normalDirection == -1) {
                     old[g]->setDone(true);
                     stack.push_back({g, 0});   // invalidates `visit`
                     descended = true;

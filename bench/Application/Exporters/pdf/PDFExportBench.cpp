@@ -10,7 +10,7 @@
 //
 // Then the peak resident memory of a fresh process exporting 50 and 200 pages (the
 // program runs itself with --rss N), and the size of our file beside qpdf's rewrite of
-// it with object streams.
+// it with object streams. TF_BENCH_KEEP_PDF=path keeps a copy of our file.
 
 #include <Application/Exporters/PDF/PDF_Exporter.h>
 #include <Application/Exporters/Printing/RVPrintView.h>
@@ -195,6 +195,14 @@ int main(int argc, char** argv)
                 minimum(peerTimes), median(peerTimes), minimum(peerCPU), median(peerCPU));
     std::printf("ours / peer:              min %.2f    median %.2f      processor: min %.2f    median %.2f   (goal at most 1.2)\n",
                 minimum(ratios), median(ratios), minimum(ratiosCPU), median(ratiosCPU));
+
+    // A copy of our file for comparing two programs' output (`cmp` once the dates are
+    // taken out): TF_BENCH_KEEP_PDF names where it goes.
+    if (const QString keep = qEnvironmentVariable("TF_BENCH_KEEP_PDF"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        if (!QFile::copy(ours, keep))
+            std::fprintf(stderr, "cannot copy our file to %s\n", qPrintable(keep));
+    }
 
     // File size beside qpdf's object streams.
     const QString compact = dir.filePath(QStringLiteral("compact.pdf"));
