@@ -131,11 +131,12 @@ std::uint64_t ShadowBlurCache::blurAlpha(std::uint8_t* pixels, int width, int he
     // cache is not.
     if (bytes > m_capacity / 4)
         return 0;
+    // Within a quarter of the cache, the new entry outlasts the trim.
     const std::uint64_t id = entry.id;
     m_entries.push_front(std::move(entry));
     m_bytes += bytes;
     trim();
-    return m_entries.empty() || m_entries.front().id != id ? 0 : id;
+    return id;
 }
 
 void ShadowBlurCache::setCapacityBytes(std::size_t bytes)

@@ -444,10 +444,15 @@ void ZVXMLArchiver::openElement(QByteArrayView name)
     m_deepest = std::max(m_deepest, int(m_open.size()));
 }
 
-void ZVXMLArchiver::addAttribute(QByteArrayView name, QByteArrayView value)
+void ZVXMLArchiver::requireOpenStartTag() const
 {
     if (!m_startTagOpen)
         throw std::logic_error("an attribute must come before the element's content");
+}
+
+void ZVXMLArchiver::addAttribute(QByteArrayView name, QByteArrayView value)
+{
+    requireOpenStartTag();
     m_out.append(' ');
     append(m_out, name);
     m_out.append("=\"", 2);
@@ -455,17 +460,26 @@ void ZVXMLArchiver::addAttribute(QByteArrayView name, QByteArrayView value)
     m_out.append('"');
 }
 
+// addAttribute of the text's UTF-8, without making it when the text is short ASCII.
+void ZVXMLArchiver::addTextAttribute(QByteArrayView name, QStringView value)
+{
+    requireOpenStartTag();
+    m_out.append(' ');
+    append(m_out, name);
+    m_out.append("=\"", 2);
+    appendEscapedUTF8(m_out, value);
+    m_out.append('"');
+}
+
 void ZVXMLArchiver::addRealAttribute(QByteArrayView name, double value)
 {
-    if (!m_startTagOpen)
-        throw std::logic_error("an attribute must come before the element's content");
+    requireOpenStartTag();
     appendRealAttribute(name, value);
 }
 
 void ZVXMLArchiver::addIntegerAttribute(QByteArrayView name, std::int64_t value)
 {
-    if (!m_startTagOpen)
-        throw std::logic_error("an attribute must come before the element's content");
+    requireOpenStartTag();
     char text[numbertext::FormatBufferSize];
     appendPlainAttribute(name, QByteArrayView(text, numbertext::formatInt(text, value)));
 }
@@ -977,11 +991,7 @@ void ZVXMLArchiver::encodeNSDictionary(const Value& map)
             }
         }
         openElement(names::PropertyKeyElement);
-        m_out.append(' ');
-        append(m_out, names::ValueAttribute);
-        m_out.append("=\"", 2);
-        appendEscapedUTF8(m_out, key);
-        m_out.append('"');
+        addTextAttribute(names::ValueAttribute, key);
         // A key that XML cannot carry as it is also travels percent-escaped, as
         // strings do; readers that know the attribute take the key from there.
         if (holdsNonXMLCharacters(key)) {

@@ -166,6 +166,8 @@ private:
     void appendKeyName(QStringView key);
     void openKeyElement(QStringView key);
     void encodeNumberForKey(QByteArrayView text, char type, QStringView key);
+    void requireOpenStartTag() const;
+    void addTextAttribute(QByteArrayView name, QStringView value);
     void appendPlainAttribute(QByteArrayView name, QByteArrayView value);
     void appendRealAttribute(QByteArrayView name, double value);
     void appendNumberElement(QByteArrayView text, char type);

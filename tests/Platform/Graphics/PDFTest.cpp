@@ -73,6 +73,17 @@ std::unique_ptr<BitmapContext> render(const PDFDocument& document, int page = 0)
     return bitmap;
 }
 
+// Both documents have `pages` pages, and each page renders to the same pixels in both.
+void expectSamePages(const PDFDocument& a, const PDFDocument& b, int pages)
+{
+    ASSERT_EQ(a.pageCount(), pages);
+    ASSERT_EQ(b.pageCount(), pages);
+    for (int page = 0; page < pages; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(render(a, page)->image(), render(b, page)->image());
+    }
+}
+
 }  // namespace
 
 TEST(PDFContext, LayersBlendModesAndGradientsStayVector)
@@ -259,11 +270,7 @@ TEST(PDFContext, PicturesDrawnAgainShareOneImageUntilTheyChange)
     auto sharedDocument = PDFDocument::createWithFile(shared);
     auto separateDocument = PDFDocument::createWithFile(separate);
     ASSERT_TRUE(sharedDocument && separateDocument);
-    ASSERT_EQ(sharedDocument->pageCount(), 5);
-    for (int page = 0; page < 5; ++page) {
-        SCOPED_TRACE(page);
-        EXPECT_EQ(render(*sharedDocument, page)->image(), render(*separateDocument, page)->image());
-    }
+    ASSERT_NO_FATAL_FAILURE(expectSamePages(*sharedDocument, *separateDocument, 5));
     EXPECT_TRUE(pixelNear(pixelAt(*render(*sharedDocument, 3), 0, 0), kBlue));
     EXPECT_FALSE(pixelNear(pixelAt(*render(*sharedDocument, 4), 0, 0), kBlue));
 
@@ -349,11 +356,7 @@ TEST(PDFContext, ShadowsCastAgainShareOneMaskImage)
     auto sharedDocument = PDFDocument::createWithFile(shared);
     auto separateDocument = PDFDocument::createWithFile(separate);
     ASSERT_TRUE(sharedDocument && separateDocument);
-    ASSERT_EQ(sharedDocument->pageCount(), 3);
-    for (int page = 0; page < 3; ++page) {
-        SCOPED_TRACE(page);
-        EXPECT_EQ(render(*sharedDocument, page)->image(), render(*separateDocument, page)->image());
-    }
+    ASSERT_NO_FATAL_FAILURE(expectSamePages(*sharedDocument, *separateDocument, 3));
 }
 
 TEST(PDFContext, EffectsWithoutAVectorFormStillMakeAValidDocument)
