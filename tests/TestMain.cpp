@@ -36,6 +36,9 @@ int main(int argc, char** argv)
     qputenv("FONTCONFIG_FILE", tftest::sourcePath(QStringLiteral("tests/fixtures/fonts.conf")).toUtf8());
     if (qgetenv("TF_RESOURCES_DIR").isEmpty())
         qputenv("TF_RESOURCES_DIR", tftest::sourcePath(QStringLiteral("Resources")).toUtf8());
+    // Every save that takes the pages written by the save before also encodes them afresh
+    // and fails on a difference.
+    qputenv("TOONFOLD_CHECK_TAKEN_PAGES", "1");
     // Settings, caches and data of a test program go to a private folder, never to the
     // user's own.
     QTemporaryDir home;

@@ -14,8 +14,11 @@
 
 #include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Model/Styles/StyleDef.h>
+#include <ZVDodudKit/Model/Styles/Stylesheet.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
 
@@ -227,6 +230,7 @@ ToonfoldDocuments::PackageWriter::Source DodudDocument::packageSource(const QStr
     source.isArchive = m_isArchive;
     source.emitPanelpop2Mask = DocumentSettings::userDefaults().boolForKey(EmitPanelpop2MaskKey);
     source.memo = m_packageMemo;
+    source.modelEdition = modelEdition();
     if (m_windowController) {
         DodudWindowController* window = m_windowController.get();
         source.progress = window->saveProgress();
@@ -241,6 +245,25 @@ ToonfoldDocuments::PackageWriter::Source DodudDocument::packageSource(const QStr
         source.syncPageIconView = [window] { window->syncPageIconView(); };
     }
     return source;
+}
+
+std::optional<PackageWriter::Edition> DodudDocument::modelEdition() const
+{
+    if (!m_dodud || !m_dodud->undoTrackingIsActive())
+        return std::nullopt;
+    const std::shared_ptr<ZVCoalescingUndoManager> manager = m_dodud->undoManager();
+    if (!manager)
+        return std::nullopt;
+    PackageWriter::Edition edition;
+    edition.trackedChanges = m_dodud->trackedChangeCount();
+    edition.undoEvents = manager->changeEventCount();
+    edition.documentEvents = changeEventCount();
+    edition.drawnWrites = Element::drawnFieldWrites();
+    if (const std::shared_ptr<Stylesheet>& stylesheet = m_dodud->stylesheet())
+        for (const Stylesheet::StyleList& styles : stylesheet->styles())
+            for (const std::shared_ptr<StyleDef>& style : styles)
+                edition.styleRevisions += style->revision();
+    return edition;
 }
 
 bool DodudDocument::_savePackageToPath(const QString& path, const QString& type, platform::Error* error)

@@ -74,6 +74,8 @@ public:
     void setScriptData(QByteArray data) { _scriptData = std::move(data); }
     const std::shared_ptr<ZVCoalescingUndoManager>& coalescingUndoManager() const { return m_coalescingUndoManager; }
     const std::shared_ptr<HVSmartUndoMonitor>& smartUndoMonitor() const { return _smartUndoMonitor; }
+    // What each save leaves for the next.
+    const std::shared_ptr<ToonfoldDocuments::PackageWriter::Memo>& packageMemo() const { return m_packageMemo; }
 
     bool isArchive() const { return m_isArchive; }
     void setIsArchive(bool archive) { m_isArchive = archive; }
@@ -259,6 +261,9 @@ private:
     // template saving writes; else the save-progress panel begins.
     bool _commonWriteToUrl(const QUrl& url, const QString& type, platform::Error* error);
     ToonfoldDocuments::PackageWriter::Source packageSource(const QString& type);
+    // The comic's edition for the package writer: none without a comic, its undo tracking
+    // or its undo manager, since changes then go unseen.
+    std::optional<ToonfoldDocuments::PackageWriter::Edition> modelEdition() const;
 
     void observeDodud(const std::shared_ptr<Dodud>& dodud);
     void stopObservingDodud(const std::shared_ptr<Dodud>& dodud);

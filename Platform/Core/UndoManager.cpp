@@ -44,6 +44,7 @@ void UndoManager::abandonUndoGrouping()
 {
     if (m_open.empty())
         return;
+    ++m_changeEvents;
     // Where the group lands when it ends: a step of the enclosing group, or of the stack.
     std::vector<std::unique_ptr<Group>>& stack = m_undoing ? m_redoStack : m_undoStack;
     const bool nested = m_open.size() > 1;
@@ -131,6 +132,7 @@ void UndoManager::pushStep(std::vector<std::unique_ptr<Group>>& stack, std::uniq
 
 void UndoManager::registerUndo(const std::shared_ptr<Object>& target, Action action)
 {
+    ++m_changeEvents;
     if (!target || !action || m_disabled > 0)
         return;
     if (m_open.empty()) {
@@ -215,6 +217,7 @@ void UndoManager::replay(std::vector<std::unique_ptr<Group>>& from, bool& flag, 
 
 void UndoManager::undo()
 {
+    ++m_changeEvents;
     if (groupingLevel() == 1)
         endUndoGrouping();
     if (groupingLevel() > 0)
@@ -224,6 +227,7 @@ void UndoManager::undo()
 
 void UndoManager::redo()
 {
+    ++m_changeEvents;
     if (groupingLevel() > 0)
         return;
     replay(m_redoStack, m_redoing, UndoManagerWillRedoChangeNotification, UndoManagerDidRedoChangeNotification);

@@ -73,6 +73,10 @@ public:
     // redo): a group that closes with something recorded counts once. An observer of
     // UndoManagerDidCloseUndoGroupNotification tells a step from an empty group by it.
     std::uint64_t completedChangeCount() const { return m_completedChanges; }
+    // Grows with every registration asked for (also one that records nothing: registration
+    // off, or a coalescing manager's repeat) and every undo, redo and abandoned group:
+    // what a document compares to tell that nothing registered a change in between.
+    std::uint64_t changeEventCount() const { return m_changeEvents; }
     // Undo closes the group of the current event first; with other groups still open it
     // does nothing (the platform raises).
     void undo();
@@ -98,6 +102,10 @@ public:
 
     // The manager's notifications (the names above), told to each handler.
     CallbackList<UndoManager&, const QString&>& notificationHandlers() { return m_handlers; }
+
+protected:
+    // For subclasses that register in their own way.
+    void noteChangeEvent() { ++m_changeEvents; }
 
 private:
     struct Group;
@@ -132,6 +140,7 @@ private:
     bool m_redoing = false;
     bool m_abandoning = false;
     std::uint64_t m_completedChanges = 0;
+    std::uint64_t m_changeEvents = 0;
     std::unique_ptr<QObject> m_eventLoopWatch;
     CallbackList<UndoManager&, const QString&> m_handlers;
 };

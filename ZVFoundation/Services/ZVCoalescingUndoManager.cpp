@@ -52,6 +52,7 @@ void ZVCoalescingUndoManager::registerUndoer(const std::shared_ptr<platform::Obj
 {
     if (!dynamic_cast<ZVKeyPathUndoer*>(undoer.get()))
         throw std::logic_error("an undoer must be a ZVKeyPathUndoer");
+    noteChangeEvent();
     if (!object || !isUndoRegistrationEnabled())
         return;
     if (groupingLevel() == 0) {

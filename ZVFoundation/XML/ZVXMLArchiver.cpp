@@ -7,11 +7,13 @@
 #include <ZVFoundation/Errors/ZVFileIOError.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/XML/ZVXMLFile.h>
+#include <ZVFoundation/XML/ZVXMLRecordedValue.h>
 #include <ZVFoundation/XML/detail/ZVXMLFormat.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -67,12 +69,23 @@ struct Registry {
     QHash<QString, QString> classNames;                      // class name -> element name
     QHash<QString, ZVXMLArchiver::ValueEncoder> encoders;    // element name -> encoder
     ZVXMLArchiver::ColorProfileWriter profileWriter;
+    // Grows with every change of the class names and encoders: a recorded text is
+    // taken only under the registries it was written with.
+    std::uint64_t generation = 0;
 };
+
 
 Registry& registry()
 {
     static Registry r;
     return r;
+}
+
+std::uint64_t registryGeneration()
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    return r.generation;
 }
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
@@ -369,6 +382,7 @@ void ZVXMLArchiver::setClassName(const QString& name, const platform::ClassInfo&
         r.classNames.remove(cls.name());
     else
         r.classNames.insert(cls.name(), name);
+    ++r.generation;
 }
 
 QString ZVXMLArchiver::classNameForClass(const platform::ClassInfo& cls)
@@ -386,6 +400,7 @@ void ZVXMLArchiver::setValueEncoder(const QString& className, ValueEncoder encod
         r.encoders.insert(className, std::move(encoder));
     else
         r.encoders.remove(className);
+    ++r.generation;
 }
 
 void ZVXMLArchiver::setColorProfileWriter(ColorProfileWriter writer)
@@ -684,6 +699,15 @@ void ZVXMLArchiver::encodeNumberForKey(QByteArrayView text, char type, QStringVi
 
 void ZVXMLArchiver::encodeObject(const Value& object, QStringView key)
 {
+    if (m_recording && !m_recordingMet && m_open.size() == 1 && key == m_recording->key()) {
+        m_recordingMet = true;
+        if (m_mayTakeRecording && takeRecording(*m_recording)) {
+            m_tookRecording = true;
+            return;
+        }
+        encodeRecording(object, key, *m_recording);
+        return;
+    }
     openKeyElement(key);
     encodeObject(object);
     closeElement();
@@ -883,6 +907,8 @@ void ZVXMLArchiver::encodeRootObject(const Value& object)
     m_lastOid = 0;
     m_encodedColorProfiles.clear();
     m_encodedColorProfiles.reserve(10);
+    m_recordingMet = false;
+    m_tookRecording = false;
     encodeObject(object);
     if (!m_open.empty())
         throw std::logic_error("a value encoder left an element open");
@@ -1023,6 +1049,89 @@ void ZVXMLArchiver::popNameSwizzler()
 {
     if (!m_propertyMapNameSwizzleStack.isEmpty())
         m_propertyMapNameSwizzleStack.removeLast();
+}
+
+// --- A recorded value
+
+void ZVXMLArchiver::setRecordedValue(ZVXMLRecordedValue* recording, bool mayTake)
+{
+    m_recording = recording;
+    m_mayTakeRecording = recording && mayTake;
+}
+
+bool ZVXMLArchiver::standsWhereRecordingBegan(const ZVXMLRecordedValue& r) const
+{
+    if (!r.m_complete || r.m_openDepth != m_open.size() || !m_propertyMapNameSwizzleStack.isEmpty()
+        || r.m_lastOidBefore != m_lastOid || r.m_keyPrefix != m_keyPrefix || r.m_profilesBefore != m_encodedColorProfiles
+        || r.m_writtenBefore.size() != std::size_t(m_encodedGenericObjects.size()) || r.m_registryGeneration != registryGeneration())
+        return false;
+    // The same objects under the same identities: as many, and each recorded one is
+    // written, alive and the very object it was.
+    return std::all_of(r.m_writtenBefore.begin(), r.m_writtenBefore.end(), [&](const ZVXMLRecordedValue::WrittenObject& w) {
+        const auto it = m_encodedGenericObjects.constFind(w.address);
+        return it != m_encodedGenericObjects.cend() && it->oid == w.oid && w.object.lock().get() == w.address;
+    });
+}
+
+bool ZVXMLArchiver::takeRecording(const ZVXMLRecordedValue& r)
+{
+    // The key's element would seal the enclosing start tag first (its attributes are
+    // not part of the recorded text).
+    sealStartTag();
+    if (!standsWhereRecordingBegan(r))
+        return false;
+    std::vector<std::shared_ptr<const platform::Object>> inside;
+    inside.reserve(r.m_writtenInside.size());
+    for (const auto& w : r.m_writtenInside) {
+        std::shared_ptr<const platform::Object> object = w.object.lock();
+        if (!object || object.get() != w.address || m_encodedGenericObjects.contains(w.address))
+            return false;
+        inside.push_back(std::move(object));
+    }
+    m_out.append(r.m_text.constData(), std::size_t(r.m_text.size()));
+    for (std::size_t i = 0; i < inside.size(); ++i)
+        m_encodedGenericObjects.emplace(r.m_writtenInside[i].address, Written{std::move(inside[i]), r.m_writtenInside[i].oid});
+    m_lastOid = r.m_lastOidAfter;
+    m_encodedColorProfiles.append(r.m_profilesAdded);
+    m_deepest = std::max(m_deepest, r.m_deepest);
+    return true;
+}
+
+void ZVXMLArchiver::encodeRecording(const Value& object, QStringView key, ZVXMLRecordedValue& r)
+{
+    r.clear();
+    sealStartTag();
+    const bool recordable = m_propertyMapNameSwizzleStack.isEmpty();
+    const std::size_t from = m_out.size();
+    if (recordable) {
+        r.m_writtenBefore.reserve(std::size_t(m_encodedGenericObjects.size()));
+        for (auto it = m_encodedGenericObjects.cbegin(); it != m_encodedGenericObjects.cend(); ++it)
+            r.m_writtenBefore.push_back({it.key(), it->object, it->oid});
+        r.m_lastOidBefore = m_lastOid;
+        r.m_profilesBefore = m_encodedColorProfiles;
+        r.m_registryGeneration = registryGeneration();
+        r.m_keyPrefix = m_keyPrefix;
+        r.m_openDepth = m_open.size();
+    }
+    // The deepest nesting inside the key alone, then the document's again.
+    const int deepestBefore = std::exchange(m_deepest, 0);
+    openKeyElement(key);
+    encodeObject(object);
+    closeElement();
+    r.m_deepest = m_deepest;
+    m_deepest = std::max(deepestBefore, m_deepest);
+    // A text cut for depth is never taken: the write fails and so must the next.
+    if (!recordable || m_tooDeep)
+        return;
+    r.m_text = QByteArray(m_out.data() + from, qsizetype(m_out.size() - from));
+    for (auto it = m_encodedGenericObjects.cbegin(); it != m_encodedGenericObjects.cend(); ++it)
+        if (it->oid > r.m_lastOidBefore)
+            r.m_writtenInside.push_back({it.key(), it->object, it->oid});
+    std::sort(r.m_writtenInside.begin(), r.m_writtenInside.end(),
+              [](const auto& a, const auto& b) { return a.oid < b.oid; });
+    r.m_lastOidAfter = m_lastOid;
+    r.m_profilesAdded = m_encodedColorProfiles.mid(r.m_profilesBefore.size());
+    r.m_complete = true;
 }
 
 // --- Colour profiles

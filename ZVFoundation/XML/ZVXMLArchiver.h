@@ -32,6 +32,7 @@
 #include <vector>
 
 class ZVGzipMemberCache;
+class ZVXMLRecordedValue;
 
 class ZVXMLArchiver : public platform::Coder {
 public:
@@ -121,6 +122,18 @@ public:
     // Starts a new document and writes `object` as its root element.
     void encodeRootObject(const platform::Value& object);
 
+    // --- A recorded value
+
+    // For the next root object: the value of its key `recording->key()` is recorded into
+    // `recording` as it is written. With `mayTake`, the caller answers that the value is
+    // the one the recording was made of: when the archiver then stands in the state the
+    // recording began in, the recorded text is written instead of encoding the value, and
+    // the state is left as the recording left it. Null stops recording. The recording
+    // must outlive the encode.
+    void setRecordedValue(ZVXMLRecordedValue* recording, bool mayTake);
+    // Whether the last root object took the recorded text.
+    bool tookRecordedValue() const { return m_tookRecording; }
+
     void pushNameSwizzler(const NameSwizzler& swizzler);
     const NameSwizzler* currentNameSwizzler() const;
     void popNameSwizzler();
@@ -179,6 +192,9 @@ private:
     void encodeGenericObject(const platform::Value& object, const ClassEntry& cls);
     void appendObjectRef(quint64 oid);
     void addDocumentAttributes();
+    bool takeRecording(const ZVXMLRecordedValue& recording);
+    void encodeRecording(const platform::Value& object, QStringView key, ZVXMLRecordedValue& recording);
+    bool standsWhereRecordingBegan(const ZVXMLRecordedValue& recording) const;
 
     void encodeNSNumber(const platform::Value& number);
     void encodeNSValue(const platform::Value& value);
@@ -202,4 +218,8 @@ private:
     QList<NameSwizzler> m_propertyMapNameSwizzleStack;
     std::unordered_map<const platform::ClassInfo*, std::unique_ptr<ClassEntry>> m_objectClasses;
     QHash<QString, std::shared_ptr<ClassEntry>> m_valueClasses;
+    ZVXMLRecordedValue* m_recording = nullptr;
+    bool m_mayTakeRecording = false;
+    bool m_recordingMet = false;       // the recorded key came in this root object
+    bool m_tookRecording = false;
 };

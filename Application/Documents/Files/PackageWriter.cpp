@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +104,50 @@ bool archiveIntoPackage(const platform::Value& root, const QString& path, ZVGzip
     return archiver.writeToFile(path, false, nullptr, members);
 }
 
+// With TOONFOLD_CHECK_TAKEN_PAGES set (the tests set it), a save that takes the last
+// save's pages also encodes them afresh and fails on any difference: what guards the
+// rule that every change of a comic moves its edition.
+bool checksTakenPages()
+{
+    return !qEnvironmentVariableIsEmpty("TOONFOLD_CHECK_TAKEN_PAGES");
+}
+
+void checkTakenPages(const PackageWriter::Source& source)
+{
+    ZVXMLRecordedValue fresh(source.memo->pages.key());
+    ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    archiver.setRecordedValue(&fresh, false);
+    archiver.encodeRootObject(platform::Value(source.dodud));
+    if (!fresh.leavesTheSameAs(source.memo->pages))
+        throw std::logic_error("the pages taken from the last save differ from the comic's: a change did not move its edition");
+}
+
+// The index, taking the last save's pages where the comic and its edition are the same
+// (and recording them for the next save otherwise).
+bool archiveDodudIntoPackage(const PackageWriter::Source& source, const QString& path)
+{
+    PackageWriter::Memo* memo = source.memo.get();
+    ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    if (memo) {
+        const bool sameComic = memo->pagesComic.lock() == source.dodud;
+        const bool mayTake = sameComic && source.modelEdition && memo->pagesEdition == source.modelEdition;
+        // A recording not taken is of another comic or edition: whatever this save does
+        // not record again (a template has no pages) must not be taken later.
+        if (!mayTake)
+            memo->pages.clear();
+        archiver.setRecordedValue(&memo->pages, mayTake);
+    }
+    archiver.encodeRootObject(platform::Value(source.dodud));
+    if (memo) {
+        memo->tookPages = archiver.tookRecordedValue();
+        memo->pagesComic = source.dodud;
+        memo->pagesEdition = memo->pages.isComplete() ? source.modelEdition : std::nullopt;
+        if (memo->tookPages && checksTakenPages())
+            checkTakenPages(source);
+    }
+    return archiver.writeToFile(path, false, nullptr, memo ? &memo->index : nullptr);
+}
+
 PackageWriter::Memo::FileStamp stampOf(const QString& path)
 {
     struct stat st;
@@ -133,6 +178,8 @@ QByteArray heldBytes(const PackageWriter::Source& source, const std::shared_ptr<
 }
 
 }  // namespace
+
+PackageWriter::Memo::Memo() : pages(QStringView(Dodud::PagesCodingKey).toString()) {}
 
 bool PackageWriter::savePackageToPath(const Source& source, const QString& path, platform::Error* error)
 {
@@ -211,7 +258,7 @@ bool PackageWriter::saveDodudToPath(const Source& source, const QString& path, p
     ZVXMLArchiver::setCustomNamespacePrefix(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
     ZV_INFO(QStringLiteral("Writing XML data to package..."));
     const QString index = QDir(path).filePath(QStringLiteral("index.xml.gz"));
-    if (!archiveIntoPackage(platform::Value(source.dodud), index, source.memo ? &source.memo->index : nullptr)) {
+    if (!archiveDodudIntoPackage(source, index)) {
         ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(index));
         return false;
     }

@@ -14,14 +14,17 @@
 
 #include <Platform/Core/Error.h>
 #include <ZVFoundation/XML/ZVGzipMemberCache.h>
+#include <ZVFoundation/XML/ZVXMLRecordedValue.h>
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Dodud;
@@ -34,6 +37,19 @@ namespace ToonfoldDocuments {
 
 class PackageWriter {
 public:
+    // What tells a comic unchanged between two saves: two equal editions of one comic
+    // mean that nothing changed in between that its undo tracking, its undo manager, its
+    // document or its styles could see, and that no drawing wrote a stored field back
+    // (DodudDocument::modelEdition).
+    struct Edition {
+        std::uint64_t trackedChanges = 0;   // Dodud::trackedChangeCount
+        std::uint64_t undoEvents = 0;       // the undo manager's changeEventCount
+        std::uint64_t documentEvents = 0;   // the document's changeEventCount
+        std::uint64_t styleRevisions = 0;   // the sum of the styles' revisions
+        std::uint64_t drawnWrites = 0;      // Element::drawnFieldWrites
+        bool operator==(const Edition&) const = default;
+    };
+
     // What one save leaves for the next (the document keeps it): the first page's
     // thumbnail when the Quick Look image was made, so that a save in which that page
     // did not change takes the last package's image instead of rendering it again.
@@ -68,6 +84,15 @@ public:
         // The last index's text in stretches of pages with their gzip members: a save
         // compresses only the stretches whose bytes changed.
         ZVGzipMemberCache index{QByteArrayLiteral("<tf:Page ")};
+        // The last index's text of the pages, and the comic and edition it was written
+        // from: a save of that comic at that edition takes the text instead of encoding
+        // every page again, where the text before the pages leaves the writer as it did
+        // then (ZVXMLRecordedValue).
+        Memo();
+        ZVXMLRecordedValue pages;
+        std::weak_ptr<Dodud> pagesComic;
+        std::optional<Edition> pagesEdition;
+        bool tookPages = false;   // the last save took them
     };
 
     // What the document hands the writer.
@@ -87,6 +112,9 @@ public:
         bool emitPanelpop2Mask = false;            // the hidden user default of that name
         SaveProgress progress;
         std::shared_ptr<Memo> memo;
+        // The comic's edition now; none when it cannot be told (then every page is
+        // encoded).
+        std::optional<Edition> modelEdition;
         // A thumbnail file of that name was written: cached pictures of it are stale.
         std::function<void(const QString& name)> thumbnailWritten;
         // The document's thumbnail timer: stopped for the write, started again on every

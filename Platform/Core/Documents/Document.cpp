@@ -139,6 +139,8 @@ void Document::undoManagerNotification(UndoManager& manager, const QString& name
 void Document::updateChangeCount(ChangeType change)
 {
     const bool wasEdited = isDocumentEdited();
+    if (change != ChangeType::Cleared)
+        ++m_changeEvents;
     std::int64_t count = m_changeCount;
     switch (change) {
     case ChangeType::Done:

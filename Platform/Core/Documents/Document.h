@@ -73,6 +73,9 @@ public:
     void setUndoManager(std::shared_ptr<UndoManager> undoManager);
     bool isDocumentEdited() const { return m_changeCount != 0; }
     void updateChangeCount(ChangeType change);
+    // Grows with every change counted (done, undone or redone; not the clearing of a
+    // save): unlike the edited state it never comes back to an earlier value.
+    std::uint64_t changeEventCount() const { return m_changeEvents; }
 
     // --- Contents
 
@@ -142,6 +145,7 @@ private:
     CallbackList<UndoManager&, const QString&>::Token m_undoToken = 0;
     std::uint64_t m_seenCompletedChanges = 0;
     std::int64_t m_changeCount = 0;
+    std::uint64_t m_changeEvents = 0;
     bool m_closed = false;
 };
 

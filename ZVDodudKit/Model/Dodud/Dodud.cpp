@@ -45,7 +45,7 @@ constexpr char16_t ModelVersionKey[] = u"modelVersion";
 constexpr char16_t RevisionHistoryKey[] = u"revisionHistory";
 constexpr char16_t ImageManagerKey[] = u"imageManager";
 constexpr char16_t StylesheetKey[] = u"stylesheet";
-constexpr char16_t PagesKey[] = u"pages";
+constexpr const char16_t* PagesKey = Dodud::PagesCodingKey;
 constexpr char16_t TemplatePagesKey[] = u"templatePages";
 constexpr char16_t ViewSettingsKey[] = u"viewSettings";
 constexpr char16_t MasterPageKey[] = u"masterPage";
@@ -1096,6 +1096,7 @@ bool Dodud::_shouldNotRegisterUndo() const
 
 void Dodud::registerUndoKeyPath(const QString& keyPath, const std::shared_ptr<platform::Object>& object, const Value& oldValue)
 {
+    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1106,6 +1107,7 @@ void Dodud::registerUndoKeyPath(const QString& keyPath, const std::shared_ptr<pl
 void Dodud::registerUndoOfElementAddedTo(const std::shared_ptr<Element>&, const std::shared_ptr<Element>& owner,
                                          std::size_t index)
 {
+    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1116,6 +1118,7 @@ void Dodud::registerUndoOfElementAddedTo(const std::shared_ptr<Element>&, const 
 void Dodud::registerUndoOfElementRemovedFrom(const std::shared_ptr<Element>& element, const std::shared_ptr<Element>& owner,
                                              std::size_t index)
 {
+    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1125,6 +1128,7 @@ void Dodud::registerUndoOfElementRemovedFrom(const std::shared_ptr<Element>& ele
 
 void Dodud::registerUndoOfPageAddedAtIndex(const std::shared_ptr<Page>&, std::size_t index)
 {
+    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1134,6 +1138,7 @@ void Dodud::registerUndoOfPageAddedAtIndex(const std::shared_ptr<Page>&, std::si
 
 void Dodud::registerUndoOfPageRemovedAtIndex(const std::shared_ptr<Page>& page, std::size_t index)
 {
+    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1144,6 +1149,7 @@ void Dodud::registerUndoOfPageRemovedAtIndex(const std::shared_ptr<Page>& page, 
 void Dodud::registerUndoOfStyleAddedToStyles(const std::shared_ptr<StyleDef>& style, const QString& type, std::size_t index,
                                              const std::shared_ptr<Stylesheet>& stylesheet)
 {
+    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1154,6 +1160,7 @@ void Dodud::registerUndoOfStyleAddedToStyles(const std::shared_ptr<StyleDef>& st
 void Dodud::registerUndoOfStyleRemovedFromStyles(const std::shared_ptr<StyleDef>& style, const QString& type,
                                                  std::size_t index, const std::shared_ptr<Stylesheet>& stylesheet)
 {
+    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())

@@ -113,6 +113,8 @@ public:
     static std::shared_ptr<Panel> makePanel(platform::Size size, std::shared_ptr<StyleDef> style);
     // "masterPage", "pageFormat", "facingPages".
     static const QStringList& undoableProperties();
+    // The key under which the comic writes its pages.
+    static constexpr char16_t PagesCodingKey[] = u"pages";
 
     // --- Styles
 
@@ -354,6 +356,11 @@ public:
     // Observes the comic's undoable properties and the trees of every page and of the
     // master page, then marks tracking active; endUndoTracking the reverse.
     bool undoTrackingIsActive() const { return _undoTrackingIsActive; }
+    // Grows with every change the undo tracking sees, whether it records it or not (every
+    // observed change and every structural registration), and when tracking starts or
+    // stops: while tracking stays on and the count stays the same, nothing the tracking
+    // observes has changed.
+    std::uint64_t trackedChangeCount() const { return _trackedChanges; }
     void beginUndoTracking();
     void endUndoTracking();
     // While tracking is active: starts (stops) tracking the element and its tree.
@@ -426,6 +433,7 @@ private:
     std::shared_ptr<Page> _masterPage;
     std::weak_ptr<ZVCoalescingUndoManager> _undoManager;
     bool _undoTrackingIsActive = false;
+    std::uint64_t _trackedChanges = 0;
     bool _facingPages = false;
     platform::Point _marginOffset;
     platform::Size _usableSize;

@@ -46,6 +46,7 @@ void Dodud::beginUndoTracking()
 {
     if (_undoTrackingIsActive)
         return;
+    ++_trackedChanges;
     _changeUndoTrackingOfObject(*this, undoableProperties(), true);
     for (const auto& page : PageList(_pages))
         _changeUndoTrackingOfElement(page, true, true);
@@ -58,6 +59,7 @@ void Dodud::endUndoTracking()
 {
     if (!_undoTrackingIsActive)
         return;
+    ++_trackedChanges;
     _changeUndoTrackingOfObject(*this, undoableProperties(), false);
     for (const auto& page : PageList(_pages))
         _changeUndoTrackingOfElement(page, false, true);
@@ -127,6 +129,7 @@ void Dodud::observeValueForKeyPath(QStringView keyPath, platform::Object* object
     }
     if (change.isPrior)
         return;
+    ++_trackedChanges;
     const Value oldValue = change.oldValue.isNull() ? Value() : change.oldValue;
     const Value newValue = change.newValue.isNull() ? Value() : change.newValue;
     const QString key = keyPath.toString();

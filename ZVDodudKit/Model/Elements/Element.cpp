@@ -27,6 +27,7 @@
 #include <Platform/Core/Coder.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
@@ -1359,4 +1360,18 @@ void Element::purge()
     }
     for (const auto& element : ElementList(_elements))
         element->purge();
+}
+
+namespace {
+std::atomic<std::uint64_t> drawnFieldWriteCount{0};
+}  // namespace
+
+std::uint64_t Element::drawnFieldWrites()
+{
+    return drawnFieldWriteCount.load(std::memory_order_relaxed);
+}
+
+void Element::noteDrawnFieldWrite()
+{
+    drawnFieldWriteCount.fetch_add(1, std::memory_order_relaxed);
 }

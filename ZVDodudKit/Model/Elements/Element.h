@@ -463,6 +463,11 @@ public:
     // Grows with every change of the element (see dirtyCachedStyledExtent); what is
     // derived from the element is valid while it stays the same.
     std::uint64_t revision() const { return _revision; }
+    // Drawing writes a few stored fields back without telling anyone (a picture's shown
+    // size, the text of a token): each such write that changes a value is counted here,
+    // for the whole process, so that a save never takes pages' text written before it.
+    static std::uint64_t drawnFieldWrites();
+    static void noteDrawnFieldWrite();
 
     // --- End points (shapes that are lines answer them)
 

@@ -280,6 +280,7 @@ void ImageHelper::setImageSize(Size size)
     if (size == _imageSize)
         return;
     _imageSize = size;
+    Element::noteDrawnFieldWrite();
     _needsRescaling = true;
     _needsRefiltering = true;
 }
