@@ -1,7 +1,9 @@
 // Saving and opening the standard comic's package against the shell's tools doing the
 // least the same work could take:
-//   save: a save in which nothing changed (into a fresh folder beside the package, swapped
-//         in) against `cp -r` of the package;
+//   save: a save through the document in which nothing changed (into a fresh folder
+//         beside the package, swapped in), its undo tracked as its window has it, against
+//         `cp -r` of the package (TF_BENCH_ENCODE_PAGES=1: untracked, so every save
+//         encodes the pages again);
 //   open: opening the package (index, script, thumbnails, pictures into the working
 //         storage) against `gzip -dc index.xml.gz | xmllint --noout -` plus
 //         `cp -r Images Thumbnails` into a fresh folder.
@@ -13,16 +15,19 @@
 // One untimed run of each first; then rounds, ours first in odd rounds and the peer first
 // in even ones. Processor time is this process's for ours and its children's for the peer.
 
+#include <Application/Documents/DodudDocument.h>
 #include <Application/Documents/Files/PackageReader.h>
-#include <Application/Documents/Files/PackageWriter.h>
+#include <Application/Documents/Files/TFDocumentTypes.h>
+#include <Application/Documents/Settings/DocumentSettings.h>
+#include <Application/Documents/Storage/ApplicationStorage.h>
+#include <Application/Documents/ToonfoldDocumentsInitialize.h>
 #include <bench/support/StandardComic/StandardComic.h>
 
-#include <ZVDodudKit/Logic/Rendering/HVPageImager.h>
+#include <ZVDodudKit/Logic/HVSmartUndoMonitor.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
-#include <ZVDodudKit/Model/Script/Script.h>
-#include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
-#include <Platform/Core/SafeReplacement.h>
+#include <Platform/Core/Documents/DocumentController.h>
+#include <Platform/Core/UserDefaults.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,22 +48,10 @@ namespace {
 
 using namespace ToonfoldDocuments;
 
-bool save(const std::shared_ptr<Dodud>& comic, const std::shared_ptr<HVPageImager>& thumbnailer, const QString& working,
-          const QString& destination)
+bool save(DodudDocument& document, const QString& package, platform::Document::SaveOperation operation)
 {
-    static const auto memo = std::make_shared<PackageWriter::Memo>();
     platform::Error error;
-    auto replacement = platform::SafeReplacement::begin(destination, platform::SafeReplacement::Kind::Folder, &error);
-    if (!replacement)
-        return false;
-    PackageWriter::Source source;
-    source.dodud = comic;
-    source.script = std::make_shared<Script>();
-    source.thumbnailer = thumbnailer;
-    source.workingStorage = working;
-    source.lastPackagePath = QFileInfo::exists(destination) ? destination : QString();
-    source.memo = memo;
-    const bool ok = PackageWriter::savePackageToPath(source, replacement->path(), &error) && replacement->commit(&error);
+    const bool ok = document.saveToURL(QUrl::fromLocalFile(package), TFDocumentUTIType, operation, &error);
     if (!ok)
         std::fprintf(stderr, "save failed: %s\n", qPrintable(error.localizedFailureReason()));
     return ok;
@@ -174,25 +167,47 @@ int main(int argc, char** argv)
 {
     tfbench::useStandardComicEnvironment();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QTemporaryDir home;
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        qputenv(variable, QFile::encodeName(home.filePath(QString::fromLatin1(variable))));
     QGuiApplication app(argc, argv);
-    ZVDodudModelInitialize();
+    ToonfoldDocumentsInitialize();
+    ToonfoldDocuments::DocumentSettings::setUserDefaults(
+        std::make_shared<platform::UserDefaults>(home.filePath(QStringLiteral("defaults.plist"))));
+    ToonfoldDocuments::ApplicationStorage::setShared(std::make_shared<ToonfoldDocuments::ApplicationStorage>(
+        home.filePath(QStringLiteral("cache")), QStringLiteral("com.zorvane.toonfold")));
+    const auto controller = std::make_shared<platform::DocumentController>();
+    DodudDocument::configureDocumentController(*controller);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 50;
     const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 7;
 
     tfbench::StandardComicOptions options;
     options.pageCount = pages;
-    const auto comic = tfbench::makeStandardComic(options);
-    QTemporaryDir work, working;
+    QTemporaryDir work;
     const QString package = work.filePath(QStringLiteral("comic.toonfold"));
-    const auto thumbnailer = std::make_shared<HVPageImager>(comic->pageRect(), comic);
-    if (!save(comic, thumbnailer, working.path(), package))
+    {
+        auto made = std::make_shared<DodudDocument>();
+        made->setDocumentController(controller);
+        made->setDodud(tfbench::makeStandardComic(options));
+        made->markDirtyPagesFrom(0, pages);
+        if (!save(*made, package, platform::Document::SaveOperation::SaveAs))
+            return 1;
+        made->close();
+    }
+    // The comic as a user has it: opened from its package, with its window's undo.
+    platform::Error error;
+    const auto document = std::static_pointer_cast<DodudDocument>(
+        controller->makeDocumentWithContentsOfURL(QUrl::fromLocalFile(package), TFDocumentUTIType, &error));
+    if (!document) {
+        std::fprintf(stderr, "open failed: %s\n", qPrintable(error.localizedFailureReason()));
         return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("TF_BENCH_ENCODE_PAGES"))
+        document->smartUndoMonitor()->beginMonitoring();
     std::printf("%d pages, %d rounds\n", pages, rounds);
     const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     Figures saving, opening;
-    if (only != "open" && !measure(rounds, [&] { return save(comic, thumbnailer, working.path(), package); },
+    if (only != "open" && !measure(rounds, [&] { return save(*document, package, platform::Document::SaveOperation::Save); },
                  [&] { return copyPackage(package, work.path()); }, &saving))
         return 1;
     if (only != "open")
