@@ -58,6 +58,18 @@ QByteArray withoutNewestRevision(const QByteArray& xml)
     return QByteArray(xml).remove(first, at - first);
 }
 
+// The XML text without the writer's build date (the compiler's day, which a fixture
+// written by an earlier build does not share).
+QByteArray withoutBuildDate(const QByteArray& xml)
+{
+    static const QByteArray attribute = QByteArrayLiteral(" zv:app_build_date=\"");
+    const qsizetype at = xml.indexOf(attribute);
+    if (at < 0)
+        return xml;
+    const qsizetype end = xml.indexOf('"', at + attribute.size());
+    return end < 0 ? xml : QByteArray(xml).remove(at + attribute.size(), end - at - attribute.size());
+}
+
 // Where two byte strings first differ, with some context, for a failure message.
 std::string firstDifference(const QByteArray& a, const QByteArray& b)
 {
@@ -120,13 +132,17 @@ protected:
         for (const QString& file : files) {
             if (file == QStringLiteral("index.xml.gz"))
                 continue;
-            const QByteArray first = tftest::readFile(a + u'/' + file), second = tftest::readFile(b + u'/' + file);
+            QByteArray first = tftest::readFile(a + u'/' + file), second = tftest::readFile(b + u'/' + file);
+            if (file.endsWith(QStringLiteral(".xml"))) {
+                first = withoutBuildDate(first);
+                second = withoutBuildDate(second);
+            }
             EXPECT_TRUE(first == second) << file.toStdString() << " differs: " << firstDifference(first, second);
         }
         if (!files.contains(QStringLiteral("index.xml.gz")))
             return;
-        const QByteArray first = tftest::gunzipped(a + QStringLiteral("/index.xml.gz"));
-        const QByteArray second = tftest::gunzipped(b + QStringLiteral("/index.xml.gz"));
+        const QByteArray first = withoutBuildDate(tftest::gunzipped(a + QStringLiteral("/index.xml.gz")));
+        const QByteArray second = withoutBuildDate(tftest::gunzipped(b + QStringLiteral("/index.xml.gz")));
         if (isTemplate) {
             EXPECT_FALSE(second.contains("revisionHistory"));
             EXPECT_TRUE(second == first) << "index.xml.gz differs: " << firstDifference(first, second);
