@@ -255,7 +255,7 @@ std::optional<PackageWriter::Edition> DodudDocument::modelEdition() const
     if (!manager)
         return std::nullopt;
     PackageWriter::Edition edition;
-    edition.trackedChanges = m_dodud->trackedChangeCount();
+    edition.trackingSessions = m_dodud->undoTrackingSessionCount();
     edition.undoEvents = manager->changeEventCount();
     edition.documentEvents = changeEventCount();
     edition.drawnWrites = Element::drawnFieldWrites();

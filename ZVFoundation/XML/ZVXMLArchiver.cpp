@@ -1084,7 +1084,7 @@ bool ZVXMLArchiver::takeRecording(const ZVXMLRecordedValue& r)
     inside.reserve(r.m_writtenInside.size());
     for (const auto& w : r.m_writtenInside) {
         std::shared_ptr<const platform::Object> object = w.object.lock();
-        if (!object || object.get() != w.address || m_encodedGenericObjects.contains(w.address))
+        if (!object || object.get() != w.address)
             return false;
         inside.push_back(std::move(object));
     }

@@ -38,12 +38,13 @@ namespace ToonfoldDocuments {
 class PackageWriter {
 public:
     // What tells a comic unchanged between two saves: two equal editions of one comic
-    // mean that nothing changed in between that its undo tracking, its undo manager, its
-    // document or its styles could see, and that no drawing wrote a stored field back
-    // (DodudDocument::modelEdition).
+    // mean that its undo tracking stayed on and nothing changed in between that its undo
+    // manager, its document or its styles could see, and that no drawing wrote a stored
+    // field back (DodudDocument::modelEdition).
     struct Edition {
-        std::uint64_t trackedChanges = 0;   // Dodud::trackedChangeCount
-        std::uint64_t undoEvents = 0;       // the undo manager's changeEventCount
+        std::uint64_t trackingSessions = 0; // Dodud::undoTrackingSessionCount
+        std::uint64_t undoEvents = 0;       // the undo manager's changeEventCount (every
+                                            // change the tracking registers, coalesced too)
         std::uint64_t documentEvents = 0;   // the document's changeEventCount
         std::uint64_t styleRevisions = 0;   // the sum of the styles' revisions
         std::uint64_t drawnWrites = 0;      // Element::drawnFieldWrites

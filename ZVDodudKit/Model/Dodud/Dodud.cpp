@@ -1096,7 +1096,6 @@ bool Dodud::_shouldNotRegisterUndo() const
 
 void Dodud::registerUndoKeyPath(const QString& keyPath, const std::shared_ptr<platform::Object>& object, const Value& oldValue)
 {
-    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1107,7 +1106,6 @@ void Dodud::registerUndoKeyPath(const QString& keyPath, const std::shared_ptr<pl
 void Dodud::registerUndoOfElementAddedTo(const std::shared_ptr<Element>&, const std::shared_ptr<Element>& owner,
                                          std::size_t index)
 {
-    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1118,7 +1116,6 @@ void Dodud::registerUndoOfElementAddedTo(const std::shared_ptr<Element>&, const 
 void Dodud::registerUndoOfElementRemovedFrom(const std::shared_ptr<Element>& element, const std::shared_ptr<Element>& owner,
                                              std::size_t index)
 {
-    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1128,7 +1125,6 @@ void Dodud::registerUndoOfElementRemovedFrom(const std::shared_ptr<Element>& ele
 
 void Dodud::registerUndoOfPageAddedAtIndex(const std::shared_ptr<Page>&, std::size_t index)
 {
-    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1138,7 +1134,6 @@ void Dodud::registerUndoOfPageAddedAtIndex(const std::shared_ptr<Page>&, std::si
 
 void Dodud::registerUndoOfPageRemovedAtIndex(const std::shared_ptr<Page>& page, std::size_t index)
 {
-    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1149,7 +1144,6 @@ void Dodud::registerUndoOfPageRemovedAtIndex(const std::shared_ptr<Page>& page, 
 void Dodud::registerUndoOfStyleAddedToStyles(const std::shared_ptr<StyleDef>& style, const QString& type, std::size_t index,
                                              const std::shared_ptr<Stylesheet>& stylesheet)
 {
-    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())
@@ -1160,7 +1154,6 @@ void Dodud::registerUndoOfStyleAddedToStyles(const std::shared_ptr<StyleDef>& st
 void Dodud::registerUndoOfStyleRemovedFromStyles(const std::shared_ptr<StyleDef>& style, const QString& type,
                                                  std::size_t index, const std::shared_ptr<Stylesheet>& stylesheet)
 {
-    ++_trackedChanges;
     if (_shouldNotRegisterUndo())
         return;
     if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager())

@@ -356,11 +356,9 @@ public:
     // Observes the comic's undoable properties and the trees of every page and of the
     // master page, then marks tracking active; endUndoTracking the reverse.
     bool undoTrackingIsActive() const { return _undoTrackingIsActive; }
-    // Grows with every change the undo tracking sees, whether it records it or not (every
-    // observed change and every structural registration), and when tracking starts or
-    // stops: while tracking stays on and the count stays the same, nothing the tracking
-    // observes has changed.
-    std::uint64_t trackedChangeCount() const { return _trackedChanges; }
+    // Grows whenever tracking starts or stops: what changed in between went unseen. (What
+    // changes while it is on, the undo manager's changeEventCount counts.)
+    std::uint64_t undoTrackingSessionCount() const { return _undoTrackingSessions; }
     void beginUndoTracking();
     void endUndoTracking();
     // While tracking is active: starts (stops) tracking the element and its tree.
@@ -433,7 +431,7 @@ private:
     std::shared_ptr<Page> _masterPage;
     std::weak_ptr<ZVCoalescingUndoManager> _undoManager;
     bool _undoTrackingIsActive = false;
-    std::uint64_t _trackedChanges = 0;
+    std::uint64_t _undoTrackingSessions = 0;
     bool _facingPages = false;
     platform::Point _marginOffset;
     platform::Size _usableSize;

@@ -46,7 +46,7 @@ void Dodud::beginUndoTracking()
 {
     if (_undoTrackingIsActive)
         return;
-    ++_trackedChanges;
+    ++_undoTrackingSessions;
     _changeUndoTrackingOfObject(*this, undoableProperties(), true);
     for (const auto& page : PageList(_pages))
         _changeUndoTrackingOfElement(page, true, true);
@@ -59,7 +59,7 @@ void Dodud::endUndoTracking()
 {
     if (!_undoTrackingIsActive)
         return;
-    ++_trackedChanges;
+    ++_undoTrackingSessions;
     _changeUndoTrackingOfObject(*this, undoableProperties(), false);
     for (const auto& page : PageList(_pages))
         _changeUndoTrackingOfElement(page, false, true);
@@ -129,7 +129,6 @@ void Dodud::observeValueForKeyPath(QStringView keyPath, platform::Object* object
     }
     if (change.isPrior)
         return;
-    ++_trackedChanges;
     const Value oldValue = change.oldValue.isNull() ? Value() : change.oldValue;
     const Value newValue = change.newValue.isNull() ? Value() : change.newValue;
     const QString key = keyPath.toString();
