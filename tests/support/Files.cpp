@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,12 @@ QByteArray gunzipped(const QString& path)
     QByteArray out;
     EXPECT_TRUE(ranSuccessfully(runTool(QStringLiteral("gzip"), {QStringLiteral("-dc"), path}), &out)) << path.toStdString();
     return out;
+}
+
+QByteArray withoutPDFDates(const QByteArray& pdf)
+{
+    static const QRegularExpression dates(QStringLiteral("/(CreationDate|ModDate) \\([^)]*\\)"));
+    return QString::fromLatin1(pdf).replace(dates, QString()).toLatin1();
 }
 
 }  // namespace tftest

@@ -24,4 +24,8 @@ QStringList filesBelow(const QString& folder);
 // The gzip file inflated by `gzip -dc` (a test failure recorded when that fails).
 QByteArray gunzipped(const QString& path);
 
+// A PDF's bytes without its creation and modification dates, which change with the
+// second it was written in: two writes of one drawing compare equal.
+QByteArray withoutPDFDates(const QByteArray& pdf);
+
 }  // namespace tftest

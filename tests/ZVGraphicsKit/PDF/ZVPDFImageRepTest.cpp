@@ -204,7 +204,8 @@ TEST_F(PDFPictureTest, StaysVectorInPDFOutput)
     ASSERT_FALSE(own.isEmpty());
     const QString ownFile = path(QStringLiteral("own.pdf"));
     ASSERT_TRUE(writeFile(ownFile, own));
-    EXPECT_EQ(image->bestRepresentation(), own);
+    // Written again, within a different second perhaps.
+    EXPECT_EQ(withoutPDFDates(image->bestRepresentation()), withoutPDFDates(own));
 
     for (const QString& file : {exported, ownFile}) {
         SCOPED_TRACE(file.toStdString());

@@ -95,13 +95,6 @@ Difference difference(const QImage& a, const QImage& b)
 
 class HVPageImagerOutputTest : public modeltest::ModelTest {};
 
-// A PDF without its creation and modification dates.
-QByteArray withoutDates(QByteArray pdf)
-{
-    static const QRegularExpression dates(QStringLiteral("/(CreationDate|ModDate) \\([^)]*\\)"));
-    return QString::fromLatin1(pdf).replace(dates, QString()).toLatin1();
-}
-
 // A shadow blurred again from the same pixels comes from the kept masks: the page's PDF
 // is the same with the masks kept and with them dropped, also after the balloon's shape
 // changed (its new shadow is blurred afresh).
@@ -121,7 +114,7 @@ TEST_F(HVPageImagerOutputTest, KeptShadowMasksGiveTheSamePDF)
         if (!kept)
             masks.clear();
         const std::uint64_t before = masks.hits();
-        const QByteArray pdf = withoutDates(imager.dataWithPDFInsideRect(frame, sample.page));
+        const QByteArray pdf = tftest::withoutPDFDates(imager.dataWithPDFInsideRect(frame, sample.page));
         return Rendering{pdf, masks.hits() - before};
     };
     const Rendering fresh = render(false);
@@ -160,7 +153,7 @@ TEST_F(HVPageImagerOutputTest, KeptScaledPhotosGiveTheSamePDF)
         if (!kept)
             for (const std::shared_ptr<Image>& photo : photos)
                 photo->purge();
-        return withoutDates(imager.dataWithPDFInsideRect(frame, sample.page));
+        return tftest::withoutPDFDates(imager.dataWithPDFInsideRect(frame, sample.page));
     };
     const QByteArray fresh = render(false);
     ASSERT_FALSE(fresh.isEmpty());
