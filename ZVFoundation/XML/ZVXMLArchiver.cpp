@@ -74,7 +74,6 @@ struct Registry {
     std::uint64_t generation = 0;
 };
 
-
 Registry& registry()
 {
     static Registry r;
@@ -465,12 +464,18 @@ void ZVXMLArchiver::requireOpenStartTag() const
         throw std::logic_error("an attribute must come before the element's content");
 }
 
-void ZVXMLArchiver::addAttribute(QByteArrayView name, QByteArrayView value)
+// ` name="`: the caller writes the escaped value and the closing quote.
+void ZVXMLArchiver::openAttribute(QByteArrayView name)
 {
     requireOpenStartTag();
     m_out.append(' ');
     append(m_out, name);
     m_out.append("=\"", 2);
+}
+
+void ZVXMLArchiver::addAttribute(QByteArrayView name, QByteArrayView value)
+{
+    openAttribute(name);
     appendEscaped(m_out, value);
     m_out.append('"');
 }
@@ -478,10 +483,7 @@ void ZVXMLArchiver::addAttribute(QByteArrayView name, QByteArrayView value)
 // addAttribute of the text's UTF-8, without making it when the text is short ASCII.
 void ZVXMLArchiver::addTextAttribute(QByteArrayView name, QStringView value)
 {
-    requireOpenStartTag();
-    m_out.append(' ');
-    append(m_out, name);
-    m_out.append("=\"", 2);
+    openAttribute(name);
     appendEscapedUTF8(m_out, value);
     m_out.append('"');
 }
@@ -1021,9 +1023,7 @@ void ZVXMLArchiver::encodeNSDictionary(const Value& map)
         // A key that XML cannot carry as it is also travels percent-escaped, as
         // strings do; readers that know the attribute take the key from there.
         if (holdsNonXMLCharacters(key)) {
-            m_out.append(' ');
-            append(m_out, names::EscapedValueAttribute);
-            m_out.append("=\"", 2);
+            openAttribute(names::EscapedValueAttribute);
             appendPercentEscaped<true>(m_out, key);
             m_out.append('"');
         }

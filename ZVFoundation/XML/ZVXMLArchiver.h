@@ -180,6 +180,7 @@ private:
     void openKeyElement(QStringView key);
     void encodeNumberForKey(QByteArrayView text, char type, QStringView key);
     void requireOpenStartTag() const;
+    void openAttribute(QByteArrayView name);
     void addTextAttribute(QByteArrayView name, QStringView value);
     void appendPlainAttribute(QByteArrayView name, QByteArrayView value);
     void appendRealAttribute(QByteArrayView name, double value);

@@ -406,11 +406,12 @@ void stripTrailingWhitespace(AttributedString& string)
     }
 }
 
-void updateAllTokenValuesUsingDelegate(AttributedString& string, ZVTokenDelegate* delegate, const ValueMap& defaultAttributes)
+bool updateAllTokenValuesUsingDelegate(AttributedString& string, ZVTokenDelegate* delegate, const ValueMap& defaultAttributes)
 {
     if (string.length() == 0 || !delegate)
-        return;
+        return false;
     Editing editing(string);
+    bool changed = false;
     std::uint64_t position = 0;
     while (position < string.length()) {
         Range run;
@@ -427,9 +428,15 @@ void updateAllTokenValuesUsingDelegate(AttributedString& string, ZVTokenDelegate
             continue;
         }
         answer->addAttribute(ZVTokenAttributeName, Value(properties), Range(0, answer->length()));
+        if (*answer == string.attributedSubstringFromRange(run)) {
+            position = run.max();
+            continue;
+        }
         string.replaceCharactersInRange(run, *answer);
+        changed = true;
         position = run.location + answer->length();
     }
+    return changed;
 }
 
 std::optional<AttributedString> attributedStringByTrimmingCharactersInSet(const AttributedString& string, const ZVCharacterSet& set)

@@ -94,8 +94,9 @@ void setAttribute(platform::AttributedString& string, const QString& name, const
 
 void stripTrailingWhitespace(platform::AttributedString& string);
 
-// Recomputes the text of every token run through the delegate (nothing without one).
-void updateAllTokenValuesUsingDelegate(platform::AttributedString& string, ZVTokenDelegate* delegate,
+// Recomputes the text of every token run through the delegate (nothing without one);
+// whether any run's text or attributes changed.
+bool updateAllTokenValuesUsingDelegate(platform::AttributedString& string, ZVTokenDelegate* delegate,
                                        const platform::ValueMap& defaultAttributes);
 
 // location + length when that is inside the string, else the last index (-1 when empty).

@@ -568,12 +568,8 @@ void TextElement::updateAllTokensForPage(const std::shared_ptr<Page>& page)
         for (std::uint64_t i = 0; i < _string->length() && !found; ++i)
             found = !_string->attribute(ZVTokenAttributeName, i).isNilOrNull();
         _currentPageLink = page;
-        if (found) {
-            const AttributedString before = *_string;
-            ZVGraphicsKit::updateAllTokenValuesUsingDelegate(*_string, this, _string->attributesAtIndex(0));
-            if (!(*_string == before))
-                noteDrawnFieldWrite();
-        }
+        if (found && ZVGraphicsKit::updateAllTokenValuesUsingDelegate(*_string, this, _string->attributesAtIndex(0)))
+            noteDrawnFieldWrite();
     } else {
         _currentPageLink = page;
     }
