@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -154,15 +155,18 @@ public:
     void pressAdd() const { press(QStringLiteral("+")); }
     void pressDelete() const { press(QString(QChar(0x2212))); }
 
-    // Types into the cell's editor and commits with Return.
-    void type(int row, int column, const QString& text) const
+    // Types into the cell's editor and commits with Return, after `meanwhile`.
+    void type(int row, int column, const QString& text, const std::function<void()>& meanwhile = {}) const
     {
         TableView& table = visibleTable();
         ASSERT_TRUE(table.editColumn(column, row));
-        auto* field = qobject_cast<QLineEdit*>(table.indexWidget(table.model()->index(row, column)));
+        QPointer<QLineEdit> field = qobject_cast<QLineEdit*>(table.indexWidget(table.model()->index(row, column)));
         ASSERT_NE(field, nullptr);
         field->setText(text);
-        QTest::keyClick(field, Qt::Key_Return);
+        if (meanwhile)
+            meanwhile();
+        if (field)
+            QTest::keyClick(field, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
 
@@ -250,6 +254,10 @@ TEST_F(ScriptInspectorTest, EditsStoreTheTableAtOnceAndTheOpenScriptFollows)
         // Stored again all the same.
         {"a balloon keyword renamed to blanks stays", 5, [](ScriptInspectorTest& t) { t.type(1, 0, QStringLiteral("   ")); },
          balloons, 1, {"Psst.", balloon, 4}},
+        // The caption cell's editor is still open when the balloon table shows.
+        {"an edit the type changed under goes nowhere", 2,
+         [](ScriptInspectorTest& t) { t.type(1, 0, QStringLiteral("BOX"), [&t] { t.choose(5); }); }, balloons, 0,
+         {"Meanwhile.", balloon, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,11 +269,10 @@ TEST_F(ScriptInspectorTest, EditsStoreTheTableAtOnceAndTheOpenScriptFollows)
         inspector->setDocument(&comic);
         choose(c.popupIndex);
         ASSERT_EQ(inspector->tabView->currentWidget(), &visibleTable());
-        const QString type = inspector->selectedElementType();
 
         modeltest::NotificationRecorder recorder({ScriptMetaDataChangedNotification});
         c.act(*this);
-        EXPECT_EQ(tagsOf(comic.metaData(), type), c.tags);
+        EXPECT_EQ(tagsOf(comic.metaData(), inspector->selectedElementType()), c.tags);
         EXPECT_EQ(shownRows(), c.tags);
         EXPECT_EQ(recorder.notifications.size(), c.changes);
         for (const Notification& n : recorder.notifications)
