@@ -167,6 +167,11 @@ platform::Value HVScriptInspector::objectValueForTableColumn(platform::TableView
 void HVScriptInspector::setObjectValueForTableColumn(platform::TableView& tableView, const platform::Value& value,
                                                      const QString& columnIdentifier, int row)
 {
+    // An edit begun before the type changed ends in a table that no longer shows the
+    // selected type's keywords: it would land in another table (a keyword string among
+    // balloon tags), so it is dropped.
+    if (&tableView != visibleTableView())
+        return;
     if (&tableView == standardTableView.data())
         standardTableViewSetObjectValue(value, columnIdentifier, row);
     else
