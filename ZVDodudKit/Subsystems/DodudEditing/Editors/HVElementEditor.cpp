@@ -394,6 +394,12 @@ void HVElementEditor::wasActivated()
     text->setVirgin(false);
 }
 
+void HVElementEditor::wasSelected()
+{
+    _state = HVElementEditorStateSelected;
+    HVOperator::wasSelected();
+}
+
 bool HVElementEditor::isReshaping() const
 {
     if (_state != HVElementEditorStateDraggingAffordance)

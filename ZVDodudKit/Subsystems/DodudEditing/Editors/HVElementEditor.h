@@ -153,6 +153,8 @@ public:
     bool isPreparedToReceiveText() override;
     // A virgin text element opens its text editor at once.
     void wasActivated() override;
+    // State 1, then the operator's redraw.
+    void wasSelected() override;
     bool isMoving() const { return _state == HVElementEditorStateMoving; }
     bool isResizing() const { return _state == HVElementEditorStateResizing; }
     virtual bool isReshaping() const;
