@@ -43,13 +43,14 @@ protected:
         editor->addAffordance(affordance);
         return affordance;
     }
-    void addDecoration(const QString& name)
+    std::shared_ptr<LoggingDecoration> addDecoration(const QString& name)
     {
         auto decoration = std::make_shared<LoggingDecoration>();
         decoration->initWithOperator(editor);
         decoration->name = name;
         decoration->log = log;
         editor->addDecoration(decoration);
+        return decoration;
     }
 
     EditingComic world;
@@ -68,6 +69,7 @@ TEST_F(OperatorDrawingTest, PassesRunAlignedThenUnalignedThenReadOuts)
     add("c", true)->drawsDuringInteraction = true;
     add("off", true)->setEnabled(false);
     addDecoration("readout");
+    addDecoration("hidden")->setEnabled(false);
 
     struct Case {
         bool responding;
