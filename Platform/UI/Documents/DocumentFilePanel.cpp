@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -324,7 +326,7 @@ QString DocumentFilePanel::fileNameForType(const QString& name, const DocumentTy
     // Replaced only when it is some kind of file's extension; otherwise the dot is part
     // of the name.
     static const QMimeDatabase database;
-    const bool known = !suffix.contains(u' ')
+    const bool known = !suffix.contains(u' ') && std::any_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetter(); })
                        && !database.mimeTypesForFileName(QStringLiteral("x.") + suffix).isEmpty();
     return known ? name.left(dot + 1) + extension : name + u'.' + extension;
 }

@@ -11,8 +11,8 @@
 // - Packages: a folder whose extension is a package type's is shown and chosen as a
 //   file of its type: picking it (a double click, Open) takes it instead of entering it.
 // - Names: a save panel gives its name the chosen type's extension, adding a missing one
-//   and replacing a wrong one (an extension some other kind of file is known by);
-//   anything else after a dot stays part of the name ("Chapter 1.5" becomes
+//   and replacing a wrong one (an extension with a letter in it that some other kind
+//   of file is known by); anything else after a dot stays part of the name ("Chapter 1.5" becomes
 //   "Chapter 1.5.txt"). Replacing an existing file is asked first (a sheet on the panel).
 // - Folders: "~" and "~/Documents" are the home folder and the desktop's documents
 //   folder (XDG_DOCUMENTS_DIR).
