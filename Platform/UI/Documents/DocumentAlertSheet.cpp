@@ -40,6 +40,13 @@ QMessageBox* DocumentAlertSheet::begin(QWidget* window, const Alert& alert, std:
             QMetaObject::invokeMethod(QCoreApplication::instance(), [handler, answer] { handler(answer); }, Qt::QueuedConnection);
     });
     box->open();
+    if (window) {
+        // Along the top of the document window, as sheets are (not in its middle, where
+        // the box would place itself).
+        box->adjustSize();
+        const QRect parent = window->geometry();
+        box->move(parent.x() + (parent.width() - box->frameGeometry().width()) / 2, parent.y());
+    }
     return box;
 }
 

@@ -7,11 +7,13 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHash>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -113,7 +115,19 @@ DocumentFilePanel::DocumentFilePanel(Mode mode, QWidget* window, std::vector<Doc
                 setNameFieldStringValue(fileNameForType(name, *type));
         });
     }
-    resize(680, 440);
+    // The name takes the room the other columns leave, and they are wide enough for
+    // "Notes Package" and a whole date.
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        const int widths[] = {0, 80, 140, 150};
+        for (int column = 1; column < 4 && column < header->count(); ++column) {
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
+            header->resizeSection(column, widths[column]);
+        }
+    }
+    resize(720, 440);
 }
 
 DocumentFilePanel::~DocumentFilePanel() = default;

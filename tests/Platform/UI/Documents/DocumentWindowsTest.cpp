@@ -306,7 +306,15 @@ QImage windowWithSheet(QWidget* window, QWidget* sheet)
     shot.fill(QColor(64, 68, 74));
     QPainter painter(&shot);
     painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
-    painter.drawPixmap(sheet->geometry().topLeft() - area.topLeft(), sheet->grab());
+    // The offscreen platform draws no window frames: a soft edge stands for the sheet's.
+    const QRect sheetRect(sheet->geometry().topLeft() - area.topLeft(), sheet->size());
+    for (int i = 1; i <= 6; ++i) {
+        painter.setPen(QColor(0, 0, 0, 60 - i * 9));
+        painter.drawRect(sheetRect.adjusted(-i, -1, i - 1, i - 1));
+    }
+    painter.drawPixmap(sheetRect.topLeft(), sheet->grab());
+    painter.setPen(QColor(120, 120, 120));
+    painter.drawRect(sheetRect.adjusted(-1, -1, 0, 0));
     return shot;
 }
 
@@ -730,6 +738,11 @@ TEST_F(Fixture, CommandsReachTheDocumentOfTheirWindow)
 
 TEST_F(Fixture, Screenshots)
 {
+    // A folder as a comic maker's looks: documents, a package, a folder of drafts.
+    for (const char* name : {"Chapter 1.txt", "Chapter 2.txt", "Notes on the villain.txt"})
+        ASSERT_TRUE(tftest::writeFile(path(QString::fromUtf8(name)), "words"));
+    QDir().mkpath(path(QStringLiteral("Storyboard.notes")));
+    QDir().mkpath(path(QStringLiteral("Drafts")));
     for (const char* screenName : {"Display1", "Display2"}) {
         QScreen* screen = screenNamed(QString::fromLatin1(screenName));
         if (!screen)
@@ -739,7 +752,7 @@ TEST_F(Fixture, Screenshots)
         Window* window = windowOf(document);
         window->setScreen(screen);
         window->move(screen->geometry().topLeft() + QPoint(120, 80));
-        window->resize(760, 520);
+        window->resize(900, 600);
         document->edit(QStringLiteral("Page one: a dark and stormy night."));
         windowOf(document)->findChild<QLineEdit*>(QStringLiteral("field"))->setText(document->text);
         pump();
@@ -748,7 +761,10 @@ TEST_F(Fixture, Screenshots)
         DocumentFilePanel* panel = shownPanel();
         ASSERT_NE(panel, nullptr);
         panel->setDirectoryPath(folder.path());
-        QTest::qWait(150);
+        auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+        for (int i = 0; i < 200 && list && list->model()->rowCount(list->rootIndex()) < 5; ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);
         pump();
         const QImage saveShot = windowWithSheet(window, panel);
         EXPECT_TRUE(saveShot.save(tftest::testOutputPath(QStringLiteral("shell/save-panel%1.png").arg(suffix))));
