@@ -271,7 +271,7 @@ void DocumentResponder::close()
         return;
     m_closing = true;
     for (const auto& controller : m_windowControllers)
-        controller->documentWillClose();
+        controller->documentIsClosing();
     if (m_document)
         m_document->close();
     // The windows are freed once the event that closes them has been handled (a sheet's

@@ -87,7 +87,7 @@ void DocumentWindowController::synchronizeWindowTitleWithDocumentName()
     w->setWindowModified(m_document->isDocumentEdited());
 }
 
-void DocumentWindowController::documentWillClose()
+void DocumentWindowController::documentIsClosing()
 {
     m_closeApproved = true;
     if (Window* w = isWindowLoaded() ? window() : nullptr)

@@ -45,7 +45,7 @@ public:
     void synchronizeWindowTitleWithDocumentName();
     // The document is closing (before its contents go): the window hides; subclasses
     // take their views apart first and call the base.
-    virtual void documentWillClose();
+    virtual void documentIsClosing();
 
 private:
     class CloseFilter;

@@ -409,8 +409,9 @@ TEST_F(Fixture, TheSavePanelIsASheetOverTheTypeTable)
         EXPECT_TRUE(written.exists());
         EXPECT_EQ(written.isDir(), c.package);
         EXPECT_EQ(QDir(responder->preferredFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
-        if (c.package)
+        if (c.package) {
             EXPECT_EQ(tftest::readFile(written.filePath() + QStringLiteral("/index.txt")), "words");
+        }
     }
     EXPECT_TRUE(document->fileURL().isEmpty());   // Save To leaves the document as it was
 
@@ -457,14 +458,12 @@ TEST_F(Fixture, APackageIsPickedNotEntered)
     ASSERT_TRUE(tftest::writeFile(package + QStringLiteral("/index.txt"), "inside"));
     ASSERT_TRUE(tftest::writeFile(path(QStringLiteral("plain.txt")), "plain"));
 
-    auto* panel = new DocumentFilePanel(DocumentFilePanel::Mode::Open, nullptr, controller->documentTypes());
+    // "openDocument:" from the end of the chain: the open panel, all types first.
+    ASSERT_TRUE(ActionRouter::shared().sendAction(QStringLiteral("openDocument:"), nullptr, nullptr));
+    DocumentFilePanel* panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->nameFilters().first(), QStringLiteral("All Documents (*.txt *.text *.notes)"));
     panel->setDirectoryPath(folder.path());
-    bool accepted = false;
-    QList<QUrl> chosen;
-    panel->begin([&](bool ok) {
-        accepted = ok;
-        chosen = panel->URLs();
-    });
     auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
     ASSERT_NE(list, nullptr);
     // The folder listing arrives from the dialog's worker.
@@ -483,8 +482,42 @@ TEST_F(Fixture, APackageIsPickedNotEntered)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     pump();
-    EXPECT_TRUE(accepted);
-    EXPECT_EQ(chosen, (QList<QUrl>{QUrl::fromLocalFile(package)}));
+    EXPECT_EQ(shownPanel(), nullptr);
+    ASSERT_EQ(controller->documents().size(), 1u);
+    auto opened = std::static_pointer_cast<NoteDocument>(controller->documents().front());
+    EXPECT_EQ(opened->fileURL(), QUrl::fromLocalFile(package));
+    EXPECT_EQ(opened->fileType(), NotesType);
+    EXPECT_EQ(opened->text, QStringLiteral("inside"));
+    EXPECT_EQ(windowOf(opened)->windowTitle(), QStringLiteral("Story.notes[*]"));
+}
+
+TEST_F(Fixture, TheLastWindowOfADocumentClosesIt)
+{
+    auto document = openUntitled();
+    NoteResponder* responder = responderOf(document);
+    auto* second = new Window(Rect(300, 200, 400, 300), TitledWindowMask | ClosableWindowMask);
+    responder->addWindowController(std::make_shared<DocumentWindowController>(second));
+    responder->showWindows();
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Untitled[*]"));
+    ASSERT_NE(second->menuBar(), nullptr);
+    document->edit(QStringLiteral("changed"));
+    EXPECT_TRUE(second->isWindowModified());
+
+    // The first of two windows closes without a question; the document stays.
+    Window* first = responder->windowControllers().front()->window();
+    first->close();
+    pump();
+    EXPECT_TRUE(shownAlerts().empty());
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(isOpen(document));
+    ASSERT_EQ(responder->windowControllers().size(), 1u);
+    EXPECT_EQ(responder->windowForSheet(), second);
+
+    // The last one asks, and closes the document.
+    second->close();
+    pump();
+    ASSERT_TRUE(press(shownAlertOn(second), QStringLiteral("Don't Save")));
+    EXPECT_FALSE(isOpen(document));
 }
 
 // ---- Closing
