@@ -30,15 +30,25 @@ QMessageBox* DocumentAlertSheet::begin(QWidget* window, const Alert& alert, std:
     }
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, handler, cancel = alert.cancelButton] {
+    // Told once: by the answer, or as the cancel button when the box goes unanswered
+    // (its window went), so a flow waiting for it never hangs.
+    auto told = std::make_shared<bool>(false);
+    auto tellLater = [handler, told](int answer) {
+        if (*told)
+            return;
+        *told = true;
+        // After the box has gone: the answer may close the window the box sits on.
+        if (handler)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handler, answer] { handler(answer); }, Qt::QueuedConnection);
+    };
+    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, tellLater, cancel = alert.cancelButton] {
         int answer = cancel;
         for (std::size_t i = 0; i < buttons->size(); ++i)
             if (box->clickedButton() == (*buttons)[i])
                 answer = int(i);
-        // After the box has gone: the answer may close the window the box sits on.
-        if (handler)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handler, answer] { handler(answer); }, Qt::QueuedConnection);
+        tellLater(answer);
     });
+    QObject::connect(box, &QObject::destroyed, [tellLater, cancel = alert.cancelButton] { tellLater(cancel); });
     box->open();
     if (window) {
         // Along the top of the document window, as sheets are (not in its middle, where

@@ -175,8 +175,8 @@ void DocumentControllerResponder::runOpenPanel()
     panel->setAllowsMultipleSelection(true);
     panel->setDirectoryPath(QStringLiteral("~/Documents"));
     QPointer<DocumentFilePanel> guard(panel);
-    panel->begin([this, guard](bool accepted) {
-        if (!accepted || !guard)
+    panel->begin([this, alive = std::weak_ptr<char>(m_alive), guard](bool accepted) {
+        if (alive.expired() || !accepted || !guard)
             return;
         for (const QUrl& url : guard->URLs())
             openDocumentWithContentsOfURL(url);
@@ -216,7 +216,11 @@ void DocumentControllerResponder::reviewNext(std::shared_ptr<std::vector<std::we
         if (!responder || !document->isDocumentEdited())
             continue;
         std::weak_ptr<Document> weak = document;
-        responder->canCloseDocument([this, queue, done, weak](bool canClose) {
+        responder->canCloseDocument([this, alive = std::weak_ptr<char>(m_alive), queue, done, weak](bool canClose) {
+            if (alive.expired()) {
+                done(false);
+                return;
+            }
             if (!canClose) {
                 done(false);
                 return;

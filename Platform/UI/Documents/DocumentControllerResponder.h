@@ -91,6 +91,7 @@ private:
     WindowFactory m_windowFactory;
     MenuDescription m_menus;
     std::vector<std::shared_ptr<DocumentResponder>> m_responders;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 }  // namespace platform

@@ -209,9 +209,13 @@ void DocumentFilePanel::begin(std::function<void(bool accepted)> handler)
 {
     QWidget* window = parentWidget();
     setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &QDialog::finished, this, [this, connection, handler](int result) {
-        QObject::disconnect(*connection);
+    // Told once: by the answer, or as a Cancel when the panel goes unanswered (its
+    // window went), so a flow waiting for it never hangs.
+    auto told = std::make_shared<bool>(false);
+    connect(this, &QDialog::finished, this, [this, told, handler](int result) {
+        if (*told)
+            return;
+        *told = true;
         // After the panel has gone, and then the panel is freed: the answer may write
         // for a while, present errors or close the window the panel sits on.
         QPointer<DocumentFilePanel> panel(this);
@@ -221,6 +225,13 @@ void DocumentFilePanel::begin(std::function<void(bool accepted)> handler)
             if (panel)
                 panel->deleteLater();
         }, Qt::QueuedConnection);
+    });
+    connect(this, &QObject::destroyed, [told, handler] {
+        if (*told)
+            return;
+        *told = true;
+        if (handler)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handler] { handler(false); }, Qt::QueuedConnection);
     });
     open();
     if (window) {

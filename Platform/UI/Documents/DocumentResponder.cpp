@@ -183,7 +183,11 @@ void DocumentResponder::runSavePanel(Document::SaveOperation operation, Completi
         return;
     }
     QPointer<DocumentFilePanel> guard(panel);
-    panel->begin([this, guard, operation, completion](bool accepted) {
+    panel->begin([this, alive = lifetime(), guard, operation, completion](bool accepted) {
+        if (alive.expired()) {
+            tell(completion, false);
+            return;
+        }
         if (!accepted || !guard || guard->URL().isEmpty()) {
             tell(completion, false);
             return;
@@ -231,7 +235,11 @@ void DocumentResponder::canCloseDocument(Completion completion)
     alert.destructiveButton = 1;
     alert.cancelButton = 2;
     m_questionShown = true;
-    DocumentAlertSheet::begin(windowForSheet(), alert, [this, completion](int button) {
+    DocumentAlertSheet::begin(windowForSheet(), alert, [this, alive = lifetime(), completion](int button) {
+        if (alive.expired()) {
+            tell(completion, true);   // closed meanwhile: nothing left to ask about
+            return;
+        }
         m_questionShown = false;
         if (button == 0)
             saveDocument(completion);
@@ -251,7 +259,11 @@ void DocumentResponder::revertDocumentToSaved(Completion completion)
     alert.informativeText = localized("Your current changes will be lost.");
     alert.buttons = {localized("Revert"), localized("Cancel")};
     alert.cancelButton = 1;
-    DocumentAlertSheet::begin(windowForSheet(), alert, [this, completion](int button) {
+    DocumentAlertSheet::begin(windowForSheet(), alert, [this, alive = lifetime(), completion](int button) {
+        if (alive.expired()) {
+            tell(completion, false);
+            return;
+        }
         if (button != 0) {
             tell(completion, false);
             return;

@@ -40,6 +40,8 @@ public:
     DocumentResponder& operator=(const DocumentResponder&) = delete;
 
     const std::shared_ptr<Document>& document() const { return m_document; }
+    // Expires when the responder goes (for answers that arrive later).
+    std::weak_ptr<const void> lifetime() const { return m_alive; }
     UndoManager* undoManager() const override;
 
     // ---- Windows
@@ -108,6 +110,9 @@ private:
     std::function<void(const QUrl&)> m_savedHandler;
     bool m_closing = false;
     bool m_questionShown = false;
+    // Answers of panels and questions come from the event loop: they go on only while
+    // this lives.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 }  // namespace platform

@@ -99,8 +99,8 @@ bool DocumentWindowController::windowShouldClose()
     if (m_closeApproved || !m_responder || !m_document || !shouldCloseDocument() || !m_document->isDocumentEdited())
         return true;
     // The question is a sheet: the window stays until its answer closes it.
-    m_responder->canCloseDocument([this](bool canClose) {
-        if (!canClose)
+    m_responder->canCloseDocument([this, alive = std::weak_ptr<char>(m_alive)](bool canClose) {
+        if (!canClose || alive.expired())
             return;
         m_closeApproved = true;
         if (Window* w = window())

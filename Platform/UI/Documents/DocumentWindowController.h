@@ -57,6 +57,7 @@ private:
     std::shared_ptr<Document> m_document;
     std::unique_ptr<QObject> m_closeFilter;
     bool m_closeApproved = false;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 }  // namespace platform
