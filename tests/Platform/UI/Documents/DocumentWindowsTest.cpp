@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -504,11 +505,11 @@ TEST_F(Fixture, TheLastWindowOfADocumentClosesIt)
     EXPECT_TRUE(second->isWindowModified());
 
     // The first of two windows closes without a question; the document stays.
-    Window* first = responder->windowControllers().front()->window();
+    QPointer<Window> first = responder->windowControllers().front()->window();
     first->close();
     pump();
     EXPECT_TRUE(shownAlerts().empty());
-    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(first.isNull());   // its controller freed it
     EXPECT_TRUE(isOpen(document));
     ASSERT_EQ(responder->windowControllers().size(), 1u);
     EXPECT_EQ(responder->windowForSheet(), second);
@@ -757,11 +758,22 @@ TEST_F(Fixture, CommandsReachTheDocumentOfTheirWindow)
     EXPECT_EQ(tftest::readFile(path(QStringLiteral("two.txt"))), "two edited");
     EXPECT_FALSE(two->isDocumentEdited());
 
+    // The standard shortcut typed in a window's text field saves that window's document.
+    one->edit(QStringLiteral("typed"));
+    windowOf(one)->activateWindow();
+    windowOf(one)->makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windowOf(one)));
+    field->setFocus();
+    QTest::keySequence(field, QKeySequence::Save);
+    pump();
+    EXPECT_EQ(tftest::readFile(path(QStringLiteral("one.txt"))), "typed");
+    EXPECT_FALSE(one->isDocumentEdited());
+
     // Revert is there only for an edited document with a file; printing only for a
     // document class that prints.
     UserInterfaceItem revert(QStringLiteral("revertDocumentToSaved:"), 0, QString(), ControlState::Off);
     EXPECT_FALSE(ActionRouter::shared().validateItem(revert));
-    two->edit(QStringLiteral("again"));
+    one->edit(QStringLiteral("again"));
     EXPECT_TRUE(ActionRouter::shared().validateItem(revert));
     UserInterfaceItem print(QStringLiteral("printDocument:"), 0, QString(), ControlState::Off);
     EXPECT_FALSE(ActionRouter::shared().validateItem(print));
