@@ -65,6 +65,7 @@ std::vector<Responder*> ActionRouter::responderChain() const
         appendWindowChain(main, chain);
     appendOnce(chain, &app);
     appendOnce(chain, app.delegate());
+    appendOnce(chain, app.documentControllerResponder());
     return chain;
 }
 

@@ -8,7 +8,7 @@
 //   the key window, its controller, the controller's document;
 //   when the key window is not the main window (a palette or panel has the focus), the
 //   same for the main window;
-//   the application and its delegate.
+//   the application, its delegate and the document controller's responder.
 // The first responder in that order that answers the command performs it, and is the
 // one asked to validate the items that send it (Responder::validateUserInterfaceItem):
 // titles, check marks and enabled state are decided in that one place per responder.

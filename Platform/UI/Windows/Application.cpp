@@ -31,6 +31,7 @@ Application::Application()
             setActive(state == Qt::ApplicationActive);
         });
     }
+    registerAction(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
 }
 
 std::vector<Window*> Application::windows() const
@@ -243,6 +244,67 @@ void Application::endSheet(Window* sheet, int returnCode)
 {
     if (sheet)
         sheet->done(returnCode);
+}
+
+// ---- Quitting
+
+void Application::terminate()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    if (!m_terminateReview) {
+        askShouldTerminate();
+        return;
+    }
+    // The review answers once, perhaps much later (each question is a sheet).
+    auto answered = std::make_shared<bool>(false);
+    m_terminateReview([this, answered](bool proceed) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (proceed)
+            askShouldTerminate();
+        else
+            m_terminating = false;
+    });
+}
+
+void Application::askShouldTerminate()
+{
+    const TerminateReply reply = m_shouldTerminate ? m_shouldTerminate() : TerminateReply::Now;
+    if (reply == TerminateReply::Later) {
+        m_awaitingReply = true;
+        return;
+    }
+    if (reply == TerminateReply::Cancel) {
+        m_terminating = false;
+        return;
+    }
+    finishTerminating();
+}
+
+void Application::replyToApplicationShouldTerminate(bool shouldTerminate)
+{
+    if (!m_awaitingReply)
+        return;
+    m_awaitingReply = false;
+    if (shouldTerminate)
+        finishTerminating();
+    else
+        m_terminating = false;
+}
+
+void Application::finishTerminating()
+{
+    m_terminating = false;
+    if (m_terminator) {
+        m_terminator();
+        return;
+    }
+    for (Window* w : windows())
+        w->hide();
+    QCoreApplication::exit(0);
 }
 
 }  // namespace platform

@@ -18,6 +18,11 @@
 // - Sheets are window-modal dialogs opened with QDialog::open(): beginSheet returns at
 //   once and the handler gets the return code when endSheet ends it (or when the
 //   window manager closes it: code 0).
+// - Quitting ("terminate:"): first the review (the document windows ask about each
+//   edited document in turn, asynchronously), then the should-terminate handler (the
+//   application's clean-up; it may answer later through replyToApplicationShouldTerminate),
+//   then the terminator (by default: close every window and leave the event loop). A
+//   "no" at any step stops the quit and nothing after it runs.
 //
 // Main thread only.
 
@@ -79,6 +84,23 @@ public:
     // Ends it: the sheet hides and its handler gets the code.
     void endSheet(Window* sheet, int returnCode = 0);
 
+    // ---- Quitting
+    enum class TerminateReply { Cancel, Now, Later };
+    using TerminateReview = std::function<void(std::function<void(bool proceed)> done)>;
+    void setTerminateReview(TerminateReview review) { m_terminateReview = std::move(review); }
+    void setShouldTerminateHandler(std::function<TerminateReply()> handler) { m_shouldTerminate = std::move(handler); }
+    // Ends the quit itself; tests install one that only records it.
+    void setTerminator(std::function<void()> terminator) { m_terminator = std::move(terminator); }
+    void terminate();
+    // The answer of a should-terminate handler that said Later.
+    void replyToApplicationShouldTerminate(bool shouldTerminate);
+    bool isTerminating() const { return m_terminating; }
+
+    // The document controller's responder: the last one of the command chain, after the
+    // delegate (new, open, recent documents).
+    Responder* documentControllerResponder() const { return m_documentControllerResponder; }
+    void setDocumentControllerResponder(Responder* responder) { m_documentControllerResponder = responder; }
+
     // ---- Called by windows
     void windowWasMade(Window* window);
     void windowWillGo(Window* window);
@@ -90,7 +112,16 @@ private:
     void setKeyWindow(Window* window);
     void postWindowNotification(const QString& name, Window* window);
 
+    void askShouldTerminate();
+    void finishTerminating();
+
     Responder* m_delegate = nullptr;
+    Responder* m_documentControllerResponder = nullptr;
+    TerminateReview m_terminateReview;
+    std::function<TerminateReply()> m_shouldTerminate;
+    std::function<void()> m_terminator;
+    bool m_terminating = false;
+    bool m_awaitingReply = false;
     Window* m_keyWindow = nullptr;
     Window* m_mainWindow = nullptr;
     std::vector<Window*> m_windows;

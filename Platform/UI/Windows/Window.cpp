@@ -3,6 +3,7 @@
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Core/UserDefaults.h>
 #include <Platform/UI/Windows/Application.h>
+#include <Platform/UI/Windows/MenuDescription.h>
 #include <Platform/UI/Windows/ScreenGeometry.h>
 
 #include <Platform/Core/NotificationCenter.h>
@@ -105,16 +106,31 @@ void Window::setContentView(QWidget* view)
 {
     if (view == m_contentView)
         return;
-    delete layout();
     if (m_contentView)
         m_contentView->deleteLater();
     m_contentView = view;
-    if (view) {
-        auto* fill = new QVBoxLayout(this);
-        fill->setContentsMargins(0, 0, 0, 0);
-        fill->setSpacing(0);
-        fill->addWidget(view);
-    }
+    layOutContent();
+}
+
+void Window::setMenuBarFromDescription(const MenuDescription& description)
+{
+    delete m_menuBar;
+    m_menuBar = description.makeMenuBar(this);
+    layOutContent();
+}
+
+void Window::layOutContent()
+{
+    delete layout();
+    if (!m_contentView && !m_menuBar)
+        return;
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSpacing(0);
+    if (m_menuBar)
+        fill->setMenuBar(m_menuBar);
+    if (m_contentView)
+        fill->addWidget(m_contentView);
 }
 
 bool Window::canBecomeKeyWindow() const

@@ -21,12 +21,14 @@
 #include <Platform/UI/Events/Responder.h>
 
 #include <QDialog>
+#include <QMenuBar>
 #include <QPointer>
 
 #include <vector>
 
 namespace platform {
 
+class MenuDescription;
 class WindowController;
 
 // Posted by the application with the window's runtime object as the object.
@@ -87,6 +89,12 @@ public:
     QWidget* contentView() const { return m_contentView; }
     void setContentView(QWidget* view);
 
+    // A menu bar above the content view, built from a description (every document
+    // window is given the same one, so all have the same menus). Its items send their
+    // commands through the action router and are validated there.
+    void setMenuBarFromDescription(const MenuDescription& description);
+    QMenuBar* menuBar() const { return m_menuBar; }
+
     // ---- Ordering and status
     virtual bool canBecomeKeyWindow() const;
     virtual bool canBecomeMainWindow() const;
@@ -138,7 +146,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void layOutContent();
+
     unsigned m_styleMask;
+    QPointer<QMenuBar> m_menuBar;
     bool m_going = false;
     QString m_frameAutosaveName;
     QPointer<QWidget> m_contentView;
