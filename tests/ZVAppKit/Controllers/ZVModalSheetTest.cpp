@@ -80,9 +80,11 @@ TEST_F(ModalSheetTest, TheClassOperationRunsAndFreesItsOwnKind)
                         click(b);
     });
     EXPECT_EQ(ZVModalSheet::runModalSheetWithNibName<QuestionSheet>(kQuestionSheet, &document), 2);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!before.contains(w))
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!before.contains(w)) {
             EXPECT_TRUE(buttonsOf(w).empty()) << "the sheet was freed";
+        }
+    }
 }
 
 TEST_F(ModalSheetTest, BeginAnswersThroughTheHandler)
