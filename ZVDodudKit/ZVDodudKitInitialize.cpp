@@ -1,6 +1,7 @@
 #include <ZVDodudKit/ZVDodudKitInitialize.h>
 
 #include <ZVAppKit/ZVAppKitInitialize.h>
+#include <ZVDodudKit/AppKit/Interfaces/DodudKitInterfaces.h>
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <mutex>
@@ -11,5 +12,6 @@ void ZVDodudKitInitialize()
     std::call_once(once, [] {
         ZVDodudModelInitialize();
         ZVAppKitInitialize();
+        ZVDodudKit::registerInterfaces();
     });
 }
