@@ -21,7 +21,7 @@ namespace {
 // the two ways to paste at the right, the new style being the default.
 void buildPasteStyle(platform::InterfaceLoader& load)
 {
-    auto* sheet = new platform::Window(platform::Rect(0, 0, 420, 150), platform::TitledWindowMask, Qt::Dialog);
+    auto* sheet = new platform::Window(platform::Rect(0, 0, 420, 128), platform::TitledWindowMask, Qt::Dialog);
     sheet->setWindowTitle(load.localized(QStringLiteral("Paste Style")));
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
@@ -39,15 +39,18 @@ void buildPasteStyle(platform::InterfaceLoader& load)
     field->setMinimumWidth(240);
     form->addRow(load.localized(QStringLiteral("Style name:")), field);
     column->addLayout(form);
-    column->addStretch(1);
+    column->addSpacing(4);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     auto* cancel = new QPushButton(load.localized(QStringLiteral("Cancel")));
     cancel->setObjectName(QStringLiteral("cancelPasteStyle"));
+    // Return means the default button, whichever button had the focus last.
+    cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     auto* replace = new QPushButton(load.localized(QStringLiteral("Paste and Apply")));
     replace->setObjectName(QStringLiteral("pasteAndReplaceStyle"));
+    replace->setAutoDefault(false);
     replace->setToolTip(load.localized(QStringLiteral("Adds the style and gives it to the selected elements")));
     buttons->addWidget(replace);
     auto* asNew = new QPushButton(load.localized(QStringLiteral("Paste as New Style")));
@@ -56,7 +59,7 @@ void buildPasteStyle(platform::InterfaceLoader& load)
     buttons->addWidget(asNew);
     column->addLayout(buttons);
     sheet->setContentView(content);
-    sheet->resize(420, 150);
+    sheet->resize(420, 128);
 
     load.addTopLevelObject(sheet);
     load.connectOutlet(&HVPasteStyleController::_pasteStyleSheet, sheet);
