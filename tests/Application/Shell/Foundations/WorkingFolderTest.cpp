@@ -20,12 +20,15 @@
 
 #include <tests/support/Files.h>
 #include <tests/support/LogCapture.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -134,6 +137,46 @@ TEST_F(WorkingFolderTest, AFolderThatCannotBeMadeIsTriedAgain)
         EXPECT_TRUE(none.entriesMade().isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(xdg.path(QStringLiteral("none"))));
+
+    // Nor is there anything to recover or to clean up then.
+    ZVWorkingFolder::setShared(std::make_shared<ZVWorkingFolder>(xdg.state(), QString()));
+    ASSERT_TRUE(tftest::writeFile(xdg.path(QStringLiteral("home/state/Lost.toonfold/index.xml.gz")), "x"));
+    ToonfoldAppController app;
+    app.applicationWillFinishLaunching();
+    EXPECT_EQ(app.asked, 0);
+    EXPECT_TRUE(ZVAppController::documentTempPathsForCleanup().isEmpty());
+    EXPECT_EQ(QDir(xdg.state()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("Lost.toonfold")});
+}
+
+TEST_F(WorkingFolderTest, CreateDirectoryAndLogError)
+{
+    const QString made = xdg.path(QStringLiteral("made"));
+    tftest::LogCapture log;
+    EXPECT_TRUE(ZVWorkingFolder::createDirectoryAndLogError(made));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u & ~::umask(::umask(0)));
+    // There already: no, and nothing logged.
+    EXPECT_FALSE(ZVWorkingFolder::createDirectoryAndLogError(made));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+    // No intermediate folders: an error with the system's number and text.
+    EXPECT_FALSE(ZVWorkingFolder::createDirectoryAndLogError(xdg.path(QStringLiteral("missing/deeper"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("unable to create directory %1: %2 (").arg(xdg.path(QStringLiteral("missing/deeper"))).arg(ENOENT)));
+    EXPECT_FALSE(QFileInfo::exists(xdg.path(QStringLiteral("missing"))));
+}
+
+TEST_F(WorkingFolderTest, LocalPathsAndTheFontDump)
+{
+    EXPECT_TRUE(ZVAppController::isPathLocal(xdg.path(QString())));
+    tftest::ZVLoggingLevelScope level(ZVLogLevelInfo);
+    tftest::LogCapture log;
+    ZVAppController::dumpSystemFontInfo();
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 14) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.front().contains(QStringLiteral("### Dumping configured system fonts ###")));
+    EXPECT_TRUE(lines.back().contains(QStringLiteral("### Dump complete ###")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("bold system font: ")));
+    EXPECT_TRUE(lines[12].contains(QStringLiteral("used fixed pitch font: ")));
 }
 
 // After a crash: comics are offered, what the application made is cleaned up at quit,
