@@ -32,6 +32,13 @@ bool isPlainName(const QString& name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'));
 }
 
+// A name the list can hold: one line. Another name is not listed, so it is kept after a
+// crash rather than taken for something else.
+bool isListableName(const QString& name)
+{
+    return isPlainName(name) && !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r'));
+}
+
 }  // namespace
 
 ZVWorkingFolder::ZVWorkingFolder(QString root, QString identifier) : m_root(std::move(root)), m_identifier(std::move(identifier)) {}
@@ -118,7 +125,7 @@ bool ZVWorkingFolder::isEntry(const QString& path) const
     if (!isUsableIdentifier(m_identifier) || m_root.isEmpty() || path.isEmpty())
         return false;
     const QFileInfo info(cleanAbsolute(path));
-    return isPlainName(info.fileName()) && info.fileName() != ZVWorkingStorageListName
+    return isListableName(info.fileName()) && info.fileName() != ZVWorkingStorageListName
            && info.absolutePath() == cleanAbsolute(QDir(m_root).filePath(m_identifier));
 }
 
@@ -131,9 +138,9 @@ QStringList ZVWorkingFolder::entriesMade() const
         return {};
     QStringList names;
     for (const QByteArray& line : file.readAll().split('\n')) {
-        const QString name = QString::fromUtf8(line).trimmed();
-        // One plain name per line; anything else was not written by us.
-        if (isPlainName(name) && name != ZVWorkingStorageListName)
+        // One plain name per line, as it stands: names may begin or end with blanks.
+        const QString name = QString::fromUtf8(line);
+        if (isListableName(name) && name != ZVWorkingStorageListName)
             names.append(name);
     }
     names.removeDuplicates();

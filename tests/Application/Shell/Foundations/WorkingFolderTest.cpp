@@ -148,6 +148,21 @@ TEST_F(WorkingFolderTest, AFolderThatCannotBeMadeIsTriedAgain)
     EXPECT_EQ(QDir(xdg.state()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("Lost.toonfold")});
 }
 
+// Names go into the list as they are (blanks included); one that would not stay one line
+// is not listed, so a crash leaves it alone rather than listing something else.
+TEST_F(WorkingFolderTest, TheListHoldsNamesAsTheyAre)
+{
+    ZVWorkingFolder folder(xdg.state(), kIdentifier);
+    const QString path = folder.tempFolder();
+    ASSERT_FALSE(path.isEmpty());
+    for (const QString& name : {QStringLiteral(" 1"), QStringLiteral("Spaced "), QStringLiteral("two\nlines"), QStringLiteral("Same"),
+                                QStringLiteral("Same"), ZVWorkingStorageListName})
+        folder.noteEntryMade(QDir(path).filePath(name));
+    folder.noteEntryMade(xdg.path(QStringLiteral("elsewhere")));
+    folder.noteEntryMade(QDir(path).filePath(QStringLiteral("deeper/inside")));
+    EXPECT_EQ(folder.entriesMade(), (QStringList{QStringLiteral(" 1"), QStringLiteral("Spaced "), QStringLiteral("Same")}));
+}
+
 TEST_F(WorkingFolderTest, CreateDirectoryAndLogError)
 {
     const QString made = xdg.path(QStringLiteral("made"));
