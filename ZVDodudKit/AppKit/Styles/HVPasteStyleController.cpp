@@ -31,6 +31,9 @@ HVPasteStyleController::HVPasteStyleController(HVStylePasteboard pasteboard) : m
 HVPasteStyleController::~HVPasteStyleController()
 {
     delete m_alert.data();
+    // The sheet goes with the base; its end must not reach this controller any more.
+    if (_pasteStyleSheet)
+        QObject::disconnect(_pasteStyleSheet, &QDialog::finished, nullptr, nullptr);
 }
 
 QMessageBox* HVPasteStyleController::alert() const { return m_alert; }

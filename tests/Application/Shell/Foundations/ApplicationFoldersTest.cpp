@@ -23,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstring>
 
@@ -64,6 +66,16 @@ TEST(ApplicationFolders, EachDomainsPaths)
         EXPECT_EQ(folders.layoutsPathForDomain(c.domain), c.layouts);
         EXPECT_EQ(folders.pageFormatsPathForDomain(c.domain), c.pageFormats);
     }
+
+    // The user's folder is Qt's data location of the program as it names itself.
+    const QString name = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("zorvane LLC"));
+    QCoreApplication::setApplicationName(QStringLiteral("Toonfold"));
+    EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+              folders.applicationFolderForDomain(ApplicationFolders::UserDomainMask));
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setOrganizationName(organisation);
 
     // Without the variables (or with relative ones, which do not count): the usual places.
     qputenv("XDG_DATA_HOME", "relative/data");

@@ -157,6 +157,17 @@ TEST_F(PasteStyleSheet, NewStyleAddsWithoutApplyingAndCancelAddsNothing)
     ASSERT_TRUE(delegate.stylesheet->styleWithName(QStringLiteral("Whisper 2"), kType));
 }
 
+TEST_F(PasteStyleSheet, AControllerFreedWhileItsSheetIsOpenTellsNobody)
+{
+    controller->pasteStyleWithName(QStringLiteral("Whisper"));
+    press("pasteAsNewStyle", QString());   // an alert on the sheet too
+    controller.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delegate.added.empty());
+    EXPECT_TRUE(delegate.window.isVisible());
+    controller = std::make_unique<HVPasteStyleController>(pasteboard);
+}
+
 TEST_F(PasteStyleSheet, ScreenshotsAtBothRatios)
 {
     for (const auto& [screenName, file, ratio] :
