@@ -2,6 +2,7 @@
 
 #include <ZVAppKit/ZVAppKitInitialize.h>
 #include <ZVDodudKit/AppKit/Interfaces/DodudKitInterfaces.h>
+#include <ZVDodudKit/AppKit/ScriptEditing/ScriptInspectorInterface.h>
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
 #include <mutex>
@@ -13,5 +14,6 @@ void ZVDodudKitInitialize()
         ZVDodudModelInitialize();
         ZVAppKitInitialize();
         ZVDodudKit::registerInterfaces();
+        ZVDodudKit::registerScriptInspectorInterface();
     });
 }

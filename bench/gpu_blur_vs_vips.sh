@@ -14,7 +14,7 @@
 set -euo pipefail
 build=${1:-build}
 pairs=${2:-5}
-photo=${3:-$(dirname "$0")/../../shared/photos/coffee.png}
+photo=${3:-$(dirname "$0")/../tests/fixtures/photos/coffee.png}
 bench="$build/bench/ZVGraphicsKit/gpu/bench_gpu_filters"
 [ -x "$bench" ] || { echo "build bench_gpu_filters first ($bench; -DTOONFOLD_BUILD_BENCH=ON)"; exit 1; }
 command -v vips >/dev/null || { echo "vips missing (libvips-tools)"; exit 1; }

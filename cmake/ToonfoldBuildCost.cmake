@@ -92,36 +92,16 @@ function(tf_test_compile_options target)
   endif()
 endfunction()
 
-# Sanitizer builds (CI's second and third stages): TOONFOLD_SANITIZE=address,undefined or
-# thread. They compile at -O1 with line tables: fast enough to run every test, with
-# reports that name file and line. Undefined behaviour stops the program, so it fails
-# the test instead of printing a line nobody reads.
+# Sanitizer builds: TOONFOLD_SANITIZE=address,undefined (the README's test build,
+# scripts/test.sh) or thread (CI's thread stage). Everything, the tests' own code
+# included, compiles at -O1 with line tables: fast enough to run every test, with reports
+# that name file and line. Undefined behaviour stops the program, so it fails the test
+# instead of printing a line nobody reads.
 set(TOONFOLD_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
-# What the address stage checks is the code under test: every kit and program is
-# instrumented, while the test programs' own sources may be compiled exactly as in the
-# plain build (TOONFOLD_SANITIZE_TEST_CODE=OFF), so that the compiler cache gives them
-# back from the plain build and the stage compiles only the kits. The sanitizer's
-# runtime still watches every allocation and every kit's access; only the assertions'
-# own code goes unchecked. The thread stage keeps everything instrumented: code that the
-# thread sanitizer does not see can hide the ordering between two threads.
-option(TOONFOLD_SANITIZE_TEST_CODE "Instrument the test programs' own sources as well" ON)
-set(tf_sanitize_flags)
 if(TOONFOLD_SANITIZE)
-  set(tf_sanitize_flags -fsanitize=${TOONFOLD_SANITIZE} -fno-omit-frame-pointer -O1)
+  add_compile_options(-fsanitize=${TOONFOLD_SANITIZE} -fno-omit-frame-pointer -O1)
   if(TOONFOLD_SANITIZE MATCHES "undefined")
-    list(APPEND tf_sanitize_flags -fno-sanitize-recover=undefined)
+    add_compile_options(-fno-sanitize-recover=undefined)
   endif()
-  add_compile_options(${tf_sanitize_flags})
   add_link_options(-fsanitize=${TOONFOLD_SANITIZE})
 endif()
-
-# Called first by the folders of test code (tests/, the standard test comic): without
-# TOONFOLD_SANITIZE_TEST_CODE their targets compile with the plain build's options, in
-# the plain build's order, and so hit the plain build's cache entries.
-function(tf_test_code_instrumentation)
-  if(tf_sanitize_flags AND NOT TOONFOLD_SANITIZE_TEST_CODE)
-    get_property(options DIRECTORY PROPERTY COMPILE_OPTIONS)
-    list(REMOVE_ITEM options ${tf_sanitize_flags})
-    set_property(DIRECTORY PROPERTY COMPILE_OPTIONS ${options})
-  endif()
-endfunction()

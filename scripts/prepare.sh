@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the project. Only the install step needs root:
-# as root it runs directly, otherwise through sudo when there is one.
+# Installs what is missing; both README commands start with it. Only this step needs
+# root: as root it runs directly, otherwise through sudo when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -eq 0 ]; then
@@ -13,4 +13,3 @@ else
   echo "prepare: packages are missing and there is no sudo here; run 'bash scripts/install-deps.sh' as root, then this command again" >&2
   exit 1
 fi
-bash scripts/build.sh

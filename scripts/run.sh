@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the application. Until the application
-# exists this builds the kits and runs their tests, which is all there is to run.
+# The README's run command: installs what is missing, builds the application and its
+# programs optimised, without tests or sanitizers (./build-run, or $TF_RUN_BUILD_DIR),
+# and starts the application. Arguments go to the application.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/prepare.sh
-build=${TF_BUILD_DIR:-build}
+build=${TF_RUN_BUILD_DIR:-build-run}
+TF_BUILD_DIR=$build bash scripts/build.sh -DTOONFOLD_SANITIZE= -DTOONFOLD_BUILD_TESTS=OFF -DTOONFOLD_BUILD_BENCH=OFF
 if [ -x "$build/bin/Toonfold" ]; then
   exec "$build/bin/Toonfold" "$@"
 fi
-echo "The application itself is not built yet; running the kits' tests instead."
-cd "$build" && exec ctest --output-on-failure --parallel "$(nproc)"
+echo "The application window is not built yet: the kits, Vectorsmith and Tumblewire are built in $build."

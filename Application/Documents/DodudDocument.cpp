@@ -94,7 +94,14 @@ DodudDocument::~DodudDocument()
 
 const platform::ClassInfo& DodudDocument::staticClassInfo()
 {
-    static const platform::ClassInfo info = platform::ClassBuilder<DodudDocument, platform::Document>("DodudDocument").build();
+    // "script": the inspectors read "document.script.metaData".
+    static const platform::ClassInfo info = platform::ClassBuilder<DodudDocument, platform::Document>("DodudDocument")
+        .property("script", [](const DodudDocument& d) { return platform::Value(d.script()); },
+                  [](DodudDocument& d, const platform::Value& v) {
+                      if (auto script = v.objectAs<Script>())
+                          d.setScript(std::move(script));
+                  })
+        .build();
     return info;
 }
 

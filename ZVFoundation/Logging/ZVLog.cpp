@@ -131,6 +131,11 @@ void zvDetermineReleaseLoggingLevel()
                        QStringLiteral("Debug filter: %1").arg(describedOrNull(zvDebugFilter())));
 }
 
+void zvfoundation::resetLoggingBanner()
+{
+    gBannerShown = false;
+}
+
 bool zvQueryOS(unsigned index)
 {
     // The platform's Foundation releases; none of them runs here.

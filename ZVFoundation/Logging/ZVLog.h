@@ -39,6 +39,12 @@ QString zvDebugFilter();
 // start banner the first time, and reports the debug filter at DEBUG.
 void zvDetermineReleaseLoggingLevel();
 
+namespace zvfoundation {
+// Forgets that the banner was written, so the next determination writes it again: the
+// banner is once per process, and tests of it share one process.
+void resetLoggingBanner();
+}  // namespace zvfoundation
+
 // Whether the running system is the index-th release of the platform's table. There
 // is no such release on this system: always false.
 bool zvQueryOS(unsigned index);

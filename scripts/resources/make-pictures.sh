@@ -9,3 +9,6 @@ rsvg-convert -w 16 -h 16 -o "$resources/clipped-indicator.png" "$here/clipped-in
 # The folded corner of an archive's icon and the mask that cuts the page's corner away.
 rsvg-convert -w 96 -h 96 -o "$resources/corner.png" "$here/corner.svg"
 rsvg-convert -w 96 -h 96 -o "$resources/corner-mask.png" "$here/corner-mask.svg"
+# The script inspector's tab icon, 17 points square.
+rsvg-convert -w 17 -h 17 -o "$resources/ScriptInspectorIcon.png" "$here/script-inspector-icon.svg"
+rsvg-convert -w 34 -h 34 -o "$resources/ScriptInspectorIcon@2x.png" "$here/script-inspector-icon.svg"

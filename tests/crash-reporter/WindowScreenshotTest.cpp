@@ -1,6 +1,8 @@
-// The reporter's window as the user sees it, written to /tmp/toonfold-shots/.
+// The reporter's window as the user sees it, written among the build's screenshots.
 
 #include "ReporterTestSupport.h"
+
+#include <tests/support/Screenshots.h>
 
 #include <QApplication>
 #include <QDir>
@@ -36,10 +38,9 @@ TEST_F(WindowScreenshotTest, TheReporterWindow)
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
 
-    QDir().mkpath(QStringLiteral("/tmp/toonfold-shots"));
     const QImage shot = window->grab().toImage();
     EXPECT_EQ(shot.size(), window->size() * window->devicePixelRatioF());
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/toonfold-shots/crash-reporter-window-%1.png").arg(QGuiApplication::platformName())));
+    EXPECT_TRUE(tftest::saveScreenshot(shot, QStringLiteral("crash-reporter-window-%1").arg(QGuiApplication::platformName())));
     closeReporter(reporter);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Whether the test program runs with a sanitizer's runtime. The address stage compiles
-// the tests' own sources without instrumentation (docs/building.md), so the compiler's
-// __SANITIZE_ADDRESS__ does not tell there; the runtime's entry points do.
+// Whether the test program runs with a sanitizer's runtime, asked of the runtime's entry
+// points: code built without instrumentation but linked with the runtime (the standard
+// library, a prebuilt helper) is watched as well, which the compiler's macros cannot tell.
 
 namespace tftest {
 

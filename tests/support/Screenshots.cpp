@@ -1,6 +1,6 @@
 #include <tests/support/Screenshots.h>
 
-#include <QDir>
+#include <tests/support/TestPaths.h>
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,7 @@ namespace tftest {
 
 bool saveScreenshot(const QImage& image, const QString& name)
 {
-    const QString folder = QStringLiteral("/tmp/toonfold-shots");
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const QString path = testOutputPath(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));
     const bool saved = image.save(path);
     EXPECT_TRUE(saved) << qPrintable(path);
     return saved;

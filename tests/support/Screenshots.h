@@ -7,8 +7,8 @@
 
 namespace tftest {
 
-// Writes the picture to /tmp/toonfold-shots/<name>.png (the folder made on the way);
-// false (and a test failure recorded) when it cannot.
+// Writes the picture to the build's test-output/screenshots/<name>.png (the folder made
+// on the way); false (and a test failure recorded) when it cannot.
 bool saveScreenshot(const QImage& image, const QString& name);
 
 }  // namespace tftest

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace tftest {
 
@@ -58,6 +59,25 @@ QString withFolderMade(const QString& path)
 QString sourcePath(const QString& relative)
 {
     return below(folders().source, relative);
+}
+
+QString photosPath(const QString& name)
+{
+    const QString set = qEnvironmentVariable("TOONFOLD_PHOTOS_DIR");
+    return below(set.isEmpty() ? sourcePath(QStringLiteral("tests/fixtures/photos")) : set, name);
+}
+
+QStringList photoFiles()
+{
+    QStringList files;
+    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg"}) {
+        const QString file = photosPath(QString::fromLatin1(name));
+        if (!QFileInfo(file).isFile())
+            throw std::runtime_error("tests: the photo " + file.toStdString()
+                                     + " is missing (the fixtures tests/fixtures/photos, or $TOONFOLD_PHOTOS_DIR)");
+        files << file;
+    }
+    return files;
 }
 
 QString buildPath(const QString& relative)

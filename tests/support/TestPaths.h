@@ -6,11 +6,18 @@
 // cache.
 
 #include <QString>
+#include <QStringList>
 
 namespace tftest {
 
-// <checkout>/<relative>: fixtures, resources, the shared photos ("../shared/photos").
+// <checkout>/<relative>: fixtures and resources.
 QString sourcePath(const QString& relative = QString());
+// The test photos (tests/fixtures/photos, or the folder $TOONFOLD_PHOTOS_DIR names), or one
+// of them by file name.
+QString photosPath(const QString& name = QString());
+// The four full-size photos of that folder, in name order. A missing one throws
+// std::runtime_error naming it, so a test without its fixtures fails instead of crashing.
+QStringList photoFiles();
 // <build folder>/<relative>: programs built beside the tests ("bin/Vectorsmith").
 QString buildPath(const QString& relative = QString());
 // <build folder>/contact-sheets/<name>, its folder made.

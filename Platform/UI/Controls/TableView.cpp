@@ -27,11 +27,29 @@ public:
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(columns.size()); }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || !m_table.m_dataSource)
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || !m_table.m_dataSource)
             return {};
         const Value value =
             m_table.m_dataSource->objectValueForTableColumn(m_table, columns[std::size_t(index.column())].identifier, index.row());
         return value.isNilOrNull() ? QString() : value.toString();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+        if (m_table.m_editable && index.isValid())
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid() || !m_table.m_editable || !m_table.m_dataSource)
+            return false;
+        m_table.m_dataSource->setObjectValueForTableColumn(m_table, Value(value.toString()),
+                                                           columns[std::size_t(index.column())].identifier, index.row());
+        // The data source may have kept, changed or refused the text: show what it holds.
+        if (index.row() < rowCount(QModelIndex()))
+            emit dataChanged(index, index);
+        return true;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -118,6 +136,24 @@ int TableView::numberOfRows() const
 QString TableView::textAt(int row, int column) const
 {
     return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}
+
+void TableView::setEditable(bool flag)
+{
+    m_editable = flag;
+    setEditTriggers(flag ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed
+                         : QAbstractItemView::NoEditTriggers);
+}
+
+bool TableView::editColumn(int column, int row)
+{
+    if (!m_editable || row < 0 || row >= numberOfRows() || column < 0 || column >= numberOfColumns())
+        return false;
+    const QModelIndex cell = m_model->index(row, column);
+    setCurrentIndex(cell);
+    edit(cell);
+    return state() == QAbstractItemView::EditingState;
 }
 
 int TableView::selectedRow() const

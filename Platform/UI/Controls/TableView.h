@@ -3,6 +3,9 @@
 // The platform's table: rows of values under columns named by identifiers. The rows
 // come from a data source that is asked again at reloadData; the table keeps no values
 // of its own. Single selection of whole rows; the delegate hears of selection changes.
+// An editable table edits a cell in place (a double click, F2, or typing on the
+// selected row); the edited text goes to the data source when the editor commits, and
+// the cell then shows what the data source answers.
 //
 // Main thread only.
 
@@ -21,6 +24,11 @@ public:
     virtual int numberOfRowsInTableView(TableView& tableView) = 0;
     // The value shown at the row in the column of the identifier (nil: an empty cell).
     virtual Value objectValueForTableColumn(TableView& tableView, const QString& columnIdentifier, int row) = 0;
+    // The text a cell edit committed (a string value); the data source may ignore it.
+    virtual void setObjectValueForTableColumn(TableView& /*tableView*/, const Value& /*value*/,
+                                              const QString& /*columnIdentifier*/, int /*row*/)
+    {
+    }
 };
 
 class TableViewDelegate {
@@ -50,6 +58,13 @@ public:
     // What a cell shows: the value's text, empty for nil.
     QString textAt(int row, int column) const;
 
+    // Whether cells can be edited (off by default).
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool flag);
+    // Opens the cell's editor, as a double click would; false when the table is not
+    // editable or there is no such cell.
+    bool editColumn(int column, int row);
+
     // -1 for none.
     int selectedRow() const;
     void selectRow(int row);
@@ -63,6 +78,7 @@ private:
     TableViewDataSource* m_dataSource = nullptr;
     TableViewDelegate* m_delegate = nullptr;
     bool m_allowsEmptySelection = true;
+    bool m_editable = false;
 };
 
 }  // namespace platform

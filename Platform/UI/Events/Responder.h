@@ -72,6 +72,13 @@ protected:
     void passOn() { m_passedOn = true; }
     // Registers (or replaces) the handler of a command.
     void registerAction(const QString& action, ActionHandler handler) { m_actions.insert(action, std::move(handler)); }
+    // A responder that stands for a runtime object of its own (a document) answers with
+    // that object; set it before anyone observes or posts with the runtime object.
+    void setRuntimeObject(std::shared_ptr<Object> object)
+    {
+        if (object)
+            m_runtimeObject = std::move(object);
+    }
 
 private:
     bool m_passedOn = false;

@@ -38,7 +38,7 @@ namespace {
 
 constexpr int PageCount = 200;
 
-// The shared photos beside the checkout (the build folder's cache names the checkout),
+// The test photos of the checkout (the build folder's cache names the checkout),
 // or $TF_LEGACY_PHOTOS_DIR.
 QString photosFolder()
 {
@@ -52,7 +52,7 @@ QString photosFolder()
             while (!cache.atEnd()) {
                 const QByteArray line = cache.readLine().trimmed();
                 if (line.startsWith(key))
-                    return QFile::decodeName(line.mid(key.size())) + QStringLiteral("/../shared/photos");
+                    return QFile::decodeName(line.mid(key.size())) + QStringLiteral("/tests/fixtures/photos");
             }
         }
     } while (folder.cdUp());

@@ -96,9 +96,11 @@ constexpr std::array<std::int32_t, 8> BalloonKinds = {kBalloonTypeSpeech, kBallo
 
 constexpr double Gutter = 10;
 
+// $TOONFOLD_PHOTOS_DIR, else the folder the build was configured with.
 QString defaultPhotosDirectory()
 {
-    return QStringLiteral(TF_STANDARD_COMIC_PHOTOS_DIR);
+    const QString set = qEnvironmentVariable("TOONFOLD_PHOTOS_DIR");
+    return set.isEmpty() ? QStringLiteral(TF_STANDARD_COMIC_PHOTOS_DIR) : set;
 }
 
 // The scaled copies, one folder per size, written once per process. The folder's path is

@@ -30,8 +30,8 @@ namespace tfbench {
 
 struct StandardComicOptions {
     int pageCount = 200;
-    // Where the photos are read from; empty: the folder the build was configured with
-    // (TOONFOLD_PHOTOS_DIR, the shared photos beside the source tree by default).
+    // Where the photos are read from; empty: $TOONFOLD_PHOTOS_DIR, else the folder the
+    // build was configured with (TOONFOLD_PHOTOS_DIR, tests/fixtures/photos by default).
     QString photosDirectory;
     // The longer side of the scaled photos, in pixels.
     int photoSize = 400;

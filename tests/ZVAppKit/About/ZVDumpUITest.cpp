@@ -3,6 +3,8 @@
 #include <Platform/Core/UserDefaults.h>
 #include <Platform/UI/Interface/InterfaceRegistry.h>
 
+#include <tests/support/TestPaths.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,8 +17,11 @@
 namespace {
 
 // Where the dump of these tests goes: the gallery of the interface, kept for a person
-// to look at.
-const QString kGallery = QStringLiteral("/tmp/toonfold-shots/interface-dump");
+// to look at beside the other screenshots.
+QString gallery()
+{
+    return tftest::testOutputPath(QStringLiteral("screenshots/interface-dump"));
+}
 
 void setDumpDefaults(const QString& dumpPath)
 {
@@ -45,16 +50,16 @@ TEST_F(ZVDumpUITest, WithoutTheDefaultReturnsAtOnce)
 
 TEST_F(ZVDumpUITest, WritesOnePictureOfEveryFormAndExitsWithZero)
 {
-    QDir(kGallery).removeRecursively();
-    QDir().mkpath(kGallery);
+    QDir(gallery()).removeRecursively();
+    QDir().mkpath(gallery());
     EXPECT_EXIT(
         {
-            setDumpDefaults(kGallery);
+            setDumpDefaults(gallery());
             ZVDumpUI();
         },
         ::testing::ExitedWithCode(0), "UI dumped to");
 
-    const QDir folder(languageFolder(kGallery));
+    const QDir folder(languageFolder(gallery()));
     const QStringList pictures = folder.entryList({QStringLiteral("*.png")}, QDir::Files);
     const QStringList forms = platform::InterfaceRegistry::shared().interfaceNames();
     ASSERT_FALSE(forms.isEmpty());

@@ -8,19 +8,24 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace tftest {
 
 QString photoPath(const QString& name)
 {
-    return tftest::sourcePath(QStringLiteral("../shared/photos/")) + name;
+    return tftest::photosPath(name);
 }
 
 std::vector<BrowserItem> photoItems()
 {
     std::vector<BrowserItem> items;
-    const QDir folder(tftest::sourcePath(QStringLiteral("../shared/photos")));
-    for (const QString& name : folder.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-        items.push_back({platform::Image::imageWithContentsOfFile(folder.filePath(name)), QFileInfo(name).completeBaseName()});
+    for (const QString& file : tftest::photoFiles()) {
+        auto image = platform::Image::imageWithContentsOfFile(file);
+        if (!image)
+            throw std::runtime_error("tests: cannot read the photo " + file.toStdString());
+        items.push_back({std::move(image), QFileInfo(file).completeBaseName()});
+    }
     return items;
 }
 

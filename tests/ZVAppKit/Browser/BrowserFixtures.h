@@ -25,11 +25,12 @@ struct BrowserItem {
     QString label;
 };
 
-// The photos of the shared folder, in name order, each with its file's base name.
+// The test photos, in name order, each with its file's base name (throws when they are
+// missing, naming the folder).
 std::vector<BrowserItem> photoItems();
 // The shipped stamps and textures (the resources' "Stamps" and "Textures" folders).
 std::vector<BrowserItem> shippedArtItems();
-// The path of a shared photo by file name.
+// The path of a test photo by file name.
 QString photoPath(const QString& name);
 
 class ItemSource : public ZVImageBrowserDataSource {

@@ -87,7 +87,7 @@ TEST_F(Wells, TheRepresentedObjectShowsItsPicture)
     } empty[] = {
         {"a number", Value(3)},
         {"no file", Value(QStringLiteral("/nonexistent/texture.png"))},
-        {"not a picture", Value(tftest::sourcePath(QStringLiteral("../shared/photos/README.md")))},
+        {"not a picture", Value(tftest::photosPath(QStringLiteral("README.md")))},
         {"nil", Value()},
     };
     for (const Case& c : empty) {

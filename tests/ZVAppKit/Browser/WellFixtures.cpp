@@ -36,9 +36,8 @@ std::vector<Collection> CollectionsDelegate::standardCollections()
 {
     std::vector<Collection> result;
     Collection photos{QStringLiteral("Photos"), {}};
-    const QDir folder(tftest::sourcePath(QStringLiteral("../shared/photos")));
-    for (const QString& name : folder.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-        photos.paths.push_back(folder.filePath(name));
+    for (const QString& file : tftest::photoFiles())
+        photos.paths.push_back(file);
     result.push_back(photos);
     const QString resources = platform::Bundle::mainBundle().resourcePath();
     for (const QString& group : {QStringLiteral("Stamps"), QStringLiteral("Textures")}) {

@@ -68,17 +68,21 @@ TEST_F(ModalSheetTest, RunAnswersTheTagOfTheButtonPressed)
 
 TEST_F(ModalSheetTest, TheClassOperationRunsAndFreesItsOwnKind)
 {
-    QTimer::singleShot(0, [] {
-        // The only visible question sheet: find its second button by its tag.
+    // Windows that earlier tests of this program left (shared panels keep theirs) are not
+    // the sheet's.
+    const QWidgetList before = QApplication::topLevelWidgets();
+    QTimer::singleShot(0, [&before] {
+        // The only new visible window is the question sheet: find its second button by its tag.
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
+            if (w->isVisible() && !before.contains(w))
                 for (auto* b : buttonsOf(w))
                     if (b->tag() == 2)
                         click(b);
     });
     EXPECT_EQ(ZVModalSheet::runModalSheetWithNibName<QuestionSheet>(kQuestionSheet, &document), 2);
     for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_TRUE(buttonsOf(w).empty()) << "the sheet was freed";
+        if (!before.contains(w))
+            EXPECT_TRUE(buttonsOf(w).empty()) << "the sheet was freed";
 }
 
 TEST_F(ModalSheetTest, BeginAnswersThroughTheHandler)

@@ -20,6 +20,7 @@ protected:
         platform::Bundle::mainBundle().setInfoValue(platform::CFBundleShortVersionStringKey, QStringLiteral("3.0"));
         ZVLogSetDebugFilter(QString());
         zvSetLoggingLevel(ZVLogLevelWarn);
+        zvfoundation::resetLoggingBanner();
         platform::setSystemLogSink([this](const QString& line) { lines << line; });
     }
     void TearDown() override { platform::setSystemLogSink({}); }
@@ -139,7 +140,7 @@ TEST_F(LogGateTest, BannerOnceAndDebugFilterLine)
     defaults().setString(QStringLiteral("ZVLoggingLevel"), QStringLiteral("debug"));
     defaults().setString(QStringLiteral("ZVDebugFilter"), QStringLiteral("Tarchive,XMLArchiver"));
     zvDetermineReleaseLoggingLevel();
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("com.zorvane.toonfold 3.0 (")));
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("logging at level DEBUG")));
     EXPECT_EQ(lines[1].left(lines[1].indexOf(QStringLiteral(" line: "))),

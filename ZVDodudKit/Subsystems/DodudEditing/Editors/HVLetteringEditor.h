@@ -1,0 +1,16 @@
+#pragma once
+
+// The editor of display lettering: the class the factory gives them, where the kind's
+// own handles and gestures live. What it does not override is the base editor's.
+
+#include <ZVDodudKit/Subsystems/DodudEditing/Editors/HVElementEditor.h>
+
+#include <Platform/Core/ClassInfo.h>
+
+class HVLetteringEditor : public HVElementEditor {
+public:
+    HVLetteringEditor() = default;
+
+    static const platform::ClassInfo& staticClassInfo();
+    const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// The editor of shapes: the class the factory gives them, where the kind's own handles
+// and gestures live. What it does not override is the base editor's.
+
+#include <ZVDodudKit/Subsystems/DodudEditing/Editors/HVElementEditor.h>
+
+#include <Platform/Core/ClassInfo.h>
+
+class HVShapeEditor : public HVElementEditor {
+public:
+    HVShapeEditor() = default;
+
+    static const platform::ClassInfo& staticClassInfo();
+    const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
