@@ -1,6 +1,7 @@
 #include <ZVDodudKit/ZVDodudKitInitialize.h>
 
 #include <ZVAppKit/ZVAppKitInitialize.h>
+#include <ZVDodudKit/AppKit/Interfaces/DodudKitInterfaces.h>
 #include <ZVDodudKit/AppKit/ScriptEditing/ScriptInspectorInterface.h>
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
 
@@ -12,6 +13,7 @@ void ZVDodudKitInitialize()
     std::call_once(once, [] {
         ZVDodudModelInitialize();
         ZVAppKitInitialize();
+        ZVDodudKit::registerInterfaces();
         ZVDodudKit::registerScriptInspectorInterface();
     });
 }

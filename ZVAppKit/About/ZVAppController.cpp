@@ -1,5 +1,6 @@
 #include <ZVAppKit/About/ZVAppController.h>
 
+#include <ZVAppKit/Additions/NSWorkspace+ZVAdditions.h>
 #include <ZVAppKit/Inspectors/ZVInspectorPanel.h>
 #include <ZVAppKit/Network/ZVNewVersionController.h>
 #include <ZVAppKit/Rulers/ZVRulerView.h>
@@ -18,11 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHostInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <mutex>
@@ -33,62 +35,9 @@ ZVAppController* g_sharedController = nullptr;
 QUrl g_newVersionURL;
 QUrl g_updateCheckURL;
 QUrl g_productURL;
-QStringList g_cleanupPaths;
 
 // The copyright line of the about window, the key of its translations.
 const QString kEnglishCopyright = QStringLiteral("Copyright © 2026 Zorvane. All rights reserved.");
-
-QString listPath(const QString& folder)
-{
-    return QDir(folder).filePath(ZVWorkingStorageListName);
-}
-
-QStringList readWorkingStorageList(const QString& folder)
-{
-    QFile file(listPath(folder));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList names;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QString name = QString::fromUtf8(line).trimmed();
-        // One plain name per line; anything else was not written by us.
-        if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/')))
-            names.append(name);
-    }
-    names.removeDuplicates();
-    return names;
-}
-
-void writeWorkingStorageList(const QString& folder, const QStringList& names)
-{
-    if (names.isEmpty()) {
-        QFile::remove(listPath(folder));
-        return;
-    }
-    QSaveFile file(listPath(folder));
-    if (!file.open(QIODevice::WriteOnly)) {
-        ZV_ERROR(QStringLiteral("Unable to write the working storage list in '%1'").arg(folder));
-        return;
-    }
-    file.write(names.join(QLatin1Char('\n')).toUtf8() + '\n');
-    if (!file.commit())
-        ZV_ERROR(QStringLiteral("Unable to write the working storage list in '%1'").arg(folder));
-}
-
-bool isInside(const QString& path, const QString& folder)
-{
-    return !folder.isEmpty() && QFileInfo(path).absolutePath() == QDir(folder).absolutePath();
-}
-
-// True when removing `path` would take the working folder (or more) with it.
-bool containsWorkingFolder(const QString& path, const QString& workingFolder)
-{
-    if (workingFolder.isEmpty())
-        return false;
-    const QString candidate = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString folder = QDir::cleanPath(QDir(workingFolder).absolutePath());
-    return folder == candidate || folder.startsWith(candidate.endsWith(QLatin1Char('/')) ? candidate : candidate + QLatin1Char('/'));
-}
 
 }  // namespace
 
@@ -141,54 +90,37 @@ QString ZVAppController::applicationVersion()
     return version;
 }
 
-QString ZVAppController::makeTempFolder(const QString& cacheFolder, const QString& identifier)
-{
-    if (identifier.trimmed().isEmpty() || identifier.contains(QLatin1Char('/')) || identifier == QLatin1String("..")) {
-        ZV_ERROR(QStringLiteral("no app temp storage: the application has no usable identifier ('%1')").arg(identifier));
-        return {};
-    }
-    if (cacheFolder.isEmpty())
-        return {};
-    const QString path = QDir(cacheFolder).filePath(identifier);
-    ZV_INFO(QStringLiteral("app temp storage path: %1").arg(path));
-    if (!QFileInfo::exists(path)) {
-        ZV_INFO(QStringLiteral("Creating app temp dir at path: '%1'").arg(path));
-        if (!QDir().mkpath(path))
-            ZV_ERROR(QStringLiteral("Unable to create app temp directory at path: '%1', error: %2")
-                         .arg(path, QStringLiteral("the folder could not be created")));
-    }
-    return path;
-}
-
-QString ZVAppController::tempFolder()
-{
-    static const QString folder = [] {
-        QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        if (cache.isEmpty())
-            cache = QDir::tempPath();
-        return makeTempFolder(cache, platform::Bundle::mainBundle().objectForInfoDictionaryKey(platform::CFBundleIdentifierKey).toString());
-    }();
-    return folder;
-}
+QString ZVAppController::tempFolder() { return ZVWorkingFolder::shared()->tempFolder(); }
 
 void ZVAppController::addDocumentTempPathForCleanup(const QString& path)
 {
-    if (path.isEmpty())
-        return;
-    ZV_INFO(QStringLiteral("adding document temp storage path: %1").arg(path));
-    g_cleanupPaths.append(path);
-    const QString folder = tempFolder();
-    if (isInside(path, folder)) {
-        QStringList names = readWorkingStorageList(folder);
-        const QString name = QFileInfo(path).fileName();
-        if (!names.contains(name)) {
-            names.append(name);
-            writeWorkingStorageList(folder, names);
-        }
-    }
+    ZVWorkingFolder::shared()->addDocumentTempPathForCleanup(path);
 }
 
-QStringList ZVAppController::documentTempPathsForCleanup() { return g_cleanupPaths; }
+QStringList ZVAppController::documentTempPathsForCleanup() { return ZVWorkingFolder::shared()->documentTempPathsForCleanup(); }
+
+bool ZVAppController::isPathLocal(const QString& path) { return ZVAppKit::isPathLocal(path); }
+
+void ZVAppController::dumpSystemFontInfo()
+{
+    // The roles the platform names, each with the face that stands for it here.
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont bold = general;
+    bold.setBold(true);
+    const QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const std::pair<const char*, QFont> roles[] = {
+        {"bold system font: %1", bold},   {"control content font: %1", general}, {"label font: %1", small},
+        {"menu font: %1", general},       {"menubar font: %1", general},         {"message font: %1", general},
+        {"palette font: %1", small},      {"system font: %1", general},          {"titlebar font: %1", title},
+        {"tooltips font: %1", small},     {"user font: %1", QGuiApplication::font()}, {"used fixed pitch font: %1", fixed},
+    };
+    ZV_INFO(QStringLiteral("### Dumping configured system fonts ###"));
+    for (const auto& [format, font] : roles)
+        ZV_INFO(QString::fromLatin1(format).arg(QStringLiteral("%1 %2pt%3").arg(font.family()).arg(font.pointSizeF()).arg(font.bold() ? QStringLiteral(" bold") : QString())));
+    ZV_INFO(QStringLiteral("### Dump complete ###"));
+}
 
 bool ZVAppController::internetOnline() const
 {
@@ -228,7 +160,8 @@ void ZVAppController::checkForLostDocuments(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    const QStringList made = readWorkingStorageList(folder);
+    const QFileInfo where(QDir::cleanPath(folder));
+    const QStringList made = ZVWorkingFolder(where.absolutePath(), where.fileName()).entriesMade();
     const QStringList types = documentTypes();
     QStringList abandoned;
     const QDir dir(folder);
@@ -382,33 +315,5 @@ QString ZVAppController::copyrightTextForAboutController(ZVAboutController*)
 
 void ZVAppController::removeDocumentTempPaths()
 {
-    if (g_cleanupPaths.isEmpty()) {
-        ZV_INFO(QStringLiteral("no document temp storage to clean up"));
-        return;
-    }
-    const QString folder = tempFolder();
-    QStringList made = folder.isEmpty() ? QStringList() : readWorkingStorageList(folder);
-    const qsizetype madeBefore = made.size();
-    for (const QString& path : std::as_const(g_cleanupPaths)) {
-        const QFileInfo info(path);
-        QString error;
-        if (info.isRelative() || containsWorkingFolder(path, folder)) {
-            error = QStringLiteral("the path is not working storage of a document");
-        } else if (info.exists() || info.isSymLink()) {
-            const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
-            if (!removed)
-                error = QStringLiteral("the item could not be removed");
-        }
-        if (!error.isEmpty()) {
-            ZV_ERROR(QStringLiteral("Unable to remove item at path: %1 error: %2").arg(path, error));
-            reportCleanupFailure(path, error);
-            continue;
-        }
-        ZV_INFO(QStringLiteral("removed temp storage: %1").arg(path));
-        if (isInside(path, folder))
-            made.removeAll(info.fileName());
-    }
-    if (made.size() != madeBefore)
-        writeWorkingStorageList(folder, made);
-    g_cleanupPaths.clear();
+    ZVWorkingFolder::shared()->removeDocumentTempPaths([this](const QString& path, const QString& reason) { reportCleanupFailure(path, reason); });
 }

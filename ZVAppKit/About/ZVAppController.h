@@ -1,24 +1,26 @@
 #pragma once
 
-// The base of an application delegate: a per-user working folder in the cache folder
-// (the XDG cache folder, then the application's identifier) with recovery of documents
-// a crash left there, removal of the application's leftover working storage at quit,
-// the about window, the licence agreement, the mailing list, the maker's web site, the
-// background check for a new-version notice, and saving the inspector panels at
-// termination. Subclasses name the recoverable document types, open recovered
-// documents and name files to keep.
+// The base of an application delegate: the application's working folder
+// (ZVWorkingFolder: the user's state folder, then the application's identifier) with
+// recovery of documents a crash left there, removal of the application's leftover
+// working storage at quit, the about window, the licence agreement, the mailing list,
+// the maker's web site, the background check for a new-version notice, and saving the
+// inspector panels at termination. Subclasses name the recoverable document types, open
+// recovered documents and name files to keep.
 //
 // Only what the application made is ever deleted: the paths registered with
 // addDocumentTempPathForCleanup, and entries of the working folder that an earlier run
-// registered (their names are kept in the folder's ".working-storage" list, so they are
+// made (their names are kept in the folder's ".working-storage" list, so they are
 // recognised after a crash). Anything else in the working folder is left alone. Without
-// an application identifier there is no working folder (the cache folder itself would
-// be one).
+// a usable application identifier there is no working folder (the state folder itself
+// would be one).
 //
 // Main thread only; one shared instance.
 
 #include <ZVAppKit/About/ZVAboutController.h>
 #include <ZVAppKit/Network/ZVMailingListController.h>
+
+#include <ZVFoundation/Services/ZVWorkingFolder.h>
 
 #include <Platform/UI/Events/Responder.h>
 
@@ -38,8 +40,6 @@ inline const QString ZVWebSiteURLKey = QStringLiteral("zvWebSiteURL");
 inline const QString ZVMakerWebSiteDefaultURL = QStringLiteral("https://www.zorvane.com/");
 inline const QString ZVReachabilityHostKey = QStringLiteral("ZVReachabilityHost");
 inline const QString ZVReachabilityDefaultHost = QStringLiteral("www.zorvane.com");
-// The list, inside the working folder, of the entries the application made there.
-inline const QString ZVWorkingStorageListName = QStringLiteral(".working-storage");
 
 inline const QString ZVShowAboutPanelAction = QStringLiteral("showAboutPanel:");
 inline const QString ZVOpenWebSiteAction = QStringLiteral("openWebSite:");
@@ -68,18 +68,20 @@ public:
     // The bundle's version, "?.??" when it has none.
     static QString applicationVersion();
 
-    // The working folder, computed at the first call: makeTempFolder of the user's cache
-    // folder and the bundle's identifier.
+    // The process's working folder (ZVWorkingFolder::shared()); null while it cannot be
+    // made, tried again at the next call.
     static QString tempFolder();
-    // cacheFolder/identifier, created when missing (a failure is logged and the path
-    // returned all the same); empty, and nothing created, for an empty identifier or
-    // cache folder.
-    static QString makeTempFolder(const QString& cacheFolder, const QString& identifier);
 
-    // Registers a path to delete at quit (empty paths are ignored). A path inside the
-    // working folder is also added to the folder's list of what the application made.
+    // Registers a path to delete at quit (empty and repeated paths are ignored). A path
+    // inside the working folder is also named in the folder's list of what the
+    // application made.
     static void addDocumentTempPathForCleanup(const QString& path);
     static QStringList documentTempPathsForCleanup();
+
+    // Whether the path lies on a local volume (ZVAppKit::isPathLocal).
+    static bool isPathLocal(const QString& path);
+    // Logs the fonts of every role the system configures, framed by two lines.
+    static void dumpSystemFontInfo();
 
     // Whether the maker's host (the user default "ZVReachabilityHost", shipped as
     // ZVReachabilityDefaultHost) resolves to an address; blocks while it is looked up.

@@ -33,7 +33,9 @@
 #include <ZVGraphicsKit/Layered/ZVLayeredBitmapLayer.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPathString.h>
+#include <ZVDodudKit/AppKit/Styles/HVStylePasteboard.h>
 #include <ZVDodudKit/Model/Coding/DocumentNamespace.h>
+#include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
@@ -373,6 +375,17 @@ void scriptSeeds()
     seed("script_fragment", QStringLiteral("balloon.xml"), fragment->pasteboardPropertyListForType(HVScriptFragmentUTI));
 }
 
+// A copied balloon style and a copied caption style of the style pasteboard.
+void styleSeeds()
+{
+    for (const QString& type : {QStringLiteral("Balloon"), QStringLiteral("Caption")}) {
+        auto style = std::static_pointer_cast<StyleDef>(Stylesheet::defaultStyleForType(type)->copy());
+        style->setName(QStringLiteral("Copied ") + type);
+        seed("style_pasteboard", type.toLower() + QStringLiteral(".plist"),
+             HVStylePasteboard::dataWithStyle(*style, type, QStringLiteral("0F8E2C1A-6B52-4C8D-9E0B-3D2A7C5E1F40")));
+    }
+}
+
 void comicSeeds()
 {
     auto archive = [](const std::shared_ptr<Dodud>& comic) {
@@ -511,6 +524,7 @@ int main(int argc, char** argv)
     textSeeds();
     brushSeeds();
     scriptSeeds();
+    styleSeeds();
     comicSeeds();
     comicPackageSeeds(scratch.path());
     rtfSeeds();

@@ -185,6 +185,8 @@ QString DodudDocument::_temporaryArchivePathForFile(const QString& name, platfor
         ZV_ERROR(QStringLiteral("unable to create temp path: %1").arg(root));
         return QString();
     }
+    // Ours: a crash in the middle of a save leaves it to the next start's clean-up.
+    ApplicationStorage::shared()->noteEntryMade(root);
     // A fresh name nobody else can have taken or planted a link at: mkdtemp makes the
     // folder itself, mode 0700.
     QString stem = name;

@@ -1,8 +1,7 @@
 #include <Application/Documents/Settings/DocumentSettings.h>
 
 #include <Application/Documents/Settings/AdministratorSettings.h>
-
-#include <QLocale>
+#include <Application/Documents/Settings/RegisteredDefaults.h>
 
 namespace ToonfoldDocuments {
 
@@ -18,14 +17,7 @@ std::shared_ptr<platform::UserDefaults>& replacementDefaults()
 
 void DocumentSettings::registerDefaults(platform::UserDefaults& defaults)
 {
-    const bool metric = QLocale().measurementSystem() == QLocale::MetricSystem;
-    defaults.registerDefaults({
-        {PageSizeUnitsPreferenceKey, platform::Value(qint64(metric ? 2 : 0))},
-        {DontImportImagesKey, platform::Value(false)},
-        {NewDocumentSaveAsPackageKey, platform::Value(false)},
-        {SupportAddressKey, platform::Value(QStringLiteral("support@toonfold.example"))},
-        {NewDocumentDefaultTemplatePreferenceKey, platform::Value(DefaultTemplateResourcePath)},
-    });
+    RegisteredDefaults::registerDefaults(defaults);
 }
 
 platform::UserDefaults& DocumentSettings::userDefaults()

@@ -35,9 +35,9 @@ inline const QString EmitLocalizableTemplatesKey = QStringLiteral("EmitLocalizab
 
 class DocumentSettings {
 public:
-    // Registers the values above: units 2 where the locale is metric, else 0; pictures
-    // imported; new documents saved as archives; the support address; the default
-    // template.
+    // Registers the application's whole table (RegisteredDefaults), these keys among
+    // them: units 2 where the locale is metric, else 0; pictures imported; new documents
+    // saved as archives; the support address; the default template.
     static void registerDefaults(platform::UserDefaults& defaults);
 
     // The user defaults documents read (the standard ones unless replaced; a replacement

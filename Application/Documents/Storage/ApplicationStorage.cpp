@@ -1,14 +1,9 @@
 #include <Application/Documents/Storage/ApplicationStorage.h>
 
 #include <Application/Documents/Files/TFFileIOError.h>
+#include <Application/Documents/Storage/ApplicationFolders.h>
 
-#include <ZVFoundation/Logging/ZVLog.h>
-
-#include <Platform/Core/Bundle.h>
-
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <ZVFoundation/Services/ZVWorkingFolder.h>
 
 #include <cerrno>
 
@@ -22,79 +17,54 @@ std::shared_ptr<ApplicationStorage>& sharedStorage()
     return storage;
 }
 
-// Makes the folder unless it is there; false when it is not a folder afterwards.
-bool makeFolder(const QString& path)
-{
-    if (QFileInfo(path).isDir())
-        return true;
-    errno = 0;
-    if (!QDir().mkpath(path)) {
-        // The caller's error reports the system's reason: keep it across the log line.
-        const int reason = errno;
-        ZV_ERROR(QStringLiteral("couldn't create directory: %1").arg(path));
-        errno = reason;
-        return false;
-    }
-    return QFileInfo(path).isDir();
-}
-
 }  // namespace
 
-ApplicationStorage::ApplicationStorage(QString cacheRoot, QString applicationIdentifier, QString dataRoot)
-    : m_cacheRoot(std::move(cacheRoot)), m_applicationIdentifier(std::move(applicationIdentifier)), m_dataRoot(std::move(dataRoot))
+ApplicationStorage::ApplicationStorage(QString workingRoot, QString applicationIdentifier, QString dataRoot)
+    : ApplicationStorage(std::make_shared<ZVWorkingFolder>(std::move(workingRoot), std::move(applicationIdentifier)), std::move(dataRoot))
+{
+}
+
+ApplicationStorage::ApplicationStorage(std::shared_ptr<ZVWorkingFolder> workingFolder, QString dataRoot)
+    : m_workingFolder(std::move(workingFolder)), m_dataRoot(std::move(dataRoot))
 {
     if (m_dataRoot.isEmpty())
-        m_dataRoot = QDir(m_cacheRoot).filePath(QStringLiteral("../data"));
+        m_dataRoot = ApplicationFolders::userDataFolder();
 }
 
 std::shared_ptr<ApplicationStorage> ApplicationStorage::shared()
 {
     std::shared_ptr<ApplicationStorage>& storage = sharedStorage();
-    if (!storage) {
-        QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        if (root.isEmpty())
-            root = QDir::tempPath();
-        QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (data.isEmpty())
-            data = QDir::home().filePath(QStringLiteral(".local/share"));
-        storage = std::make_shared<ApplicationStorage>(
-            root, platform::Bundle::mainBundle().objectForInfoDictionaryKey(platform::CFBundleIdentifierKey).toString(), data);
-    }
+    if (!storage)
+        storage = std::make_shared<ApplicationStorage>(ZVWorkingFolder::shared(), QString());
     return storage;
 }
 
 void ApplicationStorage::setShared(std::shared_ptr<ApplicationStorage> storage)
 {
+    ZVWorkingFolder::setShared(storage ? storage->workingFolder() : nullptr);
     sharedStorage() = std::move(storage);
 }
 
 QString ApplicationStorage::tempFolder(platform::Error* error)
 {
-    if (!m_tempFolder.isEmpty())
-        return m_tempFolder;
-    const QString path = QDir(m_cacheRoot).filePath(m_applicationIdentifier);
-    ZV_INFO(QStringLiteral("app temp storage path: %1").arg(path));
-    errno = 0;
-    if (m_applicationIdentifier.isEmpty() || !makeFolder(path) || !makeFolder(path + QStringLiteral("/ImageCache"))) {
-        platform::setError(error, TFFileIOError::fileIOError(ZVFileIOErrorCreateFolder, path));
-        ZV_ERROR(QStringLiteral("couldn't fully setup app temp storage at path: %1").arg(path));
-        return QString();
+    const QString folder = m_workingFolder->tempFolder();
+    if (folder.isNull()) {
+        // errno still tells why the folder could not be made.
+        platform::setError(error, TFFileIOError::fileIOError(ZVFileIOErrorCreateFolder,
+                                                             m_workingFolder->root() + u'/' + m_workingFolder->identifier()));
     }
-    m_tempFolder = path;
-    return m_tempFolder;
+    return folder;
 }
+
+void ApplicationStorage::noteEntryMade(const QString& path) { m_workingFolder->noteEntryMade(path); }
 
 QString ApplicationStorage::userTemplatesFolder() const
 {
-    return QDir::cleanPath(QDir(m_dataRoot).filePath(m_applicationIdentifier + QStringLiteral("/Templates")));
+    return ApplicationFolders(m_dataRoot, {}).templatesPathForDomain(ApplicationFolders::UserDomainMask);
 }
 
-void ApplicationStorage::addDocumentTempPathForCleanup(const QString& path)
-{
-    if (path.isNull() || m_cleanupPaths.contains(path))
-        return;
-    ZV_INFO(QStringLiteral("adding document temp storage path: %1").arg(path));
-    m_cleanupPaths.append(path);
-}
+void ApplicationStorage::addDocumentTempPathForCleanup(const QString& path) { m_workingFolder->addDocumentTempPathForCleanup(path); }
+
+const QStringList& ApplicationStorage::documentTempPathsForCleanup() const { return m_workingFolder->documentTempPathsForCleanup(); }
 
 }  // namespace ToonfoldDocuments

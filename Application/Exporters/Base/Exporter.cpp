@@ -3,6 +3,7 @@
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVFoundation/Services/ZVWorkingFolder.h>
 #include <ZVGraphicsKit/Geometry/ZVScreen.h>
 
 #include <Platform/Core/Bundle.h>
@@ -124,19 +125,12 @@ QString Exporter::typeToExtension(int format)
 QString Exporter::tempFolderPathForExporter(const QString& name, platform::Error* error)
 {
     // A folder of our own that nobody else can have made or can look into: mkdtemp in
-    // the user's cache folder, never a guessable name in the shared temporary folder.
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    QString identifier =
-        platform::Bundle::mainBundle().objectForInfoDictionaryKey(platform::CFBundleIdentifierKey).toString();
-    if (identifier.isEmpty() || identifier.contains(u'/') || identifier.startsWith(u'.'))
-        identifier = QStringLiteral("Toonfold");
-    if (cache.isEmpty()) {
-        platform::setError(error, exporterError(QStringLiteral("there is no cache folder for the export")));
-        return {};
-    }
-    const QString parent = QDir(cache).filePath(identifier);
-    if (!QDir().mkpath(parent)) {
-        platform::setError(error, exporterError(QStringLiteral("cannot create the folder %1").arg(parent)));
+    // the application's working folder, never a guessable name in the shared temporary
+    // folder. It is named in the folder's list, so a crash leaves nothing behind for good.
+    const std::shared_ptr<ZVWorkingFolder> working = ZVWorkingFolder::shared();
+    const QString parent = working->tempFolder();
+    if (parent.isEmpty()) {
+        platform::setError(error, exporterError(QStringLiteral("there is no working folder for the export")));
         return {};
     }
     QString stem = name;
@@ -148,7 +142,9 @@ QString Exporter::tempFolderPathForExporter(const QString& name, platform::Error
                                                     .arg(parent, QString::fromLocal8Bit(std::strerror(code)))));
         return {};
     }
-    return QFile::decodeName(pattern);
+    const QString folder = QFile::decodeName(pattern);
+    working->noteEntryMade(folder);
+    return folder;
 }
 
 // --- Set-up

@@ -71,8 +71,9 @@ public:
     // The extension of a picture-format code: 0 "tiff", 1 "bmp", 2 "gif", 3 "jpg",
     // 4 "png", 5 "jp2", any other "jpg".
     static QString typeToExtension(int format);
-    // A fresh private folder (mode 0700) for the exporter's work, in the user's cache
-    // folder, its name beginning with `name`; null with the reason when none can be made.
+    // A fresh private folder (mode 0700) for the exporter's work, in the application's
+    // working folder (named in its list), its name beginning with `name`; null with the
+    // reason when none can be made.
     static QString tempFolderPathForExporter(const QString& name, platform::Error* error = nullptr);
 
     // --- Set-up

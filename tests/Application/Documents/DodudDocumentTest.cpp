@@ -25,6 +25,8 @@
 #include <tests/support/LogCapture.h>
 #include <tests/support/ZVLoggingLevelScope.h>
 
+#include <ZVFoundation/Services/ZVWorkingFolder.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -203,10 +205,14 @@ TEST_F(DodudDocumentTest, WorkingStorageFolders)
         documents.push_back(document);
     }
     EXPECT_EQ(storage->documentTempPathsForCleanup().size(), std::size(cases));
-    // Nothing else was made: the names never reached the cache folder itself or its parent.
-    QStringList expected{QStringLiteral("ImageCache")};
+    // Nothing else was made: the names never reached the working folder itself or its
+    // parent. The folder's list names each working storage as the application's.
+    QStringList made;
     for (const auto& c : cases)
-        expected.append(QString::fromUtf8(c.folder));
+        made.append(QString::fromUtf8(c.folder));
+    EXPECT_EQ(storage->workingFolder()->entriesMade(), made);
+    QStringList expected = made;
+    expected << QStringLiteral("ImageCache") << ZVWorkingStorageListName;
     expected.sort();
     EXPECT_EQ(QDir(cache()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), expected);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{kAppId});

@@ -17,8 +17,7 @@
 
 namespace {
 
-// The user's cache folder of these tests: a fixture folder in place of the XDG one,
-// set before the working folder is first asked for.
+// The user's state folder of these tests: a fixture folder in place of the XDG one.
 QTemporaryDir& cacheFixture()
 {
     static QTemporaryDir dir;
@@ -30,8 +29,7 @@ const QString kIdentifier = QStringLiteral("com.zorvane.toonfold.tests");
 QString workingFolder()
 {
     static const QString folder = [] {
-        qputenv("XDG_CACHE_HOME", cacheFixture().path().toUtf8());
-        platform::Bundle::mainBundle().setInfoValue(platform::CFBundleIdentifierKey, platform::Value(kIdentifier));
+        ZVWorkingFolder::setShared(std::make_shared<ZVWorkingFolder>(cacheFixture().path(), kIdentifier));
         return ZVAppController::tempFolder();
     }();
     return folder;
@@ -92,20 +90,11 @@ protected:
     QString m_folder;
 };
 
-TEST_F(ZVAppControllerTest, WorkingFolderIsTheIdentifierInTheCacheFolder)
+TEST_F(ZVAppControllerTest, WorkingFolderIsTheProcesssOne)
 {
     EXPECT_EQ(m_folder, QDir(cacheFixture().path()).filePath(kIdentifier));
     EXPECT_TRUE(QFileInfo(m_folder).isDir());
-    EXPECT_EQ(ZVAppController::tempFolder(), m_folder);   // computed once
-
-    // Without an identifier there is no working folder: the cache folder itself is never one.
-    QTemporaryDir cache;
-    for (const QString& identifier : {QString(), QStringLiteral("  "), QStringLiteral(".."), QStringLiteral("a/b")}) {
-        EXPECT_TRUE(ZVAppController::makeTempFolder(cache.path(), identifier).isEmpty()) << identifier.toStdString();
-    }
-    EXPECT_TRUE(QDir(cache.path()).isEmpty());
-    const QString made = ZVAppController::makeTempFolder(cache.path() + QStringLiteral("/deeper/cache"), kIdentifier);
-    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_EQ(ZVAppController::tempFolder(), ZVWorkingFolder::shared()->tempFolder());
 }
 
 TEST_F(ZVAppControllerTest, CleanupKeepsForeignEntriesAndRemovesWhatTheApplicationMade)
@@ -128,7 +117,7 @@ TEST_F(ZVAppControllerTest, CleanupKeepsForeignEntriesAndRemovesWhatTheApplicati
     ZVAppController::addDocumentTempPathForCleanup(path(QStringLiteral("now.work")));
     ZVAppController::addDocumentTempPathForCleanup(path(QStringLiteral("now.work")));
     ZVAppController::addDocumentTempPathForCleanup(QString());
-    EXPECT_EQ(ZVAppController::documentTempPathsForCleanup().size(), 3);
+    EXPECT_EQ(ZVAppController::documentTempPathsForCleanup().size(), 2);
 
     EXPECT_TRUE(app.applicationShouldTerminate());
     EXPECT_TRUE(app.failures.isEmpty()) << app.failures.join(QLatin1Char(' ')).toStdString();

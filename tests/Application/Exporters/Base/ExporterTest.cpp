@@ -3,6 +3,8 @@
 
 #include <Application/Exporters/Base/Exporter.h>
 
+#include <ZVFoundation/Services/ZVWorkingFolder.h>
+
 #include <tests/Application/Exporters/Support/RecordingExporterSheets.h>
 #include <tests/support/Files.h>
 #include <tests/support/LogCapture.h>
@@ -179,13 +181,13 @@ TEST(ExporterTest, TheSavePanelOpensInTheStoredFolderElseInDocumentsAndOnlyTheFi
     zvSetLoggingLevel(level);
 }
 
-TEST(ExporterTest, TheTemporaryFolderIsAFreshPrivateFolderInTheUsersCache)
+TEST(ExporterTest, TheTemporaryFolderIsAFreshPrivateFolderInTheWorkingFolder)
 {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    ASSERT_FALSE(cache.isEmpty());
-    // A plain file of the exporter's name in the way, in the cache and in /tmp.
+    const QString state = ZVWorkingFolder::userStateFolder();
+    // A plain file of the exporter's name in the way, in the working folder.
     const QString identifierFolder = QFileInfo(Exporter::tempFolderPathForExporter("probe")).path();
-    ASSERT_TRUE(identifierFolder.startsWith(cache + "/")) << identifierFolder.toStdString();
+    ASSERT_EQ(identifierFolder, ZVWorkingFolder::shared()->tempFolder());
+    ASSERT_TRUE(identifierFolder.startsWith(state + "/")) << identifierFolder.toStdString();
     ASSERT_TRUE(tftest::writeFile(identifierFolder + "/iPhoto", "in the way"));
 
     platform::Error error;
@@ -202,18 +204,20 @@ TEST(ExporterTest, TheTemporaryFolderIsAFreshPrivateFolderInTheUsersCache)
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder.toStdString();
         EXPECT_TRUE(QDir(folder).isEmpty());
+        // Named as the application's, so that a crash leaves it to the next start's clean-up.
+        EXPECT_TRUE(ZVWorkingFolder::shared()->entriesMade().contains(QFileInfo(folder).fileName()));
     }
 }
 
 TEST(ExporterTest, NoTemporaryFolderIsAnErrorNotALoop)
 {
-    // The cache folder cannot be made: a plain file stands where it would be.
-    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
-    const QString blocked = tftest::writeTemporaryFile(QStringLiteral("not-a-cache-folder"), "file");
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(blocked));
+    // The working folder cannot be made: a plain file stands where it would be.
+    const std::shared_ptr<ZVWorkingFolder> saved = ZVWorkingFolder::shared();
+    const QString blocked = tftest::writeTemporaryFile(QStringLiteral("not-a-state-folder"), "file");
+    ZVWorkingFolder::setShared(std::make_shared<ZVWorkingFolder>(blocked, QStringLiteral("com.zorvane.toonfold")));
     platform::Error error;
     const QString folder = Exporter::tempFolderPathForExporter(QStringLiteral("ePub"), &error);
-    qputenv("XDG_CACHE_HOME", saved);
+    ZVWorkingFolder::setShared(saved);
     EXPECT_TRUE(folder.isEmpty());
     EXPECT_FALSE(error.localizedDescription().isEmpty());
 }
