@@ -4,10 +4,11 @@
 #include <Platform/Core/Timers/Timer.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
-ManualClock::ManualClock() : m_now(Clock::now()), m_replaced(Clock::setTimeSource(this)) {}
+ManualClock::ManualClock() : m_now(std::llround(Clock::now() * 1e9)), m_replaced(Clock::setTimeSource(this)) {}
 
 ManualClock::~ManualClock()
 {
@@ -19,7 +20,7 @@ ManualClock::~ManualClock()
 void ManualClock::schedule(Timer& timer, double due)
 {
     unschedule(timer);
-    m_entries.push_back({&timer, due, m_nextOrder++});
+    m_entries.push_back({&timer, std::llround(due * 1e9), m_nextOrder++});
 }
 
 void ManualClock::unschedule(Timer& timer)
@@ -29,7 +30,7 @@ void ManualClock::unschedule(Timer& timer)
 
 void ManualClock::advance(double seconds)
 {
-    const double end = m_now + std::max(0.0, seconds);
+    const std::int64_t end = m_now + std::llround(std::max(0.0, seconds) * 1e9);
     for (;;) {
         // Searched afresh each time: an action may stop, start or destroy timers.
         const auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {

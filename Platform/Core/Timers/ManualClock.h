@@ -4,8 +4,10 @@
 // still until advance moves it, and the timers started meanwhile wait on it. Time
 // starts where the replaced source stood, so it never goes back on installing.
 //
-// advance fires every timer that falls due on the way, in time order (timers due at the
-// same moment in the order they were scheduled), each with the clock at its due time;
+// Time is kept in whole nanoseconds, so timers that fall due together by their sums of
+// delays and periods are due at one moment. advance fires every timer that falls due on
+// the way, in time order (timers due at the same moment in the order they were
+// scheduled), each with the clock at its due time;
 // timers started or restarted by those actions fire too when they fall due within the
 // advance. Timers still waiting when it goes away stop without firing.
 //
@@ -25,7 +27,7 @@ public:
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
 
-    double now() const override { return m_now; }
+    double now() const override { return double(m_now) / 1e9; }
     void advance(double seconds);
 
     void schedule(Timer& timer, double due) override;
@@ -35,10 +37,10 @@ public:
 private:
     struct Entry {
         Timer* timer;
-        double due;
+        std::int64_t due;   // nanoseconds
         std::uint64_t order;
     };
-    double m_now;
+    std::int64_t m_now;   // nanoseconds
     std::uint64_t m_nextOrder = 0;
     std::vector<Entry> m_entries;
     TimeSource* m_replaced;

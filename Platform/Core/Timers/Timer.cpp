@@ -60,7 +60,7 @@ void Timer::fire()
         // shift the ones after it; a timer that fell far behind skips what it missed.
         const double now = Clock::now();
         m_due += m_interval;
-        if (m_due < now)
+        if (m_due < now - 1e-6)
             m_due = m_interval > 0 ? now + m_interval - std::fmod(now - m_due, m_interval) : now;
         arm(m_due - now);
     } else {
