@@ -30,6 +30,7 @@ ZVZoomView::ZVZoomView(const Rect& frame, QWidget* parent)
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(20);
     updateScrollBars();
+    invalidateCursorRects();
 }
 
 ZVZoomView::~ZVZoomView() = default;
@@ -288,7 +289,8 @@ void ZVZoomView::addCursorRect(const Rect& rect, const QCursor* cursor)
 {
     if (!cursor || rect.isEmpty())
         return;
-    m_cursorRects.push_back({rect.standardized(), cursor});
+    const Rect r = rect.standardized();
+    m_cursorRects.push_back({r.minX(), r.minY(), r.maxX(), r.maxY(), cursor});
     updateMouseTracking();
 }
 
@@ -297,6 +299,12 @@ void ZVZoomView::resetCursorRects() {}
 void ZVZoomView::invalidateCursorRects()
 {
     m_cursorRectsValid = false;
+    // Without tracking Qt drops the moves that are to rebuild the list; the rebuild
+    // stops tracking again when the list stays empty.
+    if (!viewport()->hasMouseTracking()) {
+        viewport()->setMouseTracking(true);
+        m_tracksForRects = true;
+    }
 }
 
 void ZVZoomView::validateCursorRects()
@@ -311,8 +319,9 @@ void ZVZoomView::validateCursorRects()
 
 const QCursor* ZVZoomView::cursorAtPoint(Point point) const
 {
+    // As Rect::contains: the min edges inside, the max edges outside.
     for (auto it = m_cursorRects.rbegin(); it != m_cursorRects.rend(); ++it)
-        if (it->rect.contains(point))
+        if (point.x >= it->minX && point.x < it->maxX && point.y >= it->minY && point.y < it->maxY)
             return it->cursor;
     return nullptr;
 }

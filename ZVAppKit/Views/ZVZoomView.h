@@ -109,7 +109,7 @@ public:
     // Adds the view's cursor rectangles; called with the list emptied whenever it is
     // rebuilt. None by default.
     virtual void resetCursorRects();
-    // The list is rebuilt before the next mouse move or paint.
+    // The list is rebuilt before the next mouse move or paint (also at the start).
     void invalidateCursorRects();
     // The cursor of the front rectangle containing the document point; null for none.
     const QCursor* cursorAtPoint(platform::Point point) const;
@@ -155,8 +155,9 @@ private:
     void updateCursor(QPointF point);
     void pointerLeft();
 
+    // The edges kept as they are tested: the choice runs at every mouse move.
     struct CursorRect {
-        platform::Rect rect;
+        double minX, minY, maxX, maxY;
         const QCursor* cursor;
     };
     struct TrackingRect {
