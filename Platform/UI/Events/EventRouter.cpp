@@ -61,17 +61,16 @@ bool EventRouter::handle(QEvent* event)
     }
     if (!e)
         return false;
-    event->setAccepted(dispatch(*e));
+    event->setAccepted(dispatch(countClicks(*e)));
     return true;
 }
 
 bool EventRouter::dispatch(const Event& event)
 {
-    const Event counted = countClicks(event);
     bool taken;
     {
-        const CurrentEventScope current(counted);
-        taken = route(counted);
+        const CurrentEventScope current(event);
+        taken = route(event);
     }
     UndoManager::closeEventGroups();
     return taken;

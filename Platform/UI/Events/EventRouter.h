@@ -6,9 +6,10 @@
 // responder also while a session tracks, and the session keeps their flags.
 //
 // While an event is routed it is the current event (CurrentEvent.h); afterwards it stays
-// the last one. Mouse presses are counted here for every view: a press of the same
+// the last one. Qt's mouse presses are counted here for every view: a press of the same
 // button within the double-click interval and distance of the one before counts one
-// more (1, 2, 3, ...); the release carries its press's count.
+// more (1, 2, 3, ...), Qt's double click being the second press; the release carries
+// its press's count. An event made by hand (dispatch) keeps the count it was made with.
 //
 // A tracking session whose release will not come ends as released at its last location
 // (what it did is kept, one undo step): when the widget loses the mouse grab, its window
@@ -52,8 +53,9 @@ public:
     // Ends a tracking session as released at its last location (nothing without one).
     void endDragSessionAtLastLocation();
 
-    // An event made by hand (tests, synthetic input) routed as a Qt event would be.
-    // Answers whether it was taken.
+    // An event made by hand (tests, synthetic input, an event handed on from another
+    // view) routed as a Qt event would be, with its own click count. Answers whether it
+    // was taken.
     bool dispatch(const Event& event);
 
 private:

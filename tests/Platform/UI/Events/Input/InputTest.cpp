@@ -318,38 +318,39 @@ TEST_P(QtInput, PressesAndDoubleClicksCountOnePerPress)
 INSTANTIATE_TEST_SUITE_P(Screens, QtInput, testing::Values("Display1", "Display2"),
                          [](const auto& info) { return std::string(info.param); });
 
-// ---- Click counts by time, place and button
+// ---- Click counts by time, place and button (Qt's presses, on a manual clock)
 
 TEST_F(Input, ClickCountsNeedTheSameButtonSoonAndNearby)
 {
+    ManualClock clock;
     view.drags = false;
     const QStyleHints* hints = QGuiApplication::styleHints();
     const double interval = hints->mouseDoubleClickInterval() / 1000.0;
     const double far = hints->mouseDoubleClickDistance() + 2;
     struct Press {
-        EventType type;
+        Qt::MouseButton button;
         double x;
-        double time;   // after the case's start
+        double wait;   // before the press
     };
     struct Case {
         const char* name;
         std::vector<Press> presses;
         std::vector<int> counts;
     };
-    const EventType L = EventType::LeftMouseDown, R = EventType::RightMouseDown;
+    const Qt::MouseButton L = Qt::LeftButton, R = Qt::RightButton;
     const Case cases[] = {
-        {"three quick presses", {{L, 10, 0}, {L, 10, 0.1}, {L, 11, 0.2}}, {1, 2, 3}},
-        {"after the interval", {{L, 10, 0}, {L, 10, interval + 0.05}, {L, 10, interval + 0.1}}, {1, 1, 2}},
+        {"three quick presses", {{L, 10, 0}, {L, 10, 0.1}, {L, 11, 0.1}}, {1, 2, 3}},
+        {"after the interval", {{L, 10, 0}, {L, 10, interval + 0.05}, {L, 10, 0.05}}, {1, 1, 2}},
         {"too far away", {{L, 10, 0}, {L, 10 + far, 0.05}}, {1, 1}},
-        {"another button", {{L, 10, 0}, {R, 10, 0.05}, {L, 10, 0.1}}, {1, 1, 1}},
+        {"another button", {{L, 10, 0}, {R, 10, 0.05}, {L, 10, 0.05}}, {1, 1, 1}},
     };
-    double start = 1000;
     for (const Case& c : cases) {
-        start += 100;   // far from the case before
+        clock.advance(100);   // far from the case before
         view.seen.clear();
         for (const Press& p : c.presses) {
-            send(p.type, p.x, 0, start + p.time);
-            send(p.type == L ? EventType::LeftMouseUp : EventType::RightMouseUp, p.x, 0, start + p.time + 0.01);
+            clock.advance(p.wait);
+            qtMouse(QEvent::MouseButtonPress, p.x, p.button, p.button);
+            qtMouse(QEvent::MouseButtonRelease, p.x, p.button, Qt::NoButton);
         }
         std::vector<int> counts;
         for (const Seen& s : view.seen)
@@ -357,6 +358,11 @@ TEST_F(Input, ClickCountsNeedTheSameButtonSoonAndNearby)
                 counts.push_back(s.clickCount);
         EXPECT_EQ(counts, c.counts) << c.name;
     }
+    // An event made by hand keeps its own count.
+    view.seen.clear();
+    view.eventRouter().dispatch(
+        Event::mouseEvent(EventType::LeftMouseDown, Point(10, 50), 0, Event::currentTimestamp(), &view, 2));
+    EXPECT_EQ(view.last().clickCount, 2);
 }
 
 // ---- Drags whose release is lost
