@@ -5,7 +5,8 @@
 // these, so tests drive them with ManualClock::advance instead of waiting.
 //
 // start restarts a running timer; a stopped or destroyed timer never fires. The action
-// may stop, restart or destroy its own timer. Main thread only.
+// may stop, restart or destroy its own timer. A timer waits on the source that was in
+// place when it was (re)started. Main thread only.
 
 #include <QTimer>
 

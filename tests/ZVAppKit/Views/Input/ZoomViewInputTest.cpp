@@ -2,8 +2,9 @@
 // the front cursor rectangle under the pointer sets the cursor at zoom 1 and 2 and after
 // a scroll, the list is rebuilt once after invalidateCursorRects, tracking rectangles
 // tell their owner of entering, moving and leaving once each (also after a zoom),
-// autoscroll scrolls only from outside, a partial repaint touches only its area; the
-// cursor stack, and the modifier queries reading the current event.
+// autoscroll scrolls only from outside, a partial repaint touches only its area, a drag
+// whose release is lost ends as released; the cursor stack, and the modifier queries
+// reading the current event.
 
 #include <ZVAppKit/Additions/NSEvent+ZVAdditions.h>
 #include <ZVAppKit/Views/ZVZoomView.h>
@@ -12,6 +13,7 @@
 #include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/UI/Cursors/CursorStack.h>
 #include <Platform/UI/Events/CurrentEvent.h>
+#include <Platform/UI/Events/DragSession.h>
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -312,6 +314,50 @@ TEST_P(ZoomInput, PartialRepaintTouchesOnlyItsArea)
         const double side = scale * ratio;
         EXPECT_GE(changed, int(40 * side * 30 * side)) << scale;
         EXPECT_LE(changed, int((40 * scale + 2) * (30 * scale + 2) * ratio * ratio)) << scale;
+    }
+}
+
+TEST_P(ZoomInput, ADragWhoseReleaseIsLostEndsWithItsChangesKept)
+{
+    // The comic view's base: a drag in its viewport, then the window goes inactive or
+    // the view is hidden before the release.
+    struct DraggingZoomView : InputZoomView, platform::DragSessionClient {
+        using InputZoomView::InputZoomView;
+        int ended = 0, cancelled = 0;
+        Point last;
+        void mouseDown(const Event& e) override
+        {
+            eventRouter().beginDragSession(std::make_shared<platform::DragSession>(*this, nullptr), e);
+        }
+        void dragSessionBegan(const Event&) override {}
+        void dragSessionMoved(const Event& e) override { last = convertPointFromWindow(e.locationInWindow()); }
+        void dragSessionEnded(const Event& e) override
+        {
+            ++ended;
+            last = convertPointFromWindow(e.locationInWindow());
+        }
+        void dragSessionCancelled() override { ++cancelled; }
+    };
+    for (const bool hide : {false, true}) {
+        DraggingZoomView v(screen);
+        auto mouse = [&](QEvent::Type type, Point at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            const QPointF p = v.convertPointToViewport(at);
+            QMouseEvent e(type, p, v.viewport()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(v.viewport(), &e);
+        };
+        mouse(QEvent::MouseButtonPress, Point(50, 50), Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, Point(120, 90), Qt::NoButton, Qt::LeftButton);
+        if (hide) {
+            v.hide();
+        } else {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(&v, &deactivate);   // Qt hands it on to the viewport
+        }
+        EXPECT_EQ(v.ended, 1) << hide;
+        EXPECT_EQ(v.cancelled, 0) << hide;
+        EXPECT_NEAR(v.last.x, 120, 1e-9) << hide;
+        EXPECT_NEAR(v.last.y, 90, 1e-9) << hide;
+        EXPECT_EQ(v.eventRouter().dragSession(), nullptr) << hide;
     }
 }
 
