@@ -1,5 +1,6 @@
 #include <ZVAppKit/Additions/NSEvent+ZVAdditions.h>
 
+#include <Platform/UI/Events/CurrentEvent.h>
 #include <Platform/UI/Views/View.h>
 
 #include <QWidget>
@@ -24,6 +25,26 @@ bool controlKeyIsDown(const platform::Event& event)
 bool shiftKeyIsDown(const platform::Event& event)
 {
     return (event.modifierFlags() & platform::ShiftKeyMask) != 0;
+}
+
+bool commandKeyIsDown()
+{
+    return commandKeyIsDown(platform::currentEvent());
+}
+
+bool optionKeyIsDown()
+{
+    return optionKeyIsDown(platform::currentEvent());
+}
+
+bool controlKeyIsDown()
+{
+    return controlKeyIsDown(platform::currentEvent());
+}
+
+bool shiftKeyIsDown()
+{
+    return shiftKeyIsDown(platform::currentEvent());
 }
 
 platform::Point locationInWindow(const platform::Event& event, const QWidget* window)

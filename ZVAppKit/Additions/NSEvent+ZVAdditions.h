@@ -1,7 +1,8 @@
 #pragma once
 
 // Additions to events: the modifier keys held, and the location in another window or
-// in a view.
+// in a view. The argument-less queries read the application's current event
+// (platform::currentEvent): the event being handled, or the last one between events.
 
 #include <Platform/Core/Geometry.h>
 #include <Platform/UI/Events/Event.h>
@@ -18,6 +19,11 @@ bool commandKeyIsDown(const platform::Event& event);   // bit 20 (Ctrl here)
 bool optionKeyIsDown(const platform::Event& event);    // bit 19 (Alt here)
 bool controlKeyIsDown(const platform::Event& event);   // bit 18 (Meta here)
 bool shiftKeyIsDown(const platform::Event& event);     // bit 17
+
+bool commandKeyIsDown();
+bool optionKeyIsDown();
+bool controlKeyIsDown();
+bool shiftKeyIsDown();
 
 // The event's location, through the screen, in the coordinates of `window` (a
 // top-level widget's: y down). An event without a window is taken as given in

@@ -5,9 +5,12 @@
 #include <ZVFoundation/Services/ZVNotificationCenter.h>
 
 #include <Platform/Graphics/GraphicsContext.h>
+#include <Platform/UI/Events/CurrentEvent.h>
 
 #include <QEvent>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -27,6 +30,7 @@ ZVZoomView::ZVZoomView(const Rect& frame, QWidget* parent)
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(20);
     updateScrollBars();
+    invalidateCursorRects();
 }
 
 ZVZoomView::~ZVZoomView() = default;
@@ -106,6 +110,8 @@ void ZVZoomView::zoomViewByFactor(float factor, Point centerAtPoint)
     setBounds(bounds);
     scrollPointToCenter(centerAtPoint);
     setNeedsDisplay(true);
+    if (m_pointer)
+        updateCursor(*m_pointer);   // the document moved under a resting pointer
     ZVNotificationCenter::defaultCenter().postNotificationName(ZVZoomViewDidChangeScaleNotification, runtimeObject());
 }
 
@@ -241,6 +247,184 @@ void ZVZoomView::setNeedsDisplay(bool flag)
         viewport()->update();
 }
 
+void ZVZoomView::setNeedsDisplayInRect(const Rect& rect)
+{
+    const Rect r = rect.standardized();
+    const QPointF a = convertPointToViewport(r.origin);
+    const QPointF b = convertPointToViewport(Point(r.maxX(), r.maxY()));
+    // Outward to whole points, so the edges' antialiased pixels are drawn again too.
+    const QRect area = QRectF(a, b).normalized().toAlignedRect().intersected(viewport()->rect());
+    if (!area.isEmpty())
+        viewport()->update(area);
+}
+
+bool ZVZoomView::autoscroll(const platform::Event& event)
+{
+    const Point inWindow = ZVAppKit::locationInWindow(event, window());
+    const QPointF p = viewport()->mapFrom(window(), QPointF(inWindow.x, inWindow.y));
+    const double width = viewport()->width(), height = viewport()->height();
+    // How far outside the viewport, at most a viewport.
+    auto beyond = [](double v, double extent) {
+        if (v < 0)
+            return std::max(v, -extent);
+        if (v > extent)
+            return std::min(v - extent, extent);
+        return 0.0;
+    };
+    const int dx = int(std::lround(beyond(p.x(), width)));
+    const int dy = int(std::lround(beyond(p.y(), height)));
+    if (dx == 0 && dy == 0)
+        return false;
+    QScrollBar* horizontal = horizontalScrollBar();
+    QScrollBar* vertical = verticalScrollBar();
+    const int x = horizontal->value(), y = vertical->value();
+    horizontal->setValue(x + dx);
+    vertical->setValue(y + dy);
+    return horizontal->value() != x || vertical->value() != y;
+}
+
+// ---- Cursor and tracking rectangles
+
+void ZVZoomView::addCursorRect(const Rect& rect, const QCursor* cursor)
+{
+    if (!cursor || rect.isEmpty())
+        return;
+    const Rect r = rect.standardized();
+    m_cursorRects.push_back({r.minX(), r.minY(), r.maxX(), r.maxY(), cursor});
+    updateMouseTracking();
+}
+
+void ZVZoomView::resetCursorRects() {}
+
+void ZVZoomView::invalidateCursorRects()
+{
+    m_cursorRectsValid = false;
+    // Without tracking Qt drops the moves that are to rebuild the list; the rebuild
+    // stops tracking again when the list stays empty.
+    if (!viewport()->hasMouseTracking()) {
+        viewport()->setMouseTracking(true);
+        m_tracksForRects = true;
+    }
+}
+
+void ZVZoomView::validateCursorRects()
+{
+    if (m_cursorRectsValid)
+        return;
+    m_cursorRectsValid = true;
+    m_cursorRects.clear();
+    resetCursorRects();
+    updateMouseTracking();
+}
+
+const QCursor* ZVZoomView::cursorAtPoint(Point point) const
+{
+    // As Rect::contains: the min edges inside, the max edges outside.
+    for (auto it = m_cursorRects.rbegin(); it != m_cursorRects.rend(); ++it)
+        if (point.x >= it->minX && point.x < it->maxX && point.y >= it->minY && point.y < it->maxY)
+            return it->cursor;
+    return nullptr;
+}
+
+int ZVZoomView::addTrackingRect(const Rect& rect, platform::Responder* owner, void* userData, bool assumeInside)
+{
+    const int tag = m_nextTrackingTag++;
+    m_trackingRects.push_back({tag, rect.standardized(), owner, userData, assumeInside});
+    updateMouseTracking();
+    return tag;
+}
+
+void ZVZoomView::removeTrackingRect(int tag)
+{
+    std::erase_if(m_trackingRects, [tag](const TrackingRect& t) { return t.tag == tag; });
+    updateMouseTracking();
+}
+
+void ZVZoomView::updateMouseTracking()
+{
+    const bool wanted = !m_cursorRects.empty() || !m_trackingRects.empty();
+    if (wanted && !viewport()->hasMouseTracking()) {
+        viewport()->setMouseTracking(true);
+        m_tracksForRects = true;
+    } else if (!wanted && m_tracksForRects) {
+        viewport()->setMouseTracking(false);
+        m_tracksForRects = false;
+    }
+}
+
+void ZVZoomView::updateCursor(QPointF point)
+{
+    const QCursor* cursor = cursorAtPoint(convertPointFromViewport(point));
+    if (cursor == m_shownCursor)
+        return;
+    m_shownCursor = cursor;
+    if (cursor)
+        viewport()->setCursor(*cursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void ZVZoomView::pointerMoved(QPointF point, const platform::Event* event)
+{
+    m_pointer = point;
+    validateCursorRects();
+    if (!eventRouter().dragSession() || !eventRouter().dragSession()->isTracking())
+        updateCursor(point);
+    if (m_trackingRects.empty() || !event)
+        return;
+    const Point location = convertPointFromViewport(point);
+    // By tag, afresh each time: an owner may add or remove rectangles.
+    std::vector<int> tags;
+    for (const TrackingRect& t : m_trackingRects)
+        tags.push_back(t.tag);
+    for (const int tag : tags) {
+        const auto it = std::find_if(m_trackingRects.begin(), m_trackingRects.end(),
+                                     [tag](const TrackingRect& t) { return t.tag == tag; });
+        if (it == m_trackingRects.end() || !it->owner)
+            continue;
+        platform::Responder* owner = it->owner;
+        const bool inside = it->rect.contains(location);
+        if (inside != it->inside) {
+            it->inside = inside;
+            const platform::Event crossing = platform::Event::enterExitEvent(
+                inside ? platform::EventType::MouseEntered : platform::EventType::MouseExited, event->locationInWindow(),
+                event->modifierFlags(), event->timestamp(), event->window(), tag, it->userData);
+            const platform::CurrentEventScope current(crossing);
+            inside ? owner->mouseEntered(crossing) : owner->mouseExited(crossing);
+        } else if (inside && owner != this) {
+            const platform::CurrentEventScope current(*event);
+            owner->mouseMoved(*event);
+        }
+    }
+}
+
+void ZVZoomView::pointerLeft()
+{
+    m_pointer.reset();
+    if (m_shownCursor) {
+        m_shownCursor = nullptr;
+        viewport()->unsetCursor();
+    }
+    std::vector<int> tags;
+    for (const TrackingRect& t : m_trackingRects)
+        if (t.inside)
+            tags.push_back(t.tag);
+    const platform::Event& last = platform::currentEvent();
+    for (const int tag : tags) {
+        const auto it = std::find_if(m_trackingRects.begin(), m_trackingRects.end(),
+                                     [tag](const TrackingRect& t) { return t.tag == tag; });
+        if (it == m_trackingRects.end() || !it->inside || !it->owner)
+            continue;
+        it->inside = false;
+        const platform::Event exit =
+            platform::Event::enterExitEvent(platform::EventType::MouseExited, last.locationInWindow(),
+                                            last.modifierFlags(), platform::Event::currentTimestamp(), window(), tag,
+                                            it->userData);
+        const platform::CurrentEventScope current(exit);
+        it->owner->mouseExited(exit);
+    }
+}
+
 // ---- Coordinates
 
 Point ZVZoomView::convertPointFromViewport(QPointF point) const
@@ -279,9 +463,19 @@ bool ZVZoomView::event(QEvent* event)
 
 bool ZVZoomView::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::Paint) {
+    switch (event->type()) {
+    case QEvent::Paint:
+        validateCursorRects();
         paintViewport(static_cast<QPaintEvent*>(event));
         return true;
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        const std::optional<platform::Event> e = platform::Event::fromMouseEvent(*move, viewport());
+        pointerMoved(move->position(), e ? &*e : nullptr);
+        break;
+    }
+    case QEvent::Leave: pointerLeft(); break;
+    default: break;
     }
     if (m_router.handle(event)) {
         // A wheel event the view passed on scrolls, as in any scroll area.
@@ -318,4 +512,6 @@ void ZVZoomView::resizeEvent(QResizeEvent* event)
 void ZVZoomView::scrollContentsBy(int, int)
 {
     viewport()->update();
+    if (m_pointer)
+        updateCursor(*m_pointer);
 }

@@ -15,6 +15,14 @@
 // scrolling allows). Other wheel events scroll. After every change of scale the view
 // redraws and posts ZVZoomViewDidChangeScaleNotification (object: runtimeObject()).
 //
+// Cursor and tracking rectangles are in document coordinates, so they follow zoom and
+// scroll without being rebuilt. The cursor rectangles are rebuilt (resetCursorRects)
+// before the first mouse move or paint after invalidateCursorRects; the front (last
+// added) one under the pointer sets the viewport's cursor, none its default. Tracking
+// rectangles tell their owner when the pointer enters and leaves them and, unless the
+// owner is the view itself (it has the move anyway), each move inside. The viewport
+// tracks the mouse while there are any.
+//
 // Main thread only.
 
 #include <Platform/Core/Geometry.h>
@@ -23,7 +31,13 @@
 #include <Platform/UI/Views/BackingBitmap.h>
 
 #include <QAbstractScrollArea>
+#include <QPointF>
 #include <QString>
+
+#include <optional>
+#include <vector>
+
+class QCursor;
 
 inline const QString ZVZoomViewDidChangeScaleNotification = QStringLiteral("ZVZoomViewDidChangeScaleNotification");
 
@@ -83,6 +97,30 @@ public:
     void scrollPoint(platform::Point point);
 
     void setNeedsDisplay(bool flag = true);
+    // Repaints only the part of the viewport (and of its bitmap) that shows the rect.
+    void setNeedsDisplayInRect(const platform::Rect& rect);
+    // While a drag rests outside the viewport: scrolls toward the event's location by
+    // its distance outside (at most a viewport a call) and answers whether the view
+    // scrolled; inside, or already at the end that way, NO.
+    bool autoscroll(const platform::Event& event);
+
+    // ---- Cursor rectangles. The cursor is not owned; it must outlive its rectangle.
+    void addCursorRect(const platform::Rect& rect, const QCursor* cursor);
+    // Adds the view's cursor rectangles; called with the list emptied whenever it is
+    // rebuilt. None by default.
+    virtual void resetCursorRects();
+    // The list is rebuilt before the next mouse move or paint (also at the start).
+    void invalidateCursorRects();
+    // The cursor of the front rectangle containing the document point; null for none.
+    const QCursor* cursorAtPoint(platform::Point point) const;
+    std::size_t cursorRectCount() const { return m_cursorRects.size(); }
+
+    // ---- Tracking rectangles. `owner` gets mouseEntered, mouseExited (the event's
+    // trackingNumber is the tag, its userData the given data) and mouseMoved; it must
+    // outlive its rectangle. With assumeInside the pointer counts as inside until a
+    // move shows otherwise. Answers the tag (never 0).
+    int addTrackingRect(const platform::Rect& rect, platform::Responder* owner, void* userData, bool assumeInside);
+    void removeTrackingRect(int tag);
 
     // Between viewport coordinates (points, y down) and document coordinates.
     platform::Point convertPointFromViewport(QPointF point) const;
@@ -110,6 +148,32 @@ private:
     platform::Size documentScale() const;   // view units per document unit, per axis
     void updateScrollBars();
     void paintViewport(QPaintEvent* event);
+    void validateCursorRects();
+    void updateMouseTracking();
+    // The pointer at a viewport point: the cursor, then the tracking rectangles.
+    void pointerMoved(QPointF point, const platform::Event* event);
+    void updateCursor(QPointF point);
+    void pointerLeft();
+
+    // The edges kept as they are tested: the choice runs at every mouse move.
+    struct CursorRect {
+        double minX, minY, maxX, maxY;
+        const QCursor* cursor;
+    };
+    struct TrackingRect {
+        int tag;
+        platform::Rect rect;
+        platform::Responder* owner;
+        void* userData;
+        bool inside;
+    };
+    std::vector<CursorRect> m_cursorRects;
+    bool m_cursorRectsValid = false;
+    const QCursor* m_shownCursor = nullptr;
+    std::vector<TrackingRect> m_trackingRects;
+    int m_nextTrackingTag = 1;
+    bool m_tracksForRects = false;   // the viewport tracks the mouse for the rectangles
+    std::optional<QPointF> m_pointer;   // in the viewport, while it is there
 
     platform::Size m_resolutionAdjustment{1.0, 1.0};
     float m_currentScale = 1.0f;

@@ -1,14 +1,14 @@
 #include <Platform/UI/Events/DragSession.h>
 
+#include <Platform/UI/Events/CurrentEvent.h>
+
 namespace platform {
 
 DragSession::DragSession(DragSessionClient& client, UndoManager* undoManager, bool periodicEvents)
     : m_client(client), m_undoManager(undoManager), m_periodic(periodicEvents)
 {
-    m_timer.setSingleShot(false);
-    // A coarse timer may fire 5% early; the delay and the period are the platform's.
-    m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { periodicEvent(); });
+    m_timer.setRepeating(true);
+    m_timer.setAction([this] { periodicEvent(); });
 }
 
 DragSession::~DragSession()
@@ -23,9 +23,10 @@ void DragSession::mouseDown(const Event& press)
         return;
     m_state = State::Tracking;
     m_last = press;
+    m_clickCount = press.clickCount();
     m_group.begin(m_undoManager);
     if (m_periodic)
-        m_timer.start(kPeriodicDelayMilliseconds);
+        m_timer.start(kPeriodicDelayMilliseconds / 1000.0, kPeriodicIntervalMilliseconds / 1000.0);
     m_client.dragSessionBegan(press);
 }
 
@@ -41,11 +42,9 @@ void DragSession::periodicEvent()
 {
     if (m_state != State::Tracking)
         return;
-    // After the first delay the events come at the shorter interval.
-    if (m_timer.isActive() && m_timer.interval() != kPeriodicIntervalMilliseconds)
-        m_timer.setInterval(kPeriodicIntervalMilliseconds);
     const Event periodic = Event::periodicEvent(m_last.locationInWindow(), m_last.modifierFlags(),
                                                 Event::currentTimestamp(), m_last.window());
+    const CurrentEventScope current(periodic);
     m_client.dragSessionMoved(periodic);
 }
 
@@ -58,6 +57,22 @@ void DragSession::mouseUp(const Event& release)
     m_state = State::Ended;
     m_client.dragSessionEnded(release);
     m_group.end();
+}
+
+void DragSession::releaseAtLastLocation()
+{
+    if (m_state != State::Tracking)
+        return;
+    const Event release = Event::mouseEvent(EventType::LeftMouseUp, m_last.locationInWindow(), m_last.modifierFlags(),
+                                            Event::currentTimestamp(), m_last.window(), m_clickCount);
+    const CurrentEventScope current(release);
+    mouseUp(release);
+}
+
+void DragSession::flagsChanged(const Event& event)
+{
+    if (m_state == State::Tracking)
+        m_last = m_last.withModifierFlags(event.modifierFlags());
 }
 
 void DragSession::cancel()

@@ -8,15 +8,20 @@
 // The gesture is one undo group of the given manager, from the press to the release; a
 // cancelled gesture is undone and leaves nothing to undo. With periodic events the
 // session repeats the last location as a periodic event 200 ms after the press and then
-// every 50 ms until the release, as the platform's periodic events do.
+// every 50 ms until the release, as the platform's periodic events do; the periodic
+// event is the current event while the client handles it.
+//
+// A gesture whose release never comes (the grab lost, the window deactivated, the view
+// hidden, a new press) ends through releaseAtLastLocation: as if released where and with
+// the modifiers it last was, keeping what it did as one undo step. Only a cancel (Escape)
+// undoes it, and the client's dragSessionCancelled then restores its own state.
 //
 // Main thread only.
 
+#include <Platform/Core/Timers/Timer.h>
 #include <Platform/UI/Events/DragSessionClient.h>
 #include <Platform/UI/Events/Event.h>
 #include <Platform/UI/Events/UndoGestureGroup.h>
-
-#include <QTimer>
 
 #include <memory>
 
@@ -42,6 +47,11 @@ public:
     void mouseDown(const Event& press);
     void mouseDragged(const Event& event);
     void mouseUp(const Event& release);
+    // A release at the last event's location, with its modifiers, now.
+    void releaseAtLastLocation();
+    // A modifier key changed: later periodic events and a made-up release carry the new
+    // flags.
+    void flagsChanged(const Event& event);
     void cancel();
     // The timer's step, also callable by tests: the last location again, as a periodic
     // event.
@@ -58,8 +68,9 @@ private:
     bool m_periodic;
     State m_state = State::Idle;
     Event m_last;
+    int m_clickCount = 0;   // the press's
     UndoGestureGroup m_group;
-    QTimer m_timer;
+    Timer m_timer;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <Platform/UI/Events/Event.h>
 
-#include <QElapsedTimer>
+#include <Platform/Core/Timers/Clock.h>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -9,6 +10,20 @@
 namespace platform {
 
 namespace {
+
+// The platform's flag of a modifier key; 0 for any other key. Super is Meta on X11.
+std::uint64_t modifierFlagOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift: return ShiftKeyMask;
+    case Qt::Key_Control: return CommandKeyMask;
+    case Qt::Key_Alt: return AlternateKeyMask;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R: return ControlKeyMask;
+    default: return 0;
+    }
+}
 
 Point windowLocation(QWidget* receiver, QPointF position)
 {
@@ -21,12 +36,7 @@ Point windowLocation(QWidget* receiver, QPointF position)
 
 double Event::currentTimestamp()
 {
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return double(clock.nsecsElapsed()) / 1e9;
+    return Clock::now();
 }
 
 std::uint64_t Event::modifierFlagsFromQt(Qt::KeyboardModifiers modifiers)
@@ -149,6 +159,14 @@ std::optional<Event> Event::fromKeyEvent(const QKeyEvent& event, QWidget* receiv
     case QEvent::KeyRelease: type = EventType::KeyUp; break;
     default: return std::nullopt;
     }
+    if (const std::uint64_t own = modifierFlagOfKey(event.key())) {
+        // Qt gives the key's own bit before the change on some systems and after it on
+        // others; the flags after the change follow from the key itself.
+        std::uint64_t flags = modifierFlagsFromQt(event.modifiers());
+        flags = type == EventType::KeyDown ? flags | own : flags & ~own;
+        return keyEvent(EventType::FlagsChanged, QString(), event.key(), flags, currentTimestamp(), receiver->window(),
+                        event.isAutoRepeat());
+    }
     return keyEvent(type, event.text(), event.key(), modifierFlagsFromQt(event.modifiers()), currentTimestamp(),
                     receiver->window(), event.isAutoRepeat());
 }
@@ -181,6 +199,29 @@ Event Event::withTimestamp(double timestamp) const
 {
     Event e = *this;
     e.m_timestamp = timestamp;
+    return e;
+}
+
+Event Event::withModifierFlags(std::uint64_t modifierFlags) const
+{
+    Event e = *this;
+    e.m_modifierFlags = modifierFlags;
+    return e;
+}
+
+Event Event::withClickCount(int clickCount) const
+{
+    Event e = *this;
+    e.m_clickCount = clickCount;
+    return e;
+}
+
+Event Event::enterExitEvent(EventType type, Point locationInWindow, std::uint64_t modifierFlags, double timestamp,
+                            QWidget* window, int trackingNumber, void* userData)
+{
+    Event e = mouseEvent(type, locationInWindow, modifierFlags, timestamp, window, 0);
+    e.m_trackingNumber = trackingNumber;
+    e.m_userData = userData;
     return e;
 }
 

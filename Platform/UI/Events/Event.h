@@ -88,17 +88,23 @@ public:
                               QWidget* window);
     static Event rotateEvent(Point locationInWindow, double rotationDegrees, EventPhase phase, double timestamp,
                              QWidget* window);
+    // The pointer entering or leaving a tracking rectangle (MouseEntered, MouseExited):
+    // the rectangle's tag and the owner's data it was added with.
+    static Event enterExitEvent(EventType type, Point locationInWindow, std::uint64_t modifierFlags, double timestamp,
+                                QWidget* window, int trackingNumber, void* userData);
 
     // Qt's events as the platform's, for the widget that received them; nothing for an
     // event that has no platform counterpart. Wheel deltas are in lines (Qt's eighths
-    // of a degree / 120), y up positive as Qt gives them.
+    // of a degree / 120), y up positive as Qt gives them. A press or release of Shift,
+    // Ctrl, Alt or Meta (Super) is FlagsChanged with the flags after the change. Mouse
+    // presses count 1, or 2 for Qt's double click; the router counts them for real.
     static std::optional<Event> fromMouseEvent(const QMouseEvent& event, QWidget* receiver);
     static std::optional<Event> fromWheelEvent(const QWheelEvent& event, QWidget* receiver);
     static std::optional<Event> fromKeyEvent(const QKeyEvent& event, QWidget* receiver);
     static std::optional<Event> fromNativeGestureEvent(const QNativeGestureEvent& event, QWidget* receiver);
     // The platform's flags for Qt's modifiers.
     static std::uint64_t modifierFlagsFromQt(Qt::KeyboardModifiers modifiers);
-    // Seconds since the process started, the time base of every event.
+    // Seconds since the process started, the time base of every event (Clock::now).
     static double currentTimestamp();
 
     EventType type() const { return m_type; }
@@ -115,10 +121,14 @@ public:
     double magnification() const { return m_magnification; }
     double rotation() const { return m_rotation; }
     EventPhase phase() const { return m_phase; }
+    int trackingNumber() const { return m_trackingNumber; }
+    void* userData() const { return m_userData; }
 
     // The same event at another place or time (drag sessions replay the last location).
     Event withType(EventType type) const;
     Event withTimestamp(double timestamp) const;
+    Event withModifierFlags(std::uint64_t modifierFlags) const;
+    Event withClickCount(int clickCount) const;
 
 private:
     EventType m_type = EventType::MouseMoved;
@@ -135,6 +145,8 @@ private:
     double m_magnification = 0;
     double m_rotation = 0;
     EventPhase m_phase = EventPhase::None;
+    int m_trackingNumber = 0;
+    void* m_userData = nullptr;
 };
 
 }  // namespace platform

@@ -36,11 +36,16 @@ public:
     virtual void mouseDragged(const Event&) { passOn(); }
     virtual void mouseUp(const Event&) { passOn(); }
     virtual void mouseMoved(const Event&) { passOn(); }
+    // The pointer entering and leaving a tracking rectangle the responder owns.
+    virtual void mouseEntered(const Event&) { passOn(); }
+    virtual void mouseExited(const Event&) { passOn(); }
     virtual void rightMouseDown(const Event&) { passOn(); }
     virtual void rightMouseUp(const Event&) { passOn(); }
     virtual void scrollWheel(const Event&) { passOn(); }
     virtual void keyDown(const Event&) { passOn(); }
     virtual void keyUp(const Event&) { passOn(); }
+    // A modifier key went down or up; the event's flags are those after the change.
+    virtual void flagsChanged(const Event&) { passOn(); }
     virtual void magnifyWithEvent(const Event&) { passOn(); }
     virtual void rotateWithEvent(const Event&) { passOn(); }
     virtual void beginGestureWithEvent(const Event&) { passOn(); }
