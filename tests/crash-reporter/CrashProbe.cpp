@@ -116,6 +116,13 @@ int report(int argc, char** argv, const QString& server)
 
 }  // namespace
 
+// Under AddressSanitizer (the test build) the signals of a crash go to the crash handler
+// under test, not to the sanitizer's own reporter; and the probe reports no leaks.
+extern "C" __attribute__((used)) const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0:detect_leaks=0";
+}
+
 int main(int argc, char** argv)
 {
     // No core files from crashing on purpose.

@@ -14,7 +14,7 @@
 #include <2geom/intersection-graph.h>
 #include <2geom/pathvector.h>
 
-#include <chrono>
+#include <ctime>
 
 using namespace ZVGraphicsKit;
 
@@ -183,7 +183,13 @@ TEST(ZVBezierPathBooleanOracle, GarbageNeverCrashesOrHangs)
 {
     platform::setSystemLogSink([](const QString&) {});
     std::mt19937 random(5);
-    const auto start = std::chrono::steady_clock::now();
+    // The thread's processor time: a loaded machine stretches the wall time, a hang both.
+    const auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    };
+    const double start = threadSeconds();
     for (int n = 0; n < 3000; ++n) {
         const auto a = garbage(random), b = n % 3 ? garbage(random) : std::static_pointer_cast<ZVBezierPath>(a->copy());
         for (int operation : {0, 1, 2, 7}) {
@@ -210,7 +216,6 @@ TEST(ZVBezierPathBooleanOracle, GarbageNeverCrashesOrHangs)
         segmentAndParameter(*a, &parameter, 0.4, true);
         segmentAndParameter(*a, &parameter, 7, false);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 30.0);
+    EXPECT_LT(threadSeconds() - start, 30.0);
     platform::setSystemLogSink({});
 }
