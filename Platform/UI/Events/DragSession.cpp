@@ -75,6 +75,15 @@ void DragSession::flagsChanged(const Event& event)
         m_last = m_last.withModifierFlags(event.modifierFlags());
 }
 
+void DragSession::abandon()
+{
+    if (m_state != State::Tracking)
+        return;
+    m_timer.stop();
+    m_state = State::Ended;
+    m_group.end();
+}
+
 void DragSession::cancel()
 {
     if (m_state != State::Tracking)

@@ -53,6 +53,9 @@ public:
     // flags.
     void flagsChanged(const Event& event);
     void cancel();
+    // Ends the tracking without a word to the client, which is going away (its view is
+    // being destroyed): what the gesture did stays, as one undo step.
+    void abandon();
     // The timer's step, also callable by tests: the last location again, as a periodic
     // event.
     void periodicEvent();

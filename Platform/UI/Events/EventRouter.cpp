@@ -37,6 +37,12 @@ EventType pressOfRelease(EventType type)
 
 EventRouter::EventRouter(QWidget& widget, Responder& responder) : m_widget(widget), m_responder(responder) {}
 
+EventRouter::~EventRouter()
+{
+    if (m_session)
+        m_session->abandon();
+}
+
 bool EventRouter::handle(QEvent* event)
 {
     std::optional<Event> e;

@@ -39,6 +39,9 @@ namespace platform {
 class EventRouter {
 public:
     EventRouter(QWidget& widget, Responder& responder);
+    // A drag still tracking is abandoned: the view that owns this router is being
+    // destroyed, and with it, most often, the session's client.
+    ~EventRouter();
 
     // True when the event is an input event the router dealt with (its accepted flag
     // then says whether the responder took it). Other events (losing the grab, hiding)

@@ -160,6 +160,30 @@ TEST_F(Gestures, CancelledDragLeavesNothingToUndo)
     EXPECT_EQ(view.ended, 0);
 }
 
+// A view that is its own drag client, freed in the middle of a drag (its window closed):
+// the session it owns is freed with it and must not call back into the half-destroyed
+// view; what the drag did stays as one undo step.
+TEST(DragSession, AViewFreedMidDragEndsItWithoutCallingBack)
+{
+    auto undo = std::make_shared<UndoManager>();
+    auto model = std::make_shared<TestModel>(undo);
+    auto view = std::make_unique<DraggingView>(undo, model);
+    auto send = [&](EventType type, double x) {
+        view->eventRouter().dispatch(Event::mouseEvent(type, Point(x, 50), 0, Event::currentTimestamp(), view.get()));
+    };
+    send(EventType::LeftMouseDown, 10);
+    send(EventType::LeftMouseDragged, 30);
+    send(EventType::LeftMouseDragged, 40);
+    ASSERT_EQ(model->x(), 40);
+    view.reset();
+    EXPECT_EQ(model->x(), 40);
+    EXPECT_EQ(undo->groupingLevel(), 0);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(model->x(), 0);
+    EXPECT_FALSE(undo->canUndo());
+}
+
 TEST_F(Gestures, EveryOtherInputEventIsAGroupOfItsOwn)
 {
     // Two keys handled one after the other, before the event loop waits.
