@@ -9,3 +9,8 @@ rsvg-convert -w 16 -h 16 -o "$resources/clipped-indicator.png" "$here/clipped-in
 # The folded corner of an archive's icon and the mask that cuts the page's corner away.
 rsvg-convert -w 96 -h 96 -o "$resources/corner.png" "$here/corner.svg"
 rsvg-convert -w 96 -h 96 -o "$resources/corner-mask.png" "$here/corner-mask.svg"
+# The exporter picker's tiles, at 1x and 2x.
+for tile in export-pdf export-images export-epub export-cbz; do
+  rsvg-convert -w 64 -h 64 -o "$resources/$tile.png" "$here/$tile.svg"
+  rsvg-convert -w 128 -h 128 -o "$resources/$tile@2x.png" "$here/$tile.svg"
+done
