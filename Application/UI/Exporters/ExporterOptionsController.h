@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include <Application/Exporters/Base/Exporter.h>
+#include <Application/UI/Exporters/PageRangeControls.h>
 
 #include <Platform/UI/Events/Responder.h>
 
@@ -20,10 +21,6 @@
 
 #include <memory>
 #include <vector>
-
-namespace ToonfoldUI {
-class PageRangeControls;
-}
 
 class ExporterOptionsController : public platform::Responder {
 public:

@@ -13,9 +13,12 @@
 
 #include <Application/Exporters/Base/ExporterClass.h>
 
+#include <ZVAppKit/Browser/ZVImageBrowser.h>
 #include <ZVAppKit/Browser/ZVImageBrowserDataSource.h>
 #include <ZVAppKit/Browser/ZVImageBrowserDelegate.h>
+#include <ZVAppKit/Views/ZVSolidColorView.h>
 
+#include <Platform/UI/Windows/Window.h>
 #include <Platform/UI/Windows/WindowController.h>
 
 #include <QLabel>
@@ -31,12 +34,6 @@ class Exporter;
 class ExporterDelegate;
 class ExporterOptionsController;
 class WindowExporterSheets;
-class ZVImageBrowser;
-class ZVSolidColorView;
-
-namespace platform {
-class Window;
-}
 
 class ExportersWindowController : public platform::WindowController,
                                   public ZVImageBrowserDataSource,

@@ -15,6 +15,7 @@
 #include <Application/Exporters/Base/ExporterSheets.h>
 
 #include <Platform/UI/Events/Responder.h>
+#include <Platform/UI/Windows/Window.h>
 
 #include <QLabel>
 #include <QObject>
@@ -30,7 +31,6 @@ class Exporter;
 namespace platform {
 class AlertSheet;
 class FilePanel;
-class Window;
 }  // namespace platform
 
 class WindowExporterSheets : public ExporterSheets,
