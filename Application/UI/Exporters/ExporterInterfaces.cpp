@@ -78,7 +78,7 @@ OptionsView beginOptionsView()
     options.column->setSpacing(10);
     options.rows = new QFormLayout();
     options.rows->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    options.rows->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
+    options.rows->setFormAlignment(Qt::AlignHCenter | Qt::AlignTop);
     options.rows->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     options.rows->setHorizontalSpacing(8);
     options.rows->setVerticalSpacing(8);
@@ -253,6 +253,9 @@ void buildExportersWindow(platform::InterfaceLoader& load)
     buttons->addStretch(1);
     auto* cancel = new QPushButton(load.localized(QStringLiteral("Cancel")));
     auto* next = new QPushButton(load.localized(QStringLiteral("Next")));
+    // Next stays the default button (Return) wherever the focus is.
+    cancel->setAutoDefault(false);
+    next->setAutoDefault(false);
     next->setDefault(true);
     next->setEnabled(false);
     buttons->addWidget(cancel);

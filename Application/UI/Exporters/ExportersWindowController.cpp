@@ -80,9 +80,10 @@ void ExportersWindowController::windowDidLoad()
     // One row: as wide as the tiles.
     browser->setFixedWidth(int(kTileWidth) * int(std::max<std::size_t>(numberOfItemsInImageBrowser(*browser), 1)));
     browser->reloadData();
-    if (platform::Window* w = window()) {
+    // The sheet is as tall as its content: the options view's height decides it.
+    if (platform::Window* w = window(); w && w->layout()) {
+        w->layout()->setSizeConstraint(QLayout::SetFixedSize);
         w->layout()->activate();
-        w->adjustSize();
     }
 }
 
@@ -106,6 +107,9 @@ void ExportersWindowController::show()
         _backgroundView->setColor(platform::Color::colorWithCalibratedRed(color.redF(), color.greenF(), color.blueF()));
     }
     platform::Application::sharedApplication().beginSheet(sheet, _mainWindow);
+    // The tiles take the keys (arrows choose); Return presses Next, the default button.
+    if (_exportersBrowser)
+        _exportersBrowser->setFocus();
 }
 
 void ExportersWindowController::closeSheet(int returnCode)
@@ -209,8 +213,14 @@ void ExportersWindowController::showOptionsView(QWidget* view)
         view->setGeometry(0, 0, container->width(), viewHeight);
         view->show();
     }
-    if (QLayout* layout = sheet->layout())
-        layout->activate();
-    sheet->resize(sheet->width(), sheet->height() + delta);
+    // With the content's size fixed, the sheet's height changes by exactly `delta`.
+    const int height = sheet->height();
+    for (QWidget* w = container->parentWidget(); w; w = w == sheet ? nullptr : w->parentWidget())
+        if (QLayout* layout = w->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    if (sheet->height() != height + delta)
+        sheet->resize(sheet->width(), height + delta);
     sheet->move(topLeft);
 }

@@ -3,6 +3,7 @@
 #include <Platform/Core/Bundle.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -58,6 +59,15 @@ void AlertSheet::beginSheetModalForWindow(QWidget* window, Completion completion
     box->setText(m_messageText);
     box->setInformativeText(m_informativeText);
     box->setTextFormat(Qt::PlainText);
+    // The platform's alert: the title in bold, the message under it in lines of a
+    // readable length rather than Qt's narrow default.
+    if (auto* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+    }
+    if (auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        message->setMinimumWidth(320);
     if (m_buttonTitles.isEmpty())
         addButtonWithTitle(Bundle::mainBundle().localizedString(QStringLiteral("OK")));
     for (int i = 0; i < m_buttonTitles.size(); ++i) {
