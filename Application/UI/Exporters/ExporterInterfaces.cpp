@@ -264,8 +264,10 @@ void buildExportersWindow(platform::InterfaceLoader& load)
 
     window->setContentView(background);
 
-    load.addTopLevelObject(window);
+    // The picker frees its window itself, later: Next and Cancel may release the picker
+    // while the window is still handling the click.
     load.connectOutlet(&platform::WindowController::setWindow, window);
+    load.connectOutlet(&ExportersWindowController::_window, window);
     load.connectOutlet(&ExportersWindowController::_exportersBrowser, browser);
     load.connectOutlet(&ExportersWindowController::_exporterDescription, description);
     load.connectOutlet(&ExportersWindowController::_exporterOptions, options);

@@ -59,6 +59,10 @@ ExportersWindowController::~ExportersWindowController()
     if (_currentExporter)
         _currentExporter->setController(nullptr);
     _currentExporter.reset();
+    if (platform::Window* sheet = _window) {
+        sheet->hide();
+        sheet->deleteLater();
+    }
 }
 
 void ExportersWindowController::windowDidLoad()

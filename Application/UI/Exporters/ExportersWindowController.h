@@ -46,7 +46,7 @@ public:
 
     explicit ExportersWindowController(std::shared_ptr<Dodud> dodud);
     // Forgets the browser's links to it and the exporter's link back, then releases the
-    // exporter (which lives on while its export runs).
+    // exporter (which lives on while its export runs) and, later, its window.
     ~ExportersWindowController() override;
 
     const std::shared_ptr<Dodud>& dodud() const { return _dodud; }
@@ -81,7 +81,9 @@ public:
     QString imageBrowserLabelForItemAtIndex(ZVImageBrowser& browser, std::size_t index) override;
     void imageBrowserDidSelectItemAtIndex(ZVImageBrowser& browser, std::size_t index) override;
 
-    // Outlets.
+    // Outlets. The window is the picker's own (not the interface file's top-level object):
+    // it is freed once control is back in the event loop.
+    QPointer<platform::Window> _window;
     QPointer<ZVImageBrowser> _exportersBrowser;
     QPointer<QLabel> _exporterDescription;
     QPointer<QWidget> _exporterOptions;

@@ -22,6 +22,7 @@
 #include <Platform/UI/Panels/FilePanel.h>
 #include <Platform/UI/Windows/Window.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,10 +183,12 @@ TEST_F(PickerTest, AnExportStartedByNextOutlivesThePicker)
     picker->show();
     std::weak_ptr<Exporter> exporter = picker->currentExporter();
     delegate.onEnd = [&] { picker.reset(); };   // what the document does
-    // The button's own click is where the picker goes.
-    QPushButton* next = picker->_nextButton;
-    next->click();
+    // The picker goes inside the release of the mouse on its own Next button.
+    QPointer<QPushButton> next = picker->_nextButton.data();
+    QPointer<platform::Window> pickerWindow = picker->window();
+    QTest::mouseClick(next, Qt::LeftButton, Qt::NoModifier, next->rect().center());
     ASSERT_EQ(picker, nullptr);
+    EXPECT_FALSE(pickerWindow && pickerWindow->isVisible());
     ASSERT_FALSE(exporter.expired()) << "the open save panel holds the exporter";
 
     const QString path = QDir(folder.path()).filePath(QStringLiteral("Sample.cbz"));
@@ -193,6 +196,8 @@ TEST_F(PickerTest, AnExportStartedByNextOutlivesThePicker)
     EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_TRUE(exporter.expired()) << "the exporter went when its export ended";
     EXPECT_FALSE(sheets->isProgressSheetOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pickerWindow, nullptr) << "the window followed its picker once back in the loop";
 }
 
 TEST_F(PickerTest, ScreenshotsOfEachTile)
