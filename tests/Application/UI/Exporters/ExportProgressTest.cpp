@@ -76,6 +76,7 @@ TEST_F(ProgressTest, CancelDuringPageThreeOfTenStopsAfterPageThree)
     auto pressCancel = whenLabelReads([this] { return currentPage(); }, QStringLiteral("3"), [&] {
         wasSheet = sheets->_progressSheet->parentWidget() == &window
                    && sheets->_progressSheet->windowModality() == Qt::WindowModal;
+        saveScreenshot(sheets->_progressSheet, QStringLiteral("progress.png"));
         sheets->_cancelButton->click();
     });
     ASSERT_TRUE(exporter->exportInWindow(sheets));
@@ -91,6 +92,7 @@ TEST_F(ProgressTest, CancelDuringPageThreeOfTenStopsAfterPageThree)
 
 TEST_F(ProgressTest, TheRangeFourToNineShowsItsFirstPageAsOneOfSix)
 {
+    moveToScreenOfRatio(&window, 2);
     const auto exporter = imageExporter(12);
     exporter->choosePagesMode(Exporter::PageMode::Range);
     exporter->controlTextDidChange(Field::From, QStringLiteral("4"));
@@ -98,7 +100,8 @@ TEST_F(ProgressTest, TheRangeFourToNineShowsItsFirstPageAsOneOfSix)
     int barMaximum = 0;
     auto look = whenLabelReads([this] { return currentPage(); }, QStringLiteral("2"), [&] {
         barMaximum = sheets->_progress->maximum();
-        saveScreenshot(sheets->_progressSheet, QStringLiteral("progress.png"));
+        EXPECT_DOUBLE_EQ(sheets->_progressSheet->devicePixelRatioF(), 2.0);
+        saveScreenshot(sheets->_progressSheet, QStringLiteral("progress@2x.png"));
     });
     ASSERT_TRUE(exporter->exportInWindow(sheets));
     ASSERT_TRUE(answerSavePanel(*sheets, path(QStringLiteral("Book"))));

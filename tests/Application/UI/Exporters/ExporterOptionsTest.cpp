@@ -182,21 +182,26 @@ TEST_F(OptionsTest, TheResolutionsOfferedAreThoseThatFitThePage)
 
 TEST_F(OptionsTest, APageTooLargeForEveryResolutionGivesTheCriticalAlertAndNoExport)
 {
-    const auto exporter = open<ImageFile_Exporter>(comicWithPages(1, platform::Size(40000, 400)));
-    EXPECT_EQ(control<QComboBox>(1)->count(), 0);
-    EXPECT_FALSE(exporter->exportInWindow(sheets));
-    EXPECT_EQ(sheets->savePanel(), nullptr);
-    const auto alert = sheets->alertSheet();
-    ASSERT_NE(alert, nullptr);
-    QMessageBox* box = alert->messageBox();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    EXPECT_EQ(box->text(), QStringLiteral("The page is too large"));
-    EXPECT_EQ(box->parentWidget(), &window);
-    box->adjustSize();
-    saveScreenshot(box, QStringLiteral("too-large.png"));
-    box->buttons().first()->click();
-    EXPECT_FALSE(alert->isOpen());
+    for (qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        moveToScreenOfRatio(&window, ratio);
+        const auto exporter = open<ImageFile_Exporter>(comicWithPages(1, platform::Size(40000, 400)));
+        EXPECT_EQ(control<QComboBox>(1)->count(), 0);
+        EXPECT_FALSE(exporter->exportInWindow(sheets));
+        EXPECT_EQ(sheets->savePanel(), nullptr);
+        const auto alert = sheets->alertSheet();
+        ASSERT_NE(alert, nullptr);
+        QMessageBox* box = alert->messageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->text(), QStringLiteral("The page is too large"));
+        EXPECT_EQ(box->parentWidget(), &window);
+        box->adjustSize();
+        EXPECT_DOUBLE_EQ(box->devicePixelRatioF(), ratio);
+        saveScreenshot(box, ratio > 1 ? QStringLiteral("too-large@2x.png") : QStringLiteral("too-large.png"));
+        box->buttons().first()->click();
+        EXPECT_FALSE(alert->isOpen());
+    }
 }
 
 TEST_F(OptionsTest, OnePageAllowsOnlyTheFormatsExtensionAndACancelledPanelStoresItsFolder)
