@@ -22,6 +22,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -311,6 +312,9 @@ void buildProgressSheet(platform::InterfaceLoader& load)
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* cancel = new QPushButton(load.localized(QStringLiteral("Cancel")));
+    // Escape cancels; Return does not (a key meant for another window must not stop it).
+    cancel->setAutoDefault(false);
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
     buttons->addWidget(cancel);
     column->addLayout(buttons);
     window->setContentView(content);
