@@ -85,8 +85,11 @@ void AlertSheet::beginSheetModalForWindow(QWidget* window, Completion completion
     QObject::connect(box, &QDialog::finished, box, [this] { boxFinished(); });
     // A box freed with its window before it ended answers no button.
     m_destroyedConnection = QObject::connect(box, &QObject::destroyed, [this, box] {
-        if (m_open == box)
+        if (m_open == box) {
+            // Not read again: the object is no longer of its class while it goes.
+            m_box = nullptr;
             finish(AlertNoButtonReturn);
+        }
     });
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     box->open();

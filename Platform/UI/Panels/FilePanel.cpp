@@ -90,8 +90,11 @@ void FilePanel::beginSheetModalForWindow(QWidget* window, Completion completion)
     QObject::connect(dialog, &QDialog::finished, dialog, [this](int code) { dialogFinished(code); });
     // A dialog freed with its window before it ended answers Cancel.
     m_destroyedConnection = QObject::connect(dialog, &QObject::destroyed, [this, dialog] {
-        if (m_open == dialog)
+        if (m_open == dialog) {
+            // Not read again: the object is no longer of its class while it goes.
+            m_dialog = nullptr;
             finish(Result{FileHandlingPanelCancelButton, {}, lastDirectory()});
+        }
     });
     if (window)
         dialog->setWindowModality(Qt::WindowModal);
