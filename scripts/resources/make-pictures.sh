@@ -12,3 +12,8 @@ rsvg-convert -w 96 -h 96 -o "$resources/corner-mask.png" "$here/corner-mask.svg"
 # The script inspector's tab icon, 17 points square.
 rsvg-convert -w 17 -h 17 -o "$resources/ScriptInspectorIcon.png" "$here/script-inspector-icon.svg"
 rsvg-convert -w 34 -h 34 -o "$resources/ScriptInspectorIcon@2x.png" "$here/script-inspector-icon.svg"
+# The exporter picker's tiles, at 1x and 2x.
+for tile in export-pdf export-images export-epub export-cbz; do
+  rsvg-convert -w 64 -h 64 -o "$resources/$tile.png" "$here/$tile.svg"
+  rsvg-convert -w 128 -h 128 -o "$resources/$tile@2x.png" "$here/$tile.svg"
+done

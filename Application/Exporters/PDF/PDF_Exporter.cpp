@@ -65,7 +65,7 @@ void PDF_Exporter::savePanelDidEnd(const ExporterSheets::SavePanelResult& result
     }
     saveDefaultSavePanelFolder(result.directory);
     platform::Error error;
-    if (!exportToFile(result.path, &error)) {
+    if (!exportToFile(result.path, &error) && !exportShouldEnd()) {
         QString message = localized(QStringLiteral("Unable to export to: %1")).arg(result.path);
         const QString reason = error.localizedFailureReason().isEmpty() ? error.localizedDescription()
                                                                         : error.localizedFailureReason();
@@ -89,11 +89,22 @@ bool PDF_Exporter::exportToFile(const QString& destination, platform::Error* err
     ZV_INFO(QStringLiteral("setting page range from: %1 to %2 ...").arg(fromPageNumber()).arg(toPageNumber()));
     job.setPageRange(fromPageNumber(), toPageNumber());
     job.setDrawsHeaderAndFooter(false);
+    // The progress sheet follows the sheets; its Cancel stops the job before the next.
+    job.setWillDrawSheet([this](std::int64_t sheet) {
+        showPageProgress(int(sheet) - 1);
+        pumpProgress();
+        return !exportShouldEnd();
+    });
     ZV_INFO(QStringLiteral("setting save URL to: %1 ...").arg(destination));
     ZV_INFO(QStringLiteral("running print operation..."));
     platform::Error failure;
+    beginProgressSheet();
     const bool written = job.runToFile(destination, &failure);
-    if (!written) {
+    endProgressSheet();
+    if (job.cancelled()) {
+        ZV_INFO(QStringLiteral("user cancelled export..."));
+        platform::setError(error, failure);
+    } else if (!written) {
         ZV_ERROR(QStringLiteral("couldn't export to %1: %2").arg(destination, failure.localizedDescription()));
         platform::setError(error, failure);
     }

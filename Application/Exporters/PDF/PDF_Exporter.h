@@ -27,8 +27,10 @@ public:
     // starting folder of the run); its end goes to savePanelDidEnd.
     bool exportInWindow(const std::shared_ptr<ExporterSheets>& window) override;
     // Cancel writes nothing. Otherwise the panel's folder is remembered, the PDF written
-    // (a failure shown as the alert "Export Failed" with the reason) and the export ended.
+    // on the progress sheet (a failure shown as the alert "Export Failed" with the
+    // reason; the sheet's Cancel leaves no file) and the export ended.
     void savePanelDidEnd(const ExporterSheets::SavePanelResult& result);
-    // The export into the file, without panels: success, or false with the reason.
+    // The export into the file, with the progress sheet when there is a window: success,
+    // or false with the reason (also when Cancel stopped it: exportShouldEnd()).
     bool exportToFile(const QString& destination, platform::Error* error = nullptr);
 };

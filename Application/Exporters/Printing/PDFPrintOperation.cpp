@@ -99,6 +99,7 @@ void PDFPrintOperation::drawHeaderAndFooter(platform::GraphicsContext& context)
 bool PDFPrintOperation::runToFile(const QString& destination, platform::Error* error)
 {
     m_pagesWritten = 0;
+    m_cancelled = false;
     if (!m_view) {
         platform::setError(error, platform::Error(PrintErrorDomain, 1,
                                                   {{platform::NSLocalizedDescriptionKey, QStringLiteral("Nothing to print.")}}));
@@ -127,6 +128,14 @@ bool PDFPrintOperation::runToFile(const QString& destination, platform::Error* e
     if (!pdf)
         return false;
     for (std::int64_t sheet = first; sheet <= last; ++sheet) {
+        if (m_willDrawSheet && !m_willDrawSheet(sheet)) {
+            // The unfinished file goes with the replacement; the previous one stays.
+            m_cancelled = true;
+            platform::setError(error, platform::Error(PrintErrorDomain, 2,
+                                                      {{platform::NSLocalizedDescriptionKey,
+                                                        QStringLiteral("The print job was cancelled.")}}));
+            return false;
+        }
         m_currentPage = sheet;
         pdf->beginPage(paper);
         const Rect rect = m_view->rectForPage(sheet);

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class RVPrintView;
@@ -55,8 +56,15 @@ public:
     // How many sheets the last run wrote.
     int pagesWritten() const { return m_pagesWritten; }
 
+    // Called before each sheet is drawn, with its one-based number (where an export
+    // shows its progress and lets Cancel through); answering false stops the run, which
+    // then leaves no file (cancelled()).
+    using SheetCallback = std::function<bool(std::int64_t sheet)>;
+    void setWillDrawSheet(SheetCallback callback) { m_willDrawSheet = std::move(callback); }
+    bool cancelled() const { return m_cancelled; }
+
     // Runs the job into the file. False with the reason when there is no sheet to
-    // write, or the file cannot be written or swapped in.
+    // write, the file cannot be written or swapped in, or the run was stopped.
     bool runToFile(const QString& destination, platform::Error* error = nullptr);
 
 private:
@@ -70,6 +78,8 @@ private:
     bool m_drawsHeaderAndFooter = true;
     std::int64_t m_currentPage = 0;
     int m_pagesWritten = 0;
+    SheetCallback m_willDrawSheet;
+    bool m_cancelled = false;
 };
 
 }  // namespace tfexport

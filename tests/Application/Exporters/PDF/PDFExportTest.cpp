@@ -281,6 +281,31 @@ TEST_F(PDFExportTest, CancellingTheSavePanelWritesNothing)
     EXPECT_TRUE(exporter->isClosed());
 }
 
+TEST_F(PDFExportTest, TheProgressSheetFollowsTheSheetsAndCancelKeepsTheEarlierFile)
+{
+    const QString path = output.filePath(QStringLiteral("comic.pdf"));
+    ASSERT_TRUE(tftest::writeFile(path, "earlier export"));
+    auto exporter = exporterFor(comicWithPages(5, Size(300, 400)), 2, 4);
+    // Cancel pressed while the sheet shows page 2 of the range (page 3 of the comic).
+    sheets->onPump = [&](int position) {
+        if (position == 2)
+            exporter->cancel();
+    };
+    exportTo(exporter, path);
+    EXPECT_EQ(sheets->events, (QStringList{"save panel", "begin 3", "page 1", "page 2", "end"}));
+    EXPECT_TRUE(sheets->alerts.empty()) << "Cancel is no failure";
+    EXPECT_EQ(tftest::readFile(path), "earlier export");
+    EXPECT_EQ(entries(output.path()), QStringList{QStringLiteral("comic.pdf")}) << "no partial file beside it";
+    EXPECT_TRUE(exporter->isClosed());
+
+    // Not cancelled: every sheet of the range shown, the file replaced.
+    sheets->events.clear();
+    sheets->onPump = nullptr;
+    exportTo(exporterFor(comicWithPages(5, Size(300, 400)), 2, 4), path);
+    EXPECT_EQ(sheets->events, (QStringList{"save panel", "begin 3", "page 1", "page 2", "page 3", "end"}));
+    EXPECT_EQ(printtest::pdfInfo(path, QStringLiteral("Pages")), QStringLiteral("3"));
+}
+
 TEST_F(PDFExportTest, OnePageAsAPicture)
 {
     // No exporter reaches it; drawn through the view's PDF at twice the page's pixels.
