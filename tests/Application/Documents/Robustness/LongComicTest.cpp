@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -49,10 +50,11 @@ TEST_F(LongComic, RepairingEveryThumbnailKeepsNoneInMemory)
     ASSERT_TRUE(tftest::writeFile(package + QStringLiteral("/Info.plist"),
                                   QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                                                     "<key>ModelVersion</key><integer>300</integer></dict></plist>\n")));
+    // The comic alone, as the model loads it. Memory is given back before each measure,
+    // so that neither reuses what was left free before it.
+    ::malloc_trim(0);
     if (!robustness::resetPeakResident())
         GTEST_SKIP() << "the peak resident size cannot be reset here (/proc/self/clear_refs)";
-
-    // The comic alone, as the model loads it.
     long model = 0;
     {
         const long before = robustness::residentKiB();
@@ -62,6 +64,7 @@ TEST_F(LongComic, RepairingEveryThumbnailKeepsNoneInMemory)
         comic->close();
     }
     // The document: the comic, its pages' thumbnails looked for, and all of them made.
+    ::malloc_trim(0);
     ASSERT_TRUE(robustness::resetPeakResident());
     const long before = robustness::residentKiB();
     platform::Error error;
