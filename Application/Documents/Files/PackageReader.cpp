@@ -273,10 +273,17 @@ std::optional<PackageReader::Result> PackageReader::readPackageFromPath(const QS
     ZV_INFO(QStringLiteral("preserving packaged images..."));
     if (store) {
         platform::Error storeError;
-        if (!store->preservePackagedImages(&storeError)) {
+        QStringList unreadable;
+        if (!store->preservePackagedImages(&storeError, &unreadable)) {
             platform::setError(error, storeError);
             return std::nullopt;
         }
+        // Shown as missing; a save takes them from this package as they stand.
+        for (const QString& name : unreadable)
+            addWarning(result.warnings, QStringLiteral("Unreadable picture"),
+                       platform::Bundle::mainBundle()
+                           .localizedString(QStringLiteral("The picture %@ could not be read."))
+                           .replace(QStringLiteral("%@"), name));
     }
     ZV_INFO(QStringLiteral("reconnecting images..."));
     dodud.reconnectImages();

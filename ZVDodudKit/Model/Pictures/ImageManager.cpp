@@ -822,7 +822,7 @@ ValueMap ImageManager::imageDirectoryForHandles(const std::optional<std::vector<
 
 // ---- Document life
 
-bool ImageManager::preservePackagedImages(platform::Error* error)
+bool ImageManager::preservePackagedImages(platform::Error* error, QStringList* unreadable)
 {
     const QString packaged = packagedImageDir();
     const QString working = workingImageDir();
@@ -840,8 +840,13 @@ bool ImageManager::preservePackagedImages(platform::Error* error)
         ZV_INFO(QStringLiteral("preserving imageFile: %1").arg(file->description()));
         QString reason;
         if (!ZVDodudModel::isSafeImageFileName(file->name())
-            || !copyItemReplacing(joined(packaged, file->name()), workingFile(*file), &reason))
+            || !copyItemReplacing(joined(packaged, file->name()), workingFile(*file), &reason)) {
             ZV_ERROR(QStringLiteral("Unable to preserve packaged imageFile: %1 error: %2").arg(file->description(), reason));
+            struct stat st;
+            if (unreadable && ZVDodudModel::isSafeImageFileName(file->name())
+                && ::lstat(QFile::encodeName(joined(packaged, file->name())).constData(), &st) == 0)
+                unreadable->append(file->name());
+        }
     }
     return true;
 }
@@ -950,6 +955,18 @@ bool ImageManager::copyImagesToPath(const QString& packagePath, platform::Error*
         const QString source = workingFile(*file);
         const QString destination = joined(folder, name);
         if (!QFileInfo::exists(source)) {
+            // A picture that did not reach the working folder when the package opened
+            // stays as the last good package holds it.
+            const QString previous = joined(previousFolder, name);
+            struct stat st;
+            if (!previous.isEmpty() && ::lstat(QFile::encodeName(previous).constData(), &st) == 0 && S_ISREG(st.st_mode)
+                && !QFileInfo::exists(destination)) {
+                QDir().mkpath(QFileInfo(destination).absolutePath());
+                QString reason;
+                if (::link(QFile::encodeName(previous).constData(), QFile::encodeName(destination).constData()) == 0
+                    || copyFileReplacing(previous, destination, &reason))
+                    continue;
+            }
             ZV_WARN(QStringLiteral("unable to copy missing item at path: %1").arg(source));
             continue;
         }

@@ -10,6 +10,7 @@
 #include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Script/Script.h>
 #include <ZVDodudKit/Model/Script/ScriptMetaData.h>
 
@@ -84,6 +85,31 @@ TEST_F(PackageMembers, AMemberThatDoesNotReadIsAWarningAndIsNotOverwritten)
         if (c.kept)
             EXPECT_EQ(tftest::readFile(saved + u'/' + QString::fromLatin1(c.kept)), c.keptBytes);
     }
+}
+
+// Pictures of the package that do not reach the working storage: one that is no file is
+// shown as unreadable (and the open does not wait on it); one missing from the working
+// storage when the comic is saved is taken from the package it was opened from.
+TEST_F(PackageMembers, APictureThatDoesNotReadIsShownAndOneMissingIsTakenFromThePackage)
+{
+    platform::Error error;
+    {
+        const QString copy = copyOfFixture(QStringLiteral("roundtrip/every-element-kind.toonfold"), QStringLiteral("fifo"));
+        const QString photo = copy + QStringLiteral("/Images/chelsea.jpg");
+        ASSERT_TRUE(QFile::remove(photo));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(photo).constData(), 0600), 0);
+        const auto document = open(copy, &error);
+        ASSERT_TRUE(document) << error.localizedFailureReason().toStdString();
+        EXPECT_TRUE(typesOf(document->documentWarnings()).contains(QStringLiteral("Unreadable picture")));
+    }
+    const QString copy = copyOfFixture(QStringLiteral("roundtrip/every-element-kind.toonfold"), QStringLiteral("gone"));
+    const QByteArray stored = tftest::readFile(copy + QStringLiteral("/Images/chelsea.jpg"));
+    const auto document = open(copy, &error);
+    ASSERT_TRUE(document && document->dodud()) << error.localizedFailureReason().toStdString();
+    ASSERT_TRUE(QFile::remove(document->dodud()->imageManager()->workingImageDir() + QStringLiteral("/chelsea.jpg")));
+    const QString saved = in(QStringLiteral("saved.toonfold"));
+    ASSERT_TRUE(saveAs(*document, saved, TFDocumentUTIType, &error)) << error.localizedFailureReason().toStdString();
+    EXPECT_EQ(tftest::readFile(saved + QStringLiteral("/Images/chelsea.jpg")), stored);
 }
 
 // Once the script that replaced an unreadable "script.xml" changes, the save writes it.
