@@ -4,9 +4,9 @@
 // a page and a master page, indexes only its own elements, and saved into a package of
 // its own it loads back without a warning.
 //
-// The package's "Images" holds a plain file, a link to a file outside the package and a
-// folder holding a link to a folder outside, under the names the unused-pictures seed
-// gives its records: the comic's pictures are taken into a working folder and the unused
+// The package's "Images" holds a plain file, a link to a file outside the package, a
+// folder holding a link to a folder outside and a link to that folder, under the names
+// the unused-pictures seed gives its records: the comic's pictures are taken into a working folder and the unused
 // ones deleted there, as opening a document does, and nothing outside the working folder
 // changes.
 
@@ -51,6 +51,7 @@ void addPictures(const QString& around, const QString& package)
     fuzzsupport::writeFile(images + QStringLiteral("/sketches.zvlayered"), QStringLiteral("Layers.xml"), "<layers/>");
     QFile::link(QStringLiteral("../../outside.jpg"), images + QStringLiteral("/elsewhere.jpg"));
     QFile::link(QStringLiteral("../../../outside-folder"), images + QStringLiteral("/sketches.zvlayered/originals"));
+    QFile::link(QStringLiteral("../../outside-folder"), images + QStringLiteral("/linked"));
 }
 
 }  // namespace
@@ -102,6 +103,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::require(outside == entries, "nothing outside the working folder changes", outside.join(u'\n'));
         QFile kept(QDir(around).filePath(QStringLiteral("outside.jpg")));
         fuzzsupport::require(kept.open(QIODevice::ReadOnly) && kept.readAll() == "outside", "what a link leads to stays as it was");
+    }
+    // Where the package's pictures are the working folder (a document's own working
+    // storage opened again), nothing beyond that folder's links goes either.
+    if (const std::shared_ptr<Dodud> again = Dodud::dodudWithContentsOfFile(package); again && again->imageManager()) {
+        const std::shared_ptr<ImageManager> store = again->imageManager();
+        const QString images = QDir(package).filePath(QStringLiteral("Images"));
+        store->setPackagedImageDir(images);
+        store->setWorkingImageDir(images);
+        store->preservePackagedImages();
+        again->reconnectImages();
+        store->discardUnusedImagesAndDelete(true, {});
+        QFile outside(QDir(around).filePath(QStringLiteral("outside.jpg")));
+        QFile keep(QDir(around).filePath(QStringLiteral("outside-folder/keep.txt")));
+        fuzzsupport::require(outside.open(QIODevice::ReadOnly) && outside.readAll() == "outside" && keep.open(QIODevice::ReadOnly)
+                                 && keep.readAll() == "kept",
+                             "nothing a link leads to is removed");
+        again->close();
     }
 
     // Saved as a package's index and loaded again, nothing of it is damaged.

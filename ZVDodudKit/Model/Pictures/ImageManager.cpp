@@ -908,9 +908,18 @@ bool ImageManager::discardUnusedImagesAndDelete(bool deleteFiles, const std::vec
             // external record's name there may be another picture's.
             if (file && file->inPackage()) {
                 const QString path = workingFile(*file);
-                ZV_INFO(QStringLiteral("removing unused image at %1").arg(path));
-                if (!removeItem(path))
-                    ZV_ERROR(QStringLiteral("unable to remove unused image file at %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+                // The entry itself goes (a link as a link), but only where the folders on
+                // its way stay in the working folder: a name through a link to a folder
+                // elsewhere ("linked/picture.jpg") would remove a file outside it.
+                const QString parent = QFileInfo(path).path();
+                const QString working = workingImageDir();
+                if (resolvedPath(parent) != resolvedPath(working) && !pathInside(parent, working)) {
+                    ZV_WARN(QStringLiteral("not removing unused image at %1: it lies outside the working folder").arg(path));
+                } else {
+                    ZV_INFO(QStringLiteral("removing unused image at %1").arg(path));
+                    if (!removeItem(path))
+                        ZV_ERROR(QStringLiteral("unable to remove unused image file at %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+                }
             }
         } else {
             ZV_INFO(QStringLiteral("forgetting unused image %1").arg(handle->description()));

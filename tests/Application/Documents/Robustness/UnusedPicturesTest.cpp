@@ -2,8 +2,9 @@
 // lies in the document's working storage goes, a link goes as a link, and nothing
 // outside it changes (not the package opened, not what its links lead to). The package
 // (tests/fixtures/robustness/unused-pictures.toonfold) has unused records for a plain
-// file, a link to a file outside the package and a folder holding a link to a folder
-// outside, beside a photo that an element shows.
+// file, a link to a file outside the package, a folder holding a link to a folder
+// outside, and a file reached through a link to that folder ("linked/keep.txt"), beside a
+// photo that an element shows.
 
 #include "RobustnessSupport.h"
 
@@ -63,14 +64,15 @@ TEST_F(UnusedPictures, OpeningDeletesOnlyTheWorkingStoragesCopies)
     const QString working = document->dodud()->imageManager()->workingImageDir();
     ASSERT_FALSE(working.startsWith(around)) << "the working storage is the document's own";
     EXPECT_TRUE(QFileInfo(working + QStringLiteral("/chelsea.jpg")).isFile()) << "a picture in use stays";
-    for (const char* unused : {"unused.jpg", "elsewhere.jpg", "sketches.zvlayered"})
+    for (const char* unused : {"unused.jpg", "elsewhere.jpg", "sketches.zvlayered", "linked/keep.txt"})
         EXPECT_FALSE(standsThere(working + u'/' + QLatin1String(unused))) << unused;
     EXPECT_EQ(snapshot(around), before) << "the package and what lies beside it are as they were";
 }
 
 // Where the package's picture folder is the working folder itself (a document's own
 // working storage opened again after a crash), the unused entries go from it: the link
-// and the link inside the folder as links, what they lead to stays.
+// and the link inside the folder as links, what they lead to stays, and a file reached
+// through a link to a folder outside is not removed.
 TEST_F(UnusedPictures, InTheWorkingFolderLinksGoAsLinks)
 {
     const QString copy = copyOfFixture(QStringLiteral("robustness/unused-pictures.toonfold"));
