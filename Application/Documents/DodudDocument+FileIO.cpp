@@ -133,6 +133,10 @@ bool DodudDocument::_readPackageFromPath(const QString& path, const QString& typ
     m_packageMemo->heldThumbnails.clear();
     for (const auto& held : result->heldThumbnails)
         m_packageMemo->heldThumbnails.push_back({held.picture, held.jpeg});
+    m_packageMemo->keptMembers.clear();
+    for (const auto& kept : result->keptMembers)
+        m_packageMemo->keptMembers.push_back({kept.name, kept.bytes});
+    m_packageMemo->placeholderScriptXML = result->placeholderScriptXML;
     if (result->dodud) {
         setDodud(result->dodud);
         for (const qint64 index : result->dirtyPages)

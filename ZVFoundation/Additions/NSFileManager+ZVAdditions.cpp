@@ -223,10 +223,19 @@ bool copyFileUnsynced(int sourceFD, const QString& destination, QString* reason)
 
 bool copyFileUnsynced(const QString& source, const QString& destination, QString* reason)
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer: a FIFO or device under a file's name is no file to copy.
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
         if (reason)
             *reason = systemReason(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        if (reason)
+            *reason = QStringLiteral("not a plain file");
+        errno = EINVAL;
         return false;
     }
     const bool ok = copyFileUnsynced(in, destination, reason);

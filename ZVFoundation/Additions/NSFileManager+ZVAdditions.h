@@ -47,6 +47,8 @@ QString convertFromRelativePath(const QString& path);
 bool writeFileUnsynced(const QString& path, QByteArrayView data, QString* reason = nullptr);
 // The same with the bytes of an open file, read from its current offset to its end.
 bool copyFileUnsynced(int sourceFD, const QString& destination, QString* reason = nullptr);
+// From a path: a plain file only (a link counts as what it leads to); anything else (a
+// FIFO, a device, a folder) fails at once, without waiting for a writer.
 bool copyFileUnsynced(const QString& source, const QString& destination, QString* reason = nullptr);
 
 }  // namespace ZVAdditions

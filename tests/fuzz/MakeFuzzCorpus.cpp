@@ -53,6 +53,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -441,6 +442,12 @@ void comicPackageSeeds(const QString& scratch)
     const QDir fixtures(resourcesFolder() + QStringLiteral("/../tests/fixtures/upgrade"));
     for (const QString& name : fixtures.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
         seed("comic_package", name, readFile(fixtures.filePath(name)));
+    // The hand-made packages of damaged and odd comics: unused pictures of every kind of
+    // entry (the target gives the package those entries), groups that hold themselves.
+    const QDir odd(resourcesFolder() + QStringLiteral("/../tests/fixtures/robustness"));
+    for (const QString& package : odd.entryList({QStringLiteral("*.toonfold")}, QDir::Dirs, QDir::Name))
+        if (const QString index = odd.filePath(package + QStringLiteral("/index.xml.gz")); QFileInfo::exists(index))
+            seed("comic_package", package.section(u'.', 0, 0) + QStringLiteral(".xml.gz"), readFile(index));
 }
 
 // Our own RTF of a short script (fonts, sizes, bold, italic, underline, colour, tab

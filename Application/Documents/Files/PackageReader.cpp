@@ -9,8 +9,10 @@
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Script/Script.h>
 #include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVFoundation/XML/ZVXMLArchiver.h>
 #include <ZVFoundation/XML/ZVXMLUnarchiver.h>
 
+#include <Platform/Core/Bundle.h>
 #include <Platform/Core/StringsFile.h>
 
 #include <QDir>
@@ -42,6 +44,56 @@ QByteArray readPlainFile(const QString& path)
         return QByteArray();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether anything stands at the path (a link too, even one that leads nowhere).
+bool entryExists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A problem the document shows, each once.
+void addWarning(platform::ValueList& warnings, const QString& type, const QString& description)
+{
+    const platform::Bundle& bundle = platform::Bundle::mainBundle();
+    platform::ValueMap warning;
+    warning.insert(QStringLiteral("type"), platform::Value(bundle.localizedString(type)));
+    warning.insert(QStringLiteral("description"), platform::Value(bundle.localizedString(description)));
+    const platform::Value value(warning);
+    if (!warnings.contains(value))
+        warnings.append(value);
+}
+
+// A member that is there but is no plain file or cannot be opened: what is there is
+// never read (a link may lead out of the package), and the document says so.
+bool isUnreadableMember(const QString& path)
+{
+    if (!entryExists(path))
+        return false;
+    if (!isPlainFile(path))
+        return true;
+    QFile file(path);
+    return !file.open(QIODevice::ReadOnly);
+}
+
+QByteArray encoded(const std::shared_ptr<Script>& script)
+{
+    ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    archiver.encodeRootObject(platform::Value(script));
+    return archiver.xmlData();
+}
+
+// Every index name the comic's loader looks for, compressed or not.
+const QStringList& indexNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char* base : {"index.xml", "index.xml~", "index-trad.xml", "index-iso.xml"})
+            list << QLatin1String(base) + QStringLiteral(".gz") << QLatin1String(base);
+        return list;
+    }();
+    return names;
 }
 
 }  // namespace
@@ -124,19 +176,61 @@ std::optional<PackageReader::Result> PackageReader::readPackageFromPath(const QS
     ZVXMLUnarchiver::setCustomNamespacePrefix(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
     const QDir package(path);
     Result result;
+    // The information list is made anew by every save; one that does not read loses the
+    // pages marked for new thumbnails, which the document then makes again.
+    const QString infoFile = Dodud::infoPListFileForPath(path);
+    if (!infoFile.isNull() && !Dodud::infoPListForPath(path)) {
+        ZV_WARN(QStringLiteral("the information list %1 does not read").arg(infoFile));
+        addWarning(result.warnings, QStringLiteral("Damaged information list"),
+                   QStringLiteral("The document's information list could not be read; saving writes a new one."));
+    }
 
     // The script.
     const QString rtf = options.isTemplate ? resourcePath(path, QStringLiteral("script.rtf")) : package.filePath(QStringLiteral("script.rtf"));
-    result.scriptRTF = readPlainFile(rtf.isNull() ? package.filePath(QStringLiteral("script.rtf")) : rtf);
+    const QString rtfPath = rtf.isNull() ? package.filePath(QStringLiteral("script.rtf")) : rtf;
+    result.scriptRTF = readPlainFile(rtfPath);
+    if (isUnreadableMember(rtfPath)) {
+        ZV_WARN(QStringLiteral("the script's text at %1 is no readable file").arg(rtfPath));
+        addWarning(result.warnings, QStringLiteral("Unreadable script"),
+                   QStringLiteral("The script's text could not be read. Saving writes the script as it is shown."));
+    }
     const QString scriptXML = package.filePath(QStringLiteral("script.xml"));
-    if (isPlainFile(scriptXML))
-        result.script = Script::scriptWithContentsOfFile(scriptXML);
+    if (isPlainFile(scriptXML)) {
+        QList<ZVXMLUnarchiver::Warning> found;
+        result.script = Script::scriptWithContentsOfFile(path, &found);
+        for (const ZVXMLUnarchiver::Warning& warning : found)
+            if (!result.warnings.contains(platform::Value(warning)))
+                result.warnings.append(platform::Value(warning));
+        // Read only in part, or not at all: the stored file stays until the script changes.
+        if (!found.isEmpty() && result.script) {
+            result.keptMembers.push_back({QStringLiteral("script.xml"), readPlainFile(scriptXML)});
+            result.placeholderScriptXML = encoded(result.script);
+        }
+    } else if (entryExists(scriptXML)) {
+        ZV_WARN(QStringLiteral("%1 is no plain file: using the default keyword tables").arg(scriptXML));
+        addWarning(result.warnings, QStringLiteral("Damaged script"),
+                   QStringLiteral("The script's keywords could not be read and have been reset."));
+    }
     if (!result.script)
         result.script = std::make_shared<Script>();
 
     // The comic.
     if (Dodud::indexXMLForPath(path).isNull()) {
         ZV_INFO(QStringLiteral("no comic data found - assuming user is still working on their script"));
+        // An index that is there but cut short (or no file) is no comic to open, nor one
+        // that a save of the script may drop: its files stay as they are.
+        bool unusable = false;
+        for (const QString& name : indexNames()) {
+            const QString member = package.filePath(name);
+            if (!entryExists(member))
+                continue;
+            unusable = true;
+            if (isPlainFile(member))
+                result.keptMembers.push_back({name, readPlainFile(member)});
+        }
+        if (unusable)
+            addWarning(result.warnings, QStringLiteral("Unreadable comic"),
+                       QStringLiteral("The comic's pages could not be read: its file is damaged. Only the script is shown."));
         return result;
     }
     ZV_INFO(QStringLiteral("loading comic data..."));
@@ -179,10 +273,17 @@ std::optional<PackageReader::Result> PackageReader::readPackageFromPath(const QS
     ZV_INFO(QStringLiteral("preserving packaged images..."));
     if (store) {
         platform::Error storeError;
-        if (!store->preservePackagedImages(&storeError)) {
+        QStringList unreadable;
+        if (!store->preservePackagedImages(&storeError, &unreadable)) {
             platform::setError(error, storeError);
             return std::nullopt;
         }
+        // Shown as missing; a save takes them from this package as they stand.
+        for (const QString& name : unreadable)
+            addWarning(result.warnings, QStringLiteral("Unreadable picture"),
+                       platform::Bundle::mainBundle()
+                           .localizedString(QStringLiteral("The picture %@ could not be read."))
+                           .replace(QStringLiteral("%@"), name));
     }
     ZV_INFO(QStringLiteral("reconnecting images..."));
     dodud.reconnectImages();
@@ -197,7 +298,7 @@ std::optional<PackageReader::Result> PackageReader::readPackageFromPath(const QS
     ZV_INFO(QStringLiteral("discarding unused images (if any)"));
     if (store)
         store->discardUnusedImagesAndDelete(true, preserving);
-    PageThumbnails::repairPageThumbnails(result.dodud);
+    PageThumbnails::repairPageThumbnails(result.dodud, workingThumbnails);
 
     if (const std::optional<platform::ValueMap> info = Dodud::infoPListForPath(path)) {
         const QList<qint64> listed = PackageInfo::dirtyPageIndexesOfInfo(*info, qint64(dodud.pages().size()));

@@ -33,6 +33,12 @@ inline const QString InvalidFileReason = QStringLiteral("It doesn't seem to be a
 inline const QString NewerVersionReason = QStringLiteral("This file was created with a more recent version of Toonfold.");
 inline const QString UnloadableDataReason = QStringLiteral("Unable to load the Toonfold data file.");
 
+// A member of a package kept as its bytes (a name directly in the package).
+struct KeptMember {
+    QString name;
+    QByteArray bytes;
+};
+
 class PackageReader {
 public:
     struct Options {
@@ -49,6 +55,13 @@ public:
         platform::ValueList warnings;    // problems that did not stop the open
         // A template's template-page thumbnails, held in memory, with their files' bytes.
         std::vector<PageThumbnails::HeldThumbnail> heldThumbnails;
+        // Members that are there but did not read (each also a warning), with their
+        // bytes: a save writes them back as they stand where it has nothing of the
+        // document's own to put in their place, so that no default replaces them.
+        std::vector<KeptMember> keptMembers;
+        // The encoding of the script made in place of a "script.xml" that did not read:
+        // while the script still encodes so, the save keeps the stored file.
+        QByteArray placeholderScriptXML;
     };
 
     PackageReader() = delete;

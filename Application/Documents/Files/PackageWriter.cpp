@@ -104,6 +104,16 @@ bool archiveIntoPackage(const platform::Value& root, const QString& path, ZVGzip
     return archiver.writeToFile(path, false, nullptr, members);
 }
 
+// The kept bytes of that member of the package opened; null when none are kept.
+QByteArray keptMember(const PackageWriter::Source& source, QStringView name)
+{
+    if (source.memo)
+        for (const auto& kept : source.memo->keptMembers)
+            if (kept.name == name)
+                return kept.bytes;
+    return QByteArray();
+}
+
 // With TOONFOLD_CHECK_TAKEN_PAGES set (the tests set it), a save that takes the last
 // save's pages also encodes them afresh and fails on any difference: what guards the
 // rule that every change of a comic moves its edition.
@@ -195,6 +205,18 @@ bool PackageWriter::savePackageToPath(const Source& source, const QString& path,
         if (ok && source.dodud) {
             ok = saveDodudToPath(source, path, error);
         } else if (ok) {
+            // An index that did not read stays as it was.
+            if (source.memo)
+                for (const auto& kept : source.memo->keptMembers)
+                    if (kept.name.startsWith(QStringLiteral("index")) && !kept.bytes.isNull()) {
+                        const QString member = QDir(path).filePath(kept.name);
+                        if (!writeAtomically(member, kept.bytes)) {
+                            ZV_ERROR(QStringLiteral("couldn't write data to path: %1").arg(member));
+                            ok = fail(error, ZVFileIOErrorWriteData, member);
+                        }
+                    }
+        }
+        if (ok && !source.dodud) {
             // A script alone: its own Quick Look image.
             const QString quickLook = QDir(path).filePath(QuickLookFolderName);
             if (!QDir().mkpath(quickLook))
@@ -243,7 +265,19 @@ bool PackageWriter::saveScriptToPath(const Source& source, const QString& path, 
     ZV_INFO(QStringLiteral("Writing XML data to package..."));
     const QString xml = QDir(path).filePath(QStringLiteral("script.xml"));
     const std::shared_ptr<Script> script = source.script ? source.script : std::make_shared<Script>();
-    if (!archiveIntoPackage(platform::Value(script), xml)) {
+    ZVXMLArchiver archiver(ZVDodudModel::DocumentNamespacePrefix, ZVDodudModel::DocumentNamespaceURL);
+    archiver.encodeRootObject(platform::Value(script));
+    // The stored script did not read and nothing changed the placeholder since: the
+    // stored file stays as it was.
+    const QByteArray kept = keptMember(source, u"script.xml");
+    if (!kept.isNull() && archiver.xmlData() == source.memo->placeholderScriptXML) {
+        if (!writeAtomically(xml, kept)) {
+            ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(xml));
+            return false;
+        }
+        return true;
+    }
+    if (!archiver.writeToFile(xml, false, nullptr)) {
         ZV_ERROR(QStringLiteral("Failed to write data to %1").arg(xml));
         return false;
     }

@@ -82,6 +82,17 @@ public:
             QByteArray jpeg;
         };
         std::vector<HeldThumbnail> heldThumbnails;
+        // Members of the package opened that did not read, as their bytes: written
+        // back as they stand where the document has nothing of its own in their place
+        // (an index that did not read, for a document that still has no comic; a
+        // "script.xml" that did not read, while the script still encodes as the
+        // placeholder made for it, placeholderScriptXML).
+        struct KeptMember {
+            QString name;
+            QByteArray bytes;
+        };
+        std::vector<KeptMember> keptMembers;
+        QByteArray placeholderScriptXML;
         // The last index's text in stretches of pages with their gzip members: a save
         // compresses only the stretches whose bytes changed.
         ZVGzipMemberCache index{QByteArrayLiteral("<tf:Page ")};

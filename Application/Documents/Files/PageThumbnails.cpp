@@ -8,9 +8,11 @@
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
+#include <ZVGraphicsKit/Images/ZVImageRep.h>
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -243,22 +245,41 @@ QList<qint64> PageThumbnails::readPageThumbnails(const Dodud& dodud, const QStri
     return dirty;
 }
 
-void PageThumbnails::repairPageThumbnails(const std::shared_ptr<Dodud>& dodud)
+void PageThumbnails::repairPageThumbnails(const std::shared_ptr<Dodud>& dodud, const QString& thumbnailsFolder)
 {
     if (!dodud)
         return;
     HVPageImager imager(dodud->pageRect(), dodud);
+    const QDir folder(thumbnailsFolder);
+    const auto repair = [&](const std::shared_ptr<Page>& page, const QString& name) {
+        std::shared_ptr<ZVImage> picture = imager.iconForPage(page);
+        if (picture && !thumbnailsFolder.isEmpty()) {
+            const QString file = folder.filePath(name);
+            const QByteArray jpeg = picture->JPEGRepresentation();
+            if (!jpeg.isEmpty() && ZVAdditions::writeFileUnsynced(file, jpeg)) {
+                ZVImageRep::uncacheImageWithKey(QUrl::fromLocalFile(file));
+                picture = ZVImage::initByReferencingFile(file);
+            } else {
+                ZV_WARN(QStringLiteral("unable to write the repaired thumbnail %1").arg(file));
+            }
+        }
+        page->setThumbnail(picture);
+    };
+    qint64 number = 0;
     for (const auto& page : dodud->pages()) {
+        ++number;
         if (page->thumbnail() && page->thumbnail()->isValid())
             continue;
         ZV_WARN(QStringLiteral("repairing thumbnail for page: %1").arg(page->description()));
-        page->setThumbnail(imager.iconForPage(page));
+        repair(page, pageName(number, JPEGExtension));
     }
+    number = 0;
     for (const auto& page : dodud->templatePages()) {
+        ++number;
         if (page->thumbnail() && page->thumbnail()->isValid())
             continue;
         ZV_WARN(QStringLiteral("repairing thumbnail for template page: %1").arg(page->description()));
-        page->setThumbnail(imager.iconForPage(page));
+        repair(page, templatePageName(number, JPEGExtension));
     }
 }
 

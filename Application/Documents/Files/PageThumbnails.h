@@ -85,8 +85,12 @@ public:
     };
     static QList<qint64> readPageThumbnails(const Dodud& dodud, const QString& thumbnailsFolder, bool isTemplate,
                                             std::vector<HeldThumbnail>* held = nullptr);
-    // Renders a thumbnail for every page and template page without a valid one.
-    static void repairPageThumbnails(const std::shared_ptr<Dodud>& dodud);
+    // Renders a thumbnail for every page and template page without a valid one. With a
+    // folder (the working storage's thumbnails), each is written there as it is made,
+    // under the name it is read by, and the page keeps only a reference to the file: a
+    // long comic's repair holds no pictures. Without one, or where the file cannot be
+    // written, the page holds its picture.
+    static void repairPageThumbnails(const std::shared_ptr<Dodud>& dodud, const QString& thumbnailsFolder = QString());
 };
 
 }  // namespace ToonfoldDocuments

@@ -33,4 +33,12 @@ void reportInvalidMember(platform::Coder& coder, const platform::Value& member, 
     }
 }
 
+void reportWarning(platform::Coder& coder, const QString& type, const QString& description)
+{
+    if (auto* reader = dynamic_cast<ZVXMLUnarchiver*>(&coder)) {
+        const platform::Bundle& bundle = platform::Bundle::mainBundle();
+        reader->addWarningType(bundle.localizedString(type), bundle.localizedString(description));
+    }
+}
+
 }  // namespace ZVDodudModel

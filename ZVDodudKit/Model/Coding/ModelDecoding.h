@@ -36,4 +36,8 @@ std::shared_ptr<T> decodeOptionalObject(platform::Coder& coder, QStringView key,
 // XML reader), records the "Invalid object" warning with the member's class.
 void reportInvalidMember(platform::Coder& coder, const platform::Value& member, const char* list);
 
+// Records a warning of that type and description (both localized here) when the coder
+// collects warnings (the XML reader).
+void reportWarning(platform::Coder& coder, const QString& type, const QString& description);
+
 }  // namespace ZVDodudModel

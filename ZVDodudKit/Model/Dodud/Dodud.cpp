@@ -5,6 +5,7 @@
 #include <ZVDodudKit/Model/Dodud/DodudNotifications.h>
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
+#include <ZVDodudKit/Model/Elements/GroupElement.h>
 #include <ZVDodudKit/Model/Formats/PageFormat.h>
 #include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
@@ -408,7 +409,7 @@ bool Dodud::initWithCoder(platform::Coder& coder)
         _modelVersion = hasHistory ? OldestModelVersion : CurrentModelVersion;
     }
 
-    rebuildElementIndex();
+    rebuildElementIndex(&coder);
     reattachComicLinks();
     _upgradeModel();
     if (_stylesheet)
@@ -418,23 +419,68 @@ bool Dodud::initWithCoder(platform::Coder& coder)
     return true;
 }
 
-void Dodud::rebuildElementIndex()
+void Dodud::rebuildElementIndex(platform::Coder* coder)
 {
     _elements.clear();
-    const auto enter = [&](const std::shared_ptr<Element>& element) {
-        // A panel is never clipped by a panel.
-        if (element->isKindOfClass(Panel::staticClassInfo()) && element->panel())
-            element->setPanel(nullptr);
-        if (_elements.contains(element.get())) {
-            ZV_WARN(QStringLiteral("element %1 stands twice in the comic").arg(element->description()));
-            return;
+    std::unordered_set<const Element*> indexed;
+    // Walked without recursion, with the elements on the way down from the page: a
+    // member that is one of them closes a cycle, and its entry in that list is cut.
+    struct Step {
+        std::shared_ptr<Element> owner;
+        std::size_t next = 0;
+    };
+    const auto walk = [&](const std::shared_ptr<Element>& root, bool index) {
+        std::vector<Step> path{{root, 0}};
+        std::unordered_set<const Element*> onPath{root.get()};
+        while (!path.empty()) {
+            Step& step = path.back();
+            const Element::ElementList& members = step.owner->elements();
+            if (step.next >= members.size()) {
+                onPath.erase(step.owner.get());
+                path.pop_back();
+                continue;
+            }
+            const std::shared_ptr<Element> element = members[step.next];
+            if (onPath.contains(element.get())) {
+                const std::shared_ptr<Element> owner = step.owner;
+                ZV_WARN(QStringLiteral("element %1 stands inside itself: left out of %2")
+                            .arg(element->description(), owner->description()));
+                owner->deleteElementSilently(element);
+                // A link up that named the element it was cut from names the element
+                // it really stands in.
+                if (element->group() == owner) {
+                    std::shared_ptr<GroupElement> enclosing;
+                    for (std::size_t i = 1; i < path.size(); ++i)
+                        if (path[i].owner == element)
+                            enclosing = std::dynamic_pointer_cast<GroupElement>(path[i - 1].owner);
+                    element->setGroup(enclosing);
+                }
+                if (coder)
+                    ZVDodudModel::reportWarning(*coder, QStringLiteral("Invalid object"),
+                                                QStringLiteral("A group that contains itself was cut open."));
+                continue;
+            }
+            ++step.next;
+            if (index) {
+                // A panel is never clipped by a panel.
+                if (element->isKindOfClass(Panel::staticClassInfo()) && element->panel())
+                    element->setPanel(nullptr);
+                if (!indexed.insert(element.get()).second) {
+                    ZV_WARN(QStringLiteral("element %1 stands twice in the comic").arg(element->description()));
+                    continue;
+                }
+                _elements.append(element);
+            }
+            path.push_back({element, 0});
+            onPath.insert(element.get());
         }
-        _elements.append(element);
     };
     if (_masterPage)
-        forEachBelow(*_masterPage, enter);
+        walk(_masterPage, true);
     for (const auto& page : _pages)
-        forEachBelow(*page, enter);
+        walk(page, true);
+    for (const auto& page : _templatePages)
+        walk(page, false);
 }
 
 void Dodud::reattachComicLinks()

@@ -404,8 +404,11 @@ protected:
 private:
     void _changeUndoTrackingOfObject(platform::Object& object, const QStringList& keys, bool start);
     void _changeUndoTrackingOfElement(const std::shared_ptr<Element>& element, bool start, bool recursive);
-    // Index rebuilt from the master page and the pages; every comic link re-attached.
-    void rebuildElementIndex();
+    // Index rebuilt from the master page and the pages, each element once. An element
+    // found below itself (a group holding itself, or a group that encloses it) is cut
+    // out of the list that holds it there, with a warning (recorded in the coder's
+    // warnings when one is given); template pages are cut the same way, not indexed.
+    void rebuildElementIndex(platform::Coder* coder = nullptr);
     void reattachComicLinks();
     void refreshTokensAtOpening();
     // The revision entry this save writes.

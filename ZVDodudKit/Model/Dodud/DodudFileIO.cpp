@@ -51,7 +51,7 @@ bool isUsableIndexFile(const QString& path)
     }
     if (!S_ISDIR(st.st_mode) && st.st_size >= MinimumIndexSize)
         return true;
-    ZV_ERROR(QStringLiteral("file is truncated - length: %1").arg(S_ISDIR(st.st_mode) ? 0 : quint64(st.st_size)));
+    ZV_ERROR(QStringLiteral("file is truncated - length: %1").arg(quint64(st.st_size)));
     return false;
 }
 

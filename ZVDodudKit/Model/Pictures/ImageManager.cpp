@@ -822,7 +822,7 @@ ValueMap ImageManager::imageDirectoryForHandles(const std::optional<std::vector<
 
 // ---- Document life
 
-bool ImageManager::preservePackagedImages(platform::Error* error)
+bool ImageManager::preservePackagedImages(platform::Error* error, QStringList* unreadable)
 {
     const QString packaged = packagedImageDir();
     const QString working = workingImageDir();
@@ -840,8 +840,13 @@ bool ImageManager::preservePackagedImages(platform::Error* error)
         ZV_INFO(QStringLiteral("preserving imageFile: %1").arg(file->description()));
         QString reason;
         if (!ZVDodudModel::isSafeImageFileName(file->name())
-            || !copyItemReplacing(joined(packaged, file->name()), workingFile(*file), &reason))
+            || !copyItemReplacing(joined(packaged, file->name()), workingFile(*file), &reason)) {
             ZV_ERROR(QStringLiteral("Unable to preserve packaged imageFile: %1 error: %2").arg(file->description(), reason));
+            struct stat st;
+            if (unreadable && ZVDodudModel::isSafeImageFileName(file->name())
+                && ::lstat(QFile::encodeName(joined(packaged, file->name())).constData(), &st) == 0)
+                unreadable->append(file->name());
+        }
     }
     return true;
 }
@@ -903,9 +908,18 @@ bool ImageManager::discardUnusedImagesAndDelete(bool deleteFiles, const std::vec
             // external record's name there may be another picture's.
             if (file && file->inPackage()) {
                 const QString path = workingFile(*file);
-                ZV_INFO(QStringLiteral("removing unused image at %1").arg(path));
-                if (!removeItem(path))
-                    ZV_ERROR(QStringLiteral("unable to remove unused image file at %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+                // The entry itself goes (a link as a link), but only where the folders on
+                // its way stay in the working folder: a name through a link to a folder
+                // elsewhere ("linked/picture.jpg") would remove a file outside it.
+                const QString parent = QFileInfo(path).path();
+                const QString working = workingImageDir();
+                if (resolvedPath(parent) != resolvedPath(working) && !pathInside(parent, working)) {
+                    ZV_WARN(QStringLiteral("not removing unused image at %1: it lies outside the working folder").arg(path));
+                } else {
+                    ZV_INFO(QStringLiteral("removing unused image at %1").arg(path));
+                    if (!removeItem(path))
+                        ZV_ERROR(QStringLiteral("unable to remove unused image file at %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+                }
             }
         } else {
             ZV_INFO(QStringLiteral("forgetting unused image %1").arg(handle->description()));
@@ -950,6 +964,18 @@ bool ImageManager::copyImagesToPath(const QString& packagePath, platform::Error*
         const QString source = workingFile(*file);
         const QString destination = joined(folder, name);
         if (!QFileInfo::exists(source)) {
+            // A picture that did not reach the working folder when the package opened
+            // stays as the last good package holds it.
+            const QString previous = joined(previousFolder, name);
+            struct stat st;
+            if (!previous.isEmpty() && ::lstat(QFile::encodeName(previous).constData(), &st) == 0 && S_ISREG(st.st_mode)
+                && !QFileInfo::exists(destination)) {
+                QDir().mkpath(QFileInfo(destination).absolutePath());
+                QString reason;
+                if (::link(QFile::encodeName(previous).constData(), QFile::encodeName(destination).constData()) == 0
+                    || copyFileReplacing(previous, destination, &reason))
+                    continue;
+            }
             ZV_WARN(QStringLiteral("unable to copy missing item at path: %1").arg(source));
             continue;
         }

@@ -123,7 +123,8 @@ public:
     // ---- Document life
     // Copies the pictures of the package being opened into the working folder. False,
     // with the error, when the working folder cannot be made (nothing else happens then).
-    bool preservePackagedImages(platform::Error* error = nullptr);
+    // `unreadable` gets the names of pictures the package holds that could not be copied.
+    bool preservePackagedImages(platform::Error* error = nullptr, QStringList* unreadable = nullptr);
     void markAllPackagedImagesAsInPackage();
     void trackLegacyPackagedImages();
     void markAllImagesAsIgnoringRotation();

@@ -249,11 +249,68 @@ void TextElement::clearString()
     loadStringIntoStorage();
 }
 
+namespace {
+
+std::atomic<std::uint64_t> maximumLaidOut{TextElement::DefaultMaximumLaidOutLength};
+
+// The length of the string's part that is laid out: up to the cap, never ending between
+// the two halves of a surrogate pair.
+std::uint64_t laidOutLength(const AttributedString& string)
+{
+    const std::uint64_t cap = TextElement::maximumLaidOutLength();
+    if (string.length() <= cap)
+        return string.length();
+    std::uint64_t length = cap;
+    if (length > 0 && string.string().at(qsizetype(length - 1)).isHighSurrogate())
+        --length;
+    return length;
+}
+
+}  // namespace
+
+std::uint64_t TextElement::maximumLaidOutLength()
+{
+    return maximumLaidOut.load(std::memory_order_relaxed);
+}
+
+void TextElement::setMaximumLaidOutLength(std::uint64_t length)
+{
+    maximumLaidOut.store(length ? length : DefaultMaximumLaidOutLength, std::memory_order_relaxed);
+}
+
+AttributedString TextElement::laidOutString() const
+{
+    if (!_string)
+        return AttributedString();
+    const std::uint64_t length = laidOutLength(*_string);
+    if (length == _string->length())
+        return *_string;
+    // Named by class, address and beginning: the description would carry the whole text.
+    ZV_WARN(QStringLiteral("the text of %1 <0x%2> \"%3...\" has %4 characters: only the first %5 are laid out")
+                .arg(className(), QString::number(quintptr(this), 16), _string->string().left(40))
+                .arg(_string->length())
+                .arg(length));
+    return _string->attributedSubstringFromRange(Range(0, length));
+}
+
+bool TextElement::storageHoldsString() const
+{
+    if (!_textStorage)
+        return false;
+    const AttributedString& stored = *_textStorage;
+    if (!_string)
+        return stored.length() == 0;
+    const std::uint64_t length = laidOutLength(*_string);
+    if (length == _string->length())
+        return *_string == stored;
+    return stored.length() == length && stored == _string->attributedSubstringFromRange(Range(0, length));
+}
+
 void TextElement::loadStringIntoStorage()
 {
     if (!_textStorage)
         return;
-    _textStorage->setAttributedString(_string ? *_string : AttributedString());
+    _textStorage->setAttributedString(laidOutString());
 }
 
 bool TextElement::isMultipleFont() const
@@ -317,7 +374,7 @@ void TextElement::_configureLayoutManager()
 {
     if (_layoutManager)
         return;
-    _textStorage = std::make_shared<platform::TextStorage>(_string ? *_string : AttributedString());
+    _textStorage = std::make_shared<platform::TextStorage>(laidOutString());
     _layoutManager = std::make_shared<ZVVerticalLayoutManager>();
     if (auto self = std::dynamic_pointer_cast<TextElement>(weak_from_this().lock()))
         _layoutManager->setDelegate(std::static_pointer_cast<platform::LayoutManagerDelegate>(self));
@@ -698,7 +755,7 @@ void TextElement::drawStringWithContext(const DodudDrawingContext& context)
     if (!g)
         return;
     updateAllTokensForPage(context.currentPage());
-    if (!(*_string == static_cast<const AttributedString&>(*_textStorage))) {
+    if (!storageHoldsString()) {
         _needsToRelayout = true;
         loadStringIntoStorage();
     }
@@ -786,6 +843,10 @@ void TextElement::highlightRange(Range range)
     _configureLayoutManager();
     dropTextDrawing();
     _hasHighlight = true;
+    // Only what is laid out shows a highlight.
+    range = range.intersection(Range(0, _textStorage->length()));
+    if (range.length == 0)
+        return;
     _layoutManager->addTemporaryAttribute(platform::NSBackgroundColorAttributeName,
                                           platform::Color::colorWithCalibratedRed(1, 1, 0, 1).toValue(), range);
 }
@@ -796,5 +857,8 @@ void TextElement::unhighlightRange(Range range)
         return;
     dropTextDrawing();
     _hasHighlight = false;
+    range = range.intersection(Range(0, _textStorage ? _textStorage->length() : 0));
+    if (range.length == 0)
+        return;
     _layoutManager->removeTemporaryAttribute(platform::NSBackgroundColorAttributeName, range);
 }

@@ -113,6 +113,16 @@ public:
 
     // --- Layout
 
+    // At most this many characters of one element's text (100 000 unless set) are laid
+    // out and drawn: the rest is kept and saved but not shown, with a warning naming the
+    // element, since the layout of a paragraph of many millions of characters fails and
+    // no caption shows that much. Every layout of the element goes through its storage,
+    // which holds the characters up to the cap (never half a surrogate pair).
+    static std::uint64_t maximumLaidOutLength();
+    // For tests; 0 puts the default back.
+    static void setMaximumLaidOutLength(std::uint64_t length);
+    static constexpr std::uint64_t DefaultMaximumLaidOutLength = 100000;
+
     void setNeedsRelayout() { _needsToRelayout = true; }
     bool needsRelayout() const { return _needsToRelayout; }
     void relayoutText() override;
@@ -272,6 +282,10 @@ private:
     void dropTextDrawing() { ++_textDrawingGeneration; }
 
     void loadStringIntoStorage();
+    // The text as the storage holds it: the whole string, or its characters up to the cap.
+    platform::AttributedString laidOutString() const;
+    // Whether the storage holds laidOutString() (without making it).
+    bool storageHoldsString() const;
     // The keys whose change makes the container's geometry stale: frame, size, text,
     // clipping, style, panel and every text, font, shape and stroke key; the centre and
     // angle only where the panel cuts (or cut) the element.

@@ -415,7 +415,14 @@ TEST_F(PackageRoundTripTest, HostilePackagesOpenSafely)
     ASSERT_TRUE(opened) << error.localizedFailureReason().toStdString();
     EXPECT_EQ(opened->dirtyPages, (QList<qint64>{0, 1, 2}));
     const QString working = openWorking.back()->path();
-    EXPECT_EQ(tftest::filesBelow(working + u"/Thumbnails"_qs), (QStringList{u"Page-003.jpg"_qs, u"TemplatePage-001.jpg"_qs}));
+    // The link and the FIFO were not copied: the thumbnails of those pages are the
+    // repair's, written into the working storage as plain files.
+    EXPECT_EQ(tftest::filesBelow(working + u"/Thumbnails"_qs),
+              (QStringList{u"Page-001.jpg"_qs, u"Page-002.jpg"_qs, u"Page-003.jpg"_qs, u"TemplatePage-001.jpg"_qs}));
+    for (const QString& name : {u"Page-001.jpg"_qs, u"Page-002.jpg"_qs}) {
+        const QFileInfo repaired(working + u"/Thumbnails/"_qs + name);
+        EXPECT_TRUE(repaired.isFile() && !repaired.isSymLink() && repaired.size() > 0) << name.toStdString();
+    }
     for (const auto& page : opened->dodud->pages())
         EXPECT_TRUE(page->thumbnail() && page->thumbnail()->isValid()) << "repaired";
     EXPECT_EQ(tftest::readFile(u"/etc/passwd"_qs), passwd);

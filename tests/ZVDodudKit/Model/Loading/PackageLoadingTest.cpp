@@ -94,7 +94,7 @@ TEST_F(PackageLoadingTest, TheIndexIsTheFirstUsableCandidate)
         {"a truncated index is passed over", {{"index.xml.gz", 1024}, {"index.xml", 5000}}, false, "index.xml",
          "file is truncated - length: 1024"},
         {"the smallest usable size", {{"index.xml", 1025}}, false, "index.xml", "loading from simple index.xml file..."},
-        {"a folder is no index", {{"index.xml.gz", -1}, {"index.xml", 2000}}, false, "index.xml", "file is truncated - length: 0"},
+        {"a folder is no index", {{"index.xml.gz", -1}, {"index.xml", 2000}}, false, "index.xml", "file is truncated - length: "},
         {"the backup", {{"index.xml~", 2000}}, false, "index.xml~", "loading from backup index.xml file..."},
         {"the compressed backup", {{"index.xml~.gz", 2000}, {"index.xml~", 2000}}, false, "index.xml~.gz",
          "loading from backup index.xml file..."},
