@@ -7,6 +7,9 @@
 
 #include <Platform/Graphics/Path.h>
 #include <Platform/Text/LayoutManager.h>
+#include <Platform/Text/ParagraphStyle.h>
+#include <Platform/Text/TextAttributes.h>
+#include <Platform/Text/TextStorage.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
 #include <algorithm>
@@ -276,7 +279,19 @@ bool ZVShapeTextContainer::insideOuterEdges(Point p) const
     return inside;
 }
 
-ZVShapeTextContainer::Span ZVShapeTextContainer::clearSpanOfBand(double y0, double y1, float left, float right) const
+bool ZVShapeTextContainer::centresLineAtIndex(std::uint64_t characterIndex) const
+{
+    const std::shared_ptr<platform::LayoutManager> manager = layoutManager();
+    const platform::TextStorage* storage = manager ? manager->textStorage() : nullptr;
+    if (!storage || characterIndex >= storage->length())
+        return false;
+    const platform::Value value = storage->attribute(platform::NSParagraphStyleAttributeName, characterIndex);
+    const platform::ParagraphStyle* style = platform::ParagraphStyle::fromValue(value);
+    return style && style->alignment == platform::NSCenterTextAlignment;
+}
+
+ZVShapeTextContainer::Span ZVShapeTextContainer::clearSpanOfBand(double y0, double y1, float left, float right,
+                                                                 bool centred) const
 {
     ensureEdges();
     Span clear;
@@ -329,6 +344,28 @@ ZVShapeTextContainer::Span ZVShapeTextContainer::clearSpanOfBand(double y0, doub
     }
     if (start < right)
         consider(start, right);
+    // Centred text keeps the line's centre, as a letterer centres every line on the
+    // balloon: the free stretch round the centre, cut to the same width on both sides.
+    if (centred) {
+        const double centre = 0.5 * (double(left) + double(right));
+        start = left;
+        std::vector<std::pair<double, double>> free;
+        for (const auto& [from, to] : covered) {
+            if (from > start)
+                free.emplace_back(start, std::min(from, double(right)));
+            start = std::max(start, to);
+        }
+        if (start < right)
+            free.emplace_back(start, right);
+        for (const auto& [from, to] : free) {
+            if (from < centre && centre < to && insideOuterEdges(Point(centre, midY))) {
+                const double half = std::min(centre - from, to - centre);
+                best.left = float(centre - half);
+                best.right = float(centre + half);
+                break;
+            }
+        }
+    }
     return best;
 }
 
@@ -336,7 +373,6 @@ Rect ZVShapeTextContainer::lineFragmentRectForProposedRect(Rect proposedRect, st
                                                            platform::WritingDirection baseWritingDirection,
                                                            Rect* remainingRect)
 {
-    (void)characterIndex;
     (void)baseWritingDirection;
     // One fragment per line.
     if (remainingRect)
@@ -364,7 +400,8 @@ Rect ZVShapeTextContainer::lineFragmentRectForProposedRect(Rect proposedRect, st
         float left = std::max(top.left, bottom.left);
         float right = std::min(top.right, bottom.right);
         if (right - left > 10) {
-            const Span clear = clearSpanOfBand(r.origin.y, r.origin.y + r.size.height, left, right);
+            const Span clear =
+                clearSpanOfBand(r.origin.y, r.origin.y + r.size.height, left, right, centresLineAtIndex(characterIndex));
             left = clear.left;
             right = clear.right;
         }

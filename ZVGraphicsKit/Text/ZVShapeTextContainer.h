@@ -8,7 +8,8 @@
 // An outline that is not convex may reach into the line between those two edges (the
 // inner points of a burst, a cloud's scallops): there the fragment is also kept clear of
 // every piece of outline inside the line's band, the widest free stretch inside the
-// outline being kept (a hole, like the two edges, does not split a line). Convex outlines never reach in, so their fragments are exactly
+// outline being kept (a hole, like the two edges, does not split a line); a centred
+// line keeps its centre. Convex outlines never reach in, so their fragments are exactly
 // those of the two edges.
 //
 // Main thread, like the rest of the text system.
@@ -75,7 +76,10 @@ private:
     Span spanOfLine(double y, double minX, double maxX) const;
     // The widest stretch of [left, right] that no piece of the outline crosses between
     // the heights y0 and y1 and that lies inside the outline; none when there is none.
-    Span clearSpanOfBand(double y0, double y1, float left, float right) const;
+    // Centred: the free stretch round the centre of [left, right], made even about it.
+    Span clearSpanOfBand(double y0, double y1, float left, float right, bool centred) const;
+    // Whether the paragraph of the character is centred.
+    bool centresLineAtIndex(std::uint64_t characterIndex) const;
     // The outline's pieces as straight edges and whether it is convex, made on first use.
     void ensureEdges() const;
     // Even-odd over the edges of the rings that are not holes.

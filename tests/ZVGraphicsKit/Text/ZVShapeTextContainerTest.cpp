@@ -5,6 +5,7 @@
 #include <tests/support/PathTestSupport.h>
 
 #include <Platform/Text/Font.h>
+#include <Platform/Text/ParagraphStyle.h>
 #include <Platform/Text/TextAttributes.h>
 #include <Platform/Text/TextStorage.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -355,11 +356,15 @@ struct LaidGlyphs {
     std::uint64_t laid = 0, length = 0;
 };
 
-LaidGlyphs layOutGlyphs(const std::shared_ptr<ZVBezierPath>& shape, float margin, const QString& string, double size = 13)
+LaidGlyphs layOutGlyphs(const std::shared_ptr<ZVBezierPath>& shape, float margin, const QString& string, double size = 13,
+                        TextAlignment alignment = NSNaturalTextAlignment)
 {
     auto container = containerFor(shape, margin);
+    ParagraphStyle paragraph;
+    paragraph.alignment = alignment;
     auto storage = std::make_shared<TextStorage>(
-        string, ValueMap{{NSFontAttributeName, Font::fontWithName(QStringLiteral("DejaVuSans"), size).toValue()}});
+        string, ValueMap{{NSFontAttributeName, Font::fontWithName(QStringLiteral("DejaVuSans"), size).toValue()},
+                         {NSParagraphStyleAttributeName, paragraph.toValue()}});
     auto layoutManager = std::make_shared<ZVVerticalLayoutManager>();
     layoutManager->addTextContainer(container);
     storage->addLayoutManager(layoutManager);
@@ -415,20 +420,29 @@ TEST(ZVShapeTextContainer, GlyphsStayInsideOutlinesThatReachIntoTheLines)
 {
     // The inner points of a burst and the cusps of a cloud reach into lines between
     // their top and bottom edges: no glyph may cross them.
+    // Centred text too, whose lines are narrowed evenly about their centres.
     struct Case {
         const char* name;
         std::shared_ptr<ZVBezierPath> shape;
         float margin;
+        bool centred;
     };
     const Case cases[] = {
-        {"burst", burst(Point(150, 110), 150, 110, 0.72, 11), 4},
-        {"burst with deep spikes", burst(Point(150, 120), 150, 120, 0.55, 7), 3},
-        {"cloud", cloud(Point(150, 100), 135, 90, 9), 5},
-        {"cloud without margin", cloud(Point(150, 100), 135, 90, 13), 0},
+        {"burst", burst(Point(150, 110), 150, 110, 0.72, 11), 4, false},
+        {"burst with deep spikes", burst(Point(150, 120), 150, 120, 0.55, 7), 3, false},
+        {"cloud", cloud(Point(150, 100), 135, 90, 9), 5, false},
+        {"cloud without margin", cloud(Point(150, 100), 135, 90, 13), 0, false},
+        {"burst, centred", burst(Point(150, 110), 150, 110, 0.72, 12), 4, true},
+        {"cloud, centred", cloud(Point(150, 100), 135, 90, 10), 5, true},
+        {"box with points reaching in at one side, centred",
+         polygon({Point(0, 0), Point(90, 0), Point(100, 30), Point(110, 0), Point(300, 0), Point(300, 200),
+                  Point(0, 200), Point(0, 90), Point(60, 75), Point(0, 60)}),
+         4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LaidGlyphs laid = layOutGlyphs(c.shape, c.margin, kVariedWords(), 11);
+        const LaidGlyphs laid = layOutGlyphs(c.shape, c.margin, kVariedWords(), 11,
+                                             c.centred ? NSCenterTextAlignment : NSNaturalTextAlignment);
         EXPECT_GT(laid.laid, laid.length / 2);
         ASSERT_GT(laid.glyphs.size(), 20u);
         int outside = 0;
@@ -441,7 +455,8 @@ TEST(ZVShapeTextContainer, GlyphsStayInsideOutlinesThatReachIntoTheLines)
 TEST(ZVShapeTextContainer, APointReachingIntoTheLineSplitsItsFragment)
 {
     // A box with a spike hanging from its top down into the line: the wider side of the
-    // spike is the fragment; a spike that stops above the line changes nothing.
+    // spike is the fragment, or for a centred line the free stretch round the line's
+    // centre, made even about it; a spike that stops above the line changes nothing.
     auto spiked = [](double tipY) {
         auto path = ZVBezierPath::bezierPath();
         path->moveToPoint(Point(0, 0));
@@ -454,18 +469,29 @@ TEST(ZVShapeTextContainer, APointReachingIntoTheLineSplitsItsFragment)
         path->closePath();
         return path;
     };
+    const double cut = 80 - 200.0 / 26;   // where the spike's right side enters the line
     struct Case {
         const char* name;
         double tipY;
+        TextAlignment alignment;
         Rect expected;
     };
     const Case cases[] = {
-        {"tip inside the line", 26, Rect(80 - 200.0 / 26, 20, 120 + 200.0 / 26, 12)},
-        {"tip above the line", 18, Rect(0, 20, 200, 12)},
+        {"tip inside the line", 26, NSNaturalTextAlignment, Rect(cut, 20, 200 - cut, 12)},
+        {"tip inside a centred line", 26, NSCenterTextAlignment, Rect(cut, 20, 2 * (100 - cut), 12)},
+        {"tip above the line", 18, NSNaturalTextAlignment, Rect(0, 20, 200, 12)},
+        {"tip above a centred line", 18, NSCenterTextAlignment, Rect(0, 20, 200, 12)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto container = containerFor(spiked(c.tipY));
+        ParagraphStyle paragraph;
+        paragraph.alignment = c.alignment;
+        auto storage = std::make_shared<TextStorage>(QStringLiteral("Whatever"),
+                                                     ValueMap{{NSParagraphStyleAttributeName, paragraph.toValue()}});
+        auto layoutManager = std::make_shared<ZVVerticalLayoutManager>();
+        layoutManager->addTextContainer(container);
+        storage->addLayoutManager(layoutManager);
         const Rect fragment = fragmentOf(*container, Rect(0, 20, 200, 12));
         EXPECT_NEAR(fragment.minX(), c.expected.minX(), 1e-4);
         EXPECT_NEAR(fragment.width(), c.expected.width(), 1e-4);
