@@ -9,6 +9,7 @@
 #include <ZVGraphicsKit/Text/ZVShapeTextContainer.h>
 #include <ZVGraphicsKit/Text/ZVVerticalLayoutManager.h>
 
+#include <tests/support/PathTestSupport.h>
 #include <tests/support/Pixels.h>
 #include <tests/support/TestPaths.h>
 
@@ -279,74 +280,35 @@ TEST_F(BalloonDrawingTest, GlyphBoxesStayInsideEveryKindOfOutline)
     }
 }
 
-namespace {
-
-// Points every half point or so along each subpath of the path, closed.
-std::vector<std::vector<Point>> pointsAlongLoops(const ZVBezierPath& path)
-{
-    std::vector<std::vector<Point>> loops;
-    Point points[3], current, start;
-    auto line = [&](Point to) {
-        const int n = std::max(1, int(std::hypot(to.x - current.x, to.y - current.y) * 2));
-        for (int k = 0; k < n; ++k)
-            loops.back().push_back(Point(current.x + (to.x - current.x) * k / n, current.y + (to.y - current.y) * k / n));
-        current = to;
-    };
-    for (std::uint64_t i = 0; i < path.elementCount(); ++i) {
-        const auto kind = path.elementAtIndex(i, points);
-        if (kind == ZVMoveToBezierPathElement || loops.empty()) {
-            loops.emplace_back();
-            current = start = points[0];
-        }
-        if (kind == ZVLineToBezierPathElement) {
-            line(points[0]);
-        } else if (kind == ZVCurveToBezierPathElement) {
-            const Point p0 = current;
-            for (int k = 1; k <= 40; ++k) {
-                const double t = k / 40.0, u = 1 - t;
-                line(Point(u * u * u * p0.x + 3 * u * u * t * points[0].x + 3 * u * t * t * points[1].x + t * t * t * points[2].x,
-                           u * u * u * p0.y + 3 * u * u * t * points[0].y + 3 * u * t * t * points[1].y + t * t * t * points[2].y));
-            }
-        } else if (kind == ZVClosePathBezierPathElement) {
-            line(start);
-        }
-    }
-    return loops;
-}
-
-// Inside the filled area and more than a point from every point of its outline.
-bool wellInside(const ZVBezierPath& area, const std::vector<std::vector<Point>>& outline, Point p)
-{
-    if (!area.containsPoint(p))
-        return false;
-    for (const auto& loop : outline)
-        for (const Point& q : loop)
-            if (std::hypot(q.x - p.x, q.y - p.y) <= 1)
-                return false;
-    return true;
-}
-
-}  // namespace
-
 // The merged outline of a balloon is the boundary of its bubble and tails together: no
 // piece of it (which the stroke would draw) lies inside the bubble, a tail or another
 // loop of the outline (a gap that a tail closes off against the bubble left such a loop
 // at the root of a burst's tail). Sampled every half point or so.
 TEST_F(BalloonDrawingTest, NoPieceOfTheMergedOutlineLiesInsideTheBalloon)
 {
-    for (std::int32_t type = 0; type <= kBalloonTypeTV; ++type) {
-        SCOPED_TRACE(Balloon::localizedNameForBubbleType(type).toStdString());
+    // Every kind with its tail, and with a second bubble joined by each kind of
+    // connecting tail (straight, curved, jagged).
+    for (int c = 0; c < 4 * (kBalloonTypeTV + 1); ++c) {
+        const std::int32_t type = c / 4, connecting = c % 4 - 1;
+        SCOPED_TRACE(Balloon::localizedNameForBubbleType(type).toStdString() + ", connecting tail " +
+                     std::to_string(connecting));
         auto balloon = balloonAt(type, QStringLiteral("I've got a bad feeling about this."), Point(200, 150));
-        std::vector<std::shared_ptr<ZVBezierPath>> parts = {balloon->primaryBubble()->rotatedOutlinePath()};
+        if (connecting >= 0) {
+            balloon->setIntValue(connecting, StyleBalloonTailType);
+            addBubble(*balloon, Point(290, 80), QStringLiteral("...for it!"), Size(100, 46));
+        }
+        std::vector<std::shared_ptr<ZVBezierPath>> parts;
+        for (const std::shared_ptr<Bubble>& bubble : balloon->bubbles())
+            parts.push_back(bubble->rotatedOutlinePath());
         for (const std::shared_ptr<Tail>& tail : balloon->tails())
             parts.push_back(tail->outlinePath());
         ASSERT_GE(parts.size(), 2u);
         std::vector<std::vector<std::vector<Point>>> partOutlines;
         for (const auto& part : parts)
-            partOutlines.push_back(pointsAlongLoops(*part));
+            partOutlines.push_back(pathtest::pointsAlongLoops(*part));
         // The merged outline's loops, each also as a path of its own.
         const std::shared_ptr<ZVBezierPath> merged = balloon->mergedOutline();
-        const std::vector<std::vector<Point>> samples = pointsAlongLoops(*merged);
+        const std::vector<std::vector<Point>> samples = pathtest::pointsAlongLoops(*merged);
         std::vector<std::shared_ptr<ZVBezierPath>> loops;
         for (const auto& loop : samples) {
             auto path = ZVBezierPath::bezierPath();
@@ -360,12 +322,12 @@ TEST_F(BalloonDrawingTest, NoPieceOfTheMergedOutlineLiesInsideTheBalloon)
             for (const Point& p : samples[i]) {
                 ++sampled;
                 for (std::size_t k = 0; k < parts.size(); ++k)
-                    if (wellInside(*parts[k], partOutlines[k], p)) {
+                    if (pathtest::wellInside(*parts[k], partOutlines[k], p)) {
                         ++insidePart;
                         break;
                     }
                 for (std::size_t j = 0; j < loops.size(); ++j)
-                    if (j != i && wellInside(*loops[j], {samples[j]}, p)) {
+                    if (j != i && pathtest::wellInside(*loops[j], {samples[j]}, p)) {
                         ++insideLoop;
                         break;
                     }
