@@ -2,10 +2,15 @@
 // McCree Intl BB" for dialogue) are not free: on a user's machine, where the test font
 // set's stand-in faces are not installed, they resolve through the program's own font
 // configuration (loaded by the kit's initialiser) to the installed free faces of the same
-// kind, and only without those to the user font.
+// kind, and only without those to the user font. The sound effect drawn so is left in
+// test-output/balloons/lettering-stand-in.png.
 
 #include <tests/support/LogCapture.h>
 #include <tests/support/ModelTestSupport.h>
+#include <tests/support/Pixels.h>
+#include <tests/support/TestPaths.h>
+
+#include <ZVDodudKit/Model/Drawing/PlainDrawingContext.h>
 
 #include <ZVDodudKit/Model/Lettering/Lettering.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
@@ -14,6 +19,7 @@
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
 
 #include <Platform/Text/Font.h>
+#include <Platform/Graphics/BitmapContext.h>
 #include <Platform/Text/FontDatabase.h>
 
 #include <QFile>
@@ -69,6 +75,17 @@ TEST_F(FontStandInsTest, DefaultFamiliesResolveToInstalledFacesOfTheirKind)
     EXPECT_EQ(dialogue.fontName(), QStringLiteral("ComicNeue-Regular"));
     const auto balloon = Stylesheet::defaultStyleForType(QStringLiteral("Balloon"));
     EXPECT_EQ(platform::Font::fromValue(balloon->valueForKey(StyleFontFont)).familyName(), QStringLiteral("Comic Neue"));
+
+    // The sound effect as a user's machine draws it, for a person to look at.
+    auto effect = Lettering::letteringWithStyleAndText(lettering, QStringLiteral("WHAM!"));
+    effect->moveToPoint(platform::Point(200, 90));
+    auto bitmap = tftest::makeBitmap(800, 360, 2, true);
+    bitmap->setFillColor(platform::RGBAColor{1, 1, 1, 1});
+    bitmap->fillRect(platform::Rect(0, 0, 400, 180));
+    ZVDodudModel::PlainDrawingContext context(bitmap.get());
+    context.drawingScale = 2;
+    effect->drawWithContext(context);
+    EXPECT_TRUE(bitmap->image().save(tftest::testOutputPath(QStringLiteral("balloons/lettering-stand-in.png"))));
 }
 
 TEST_F(FontStandInsTest, WithoutTheStandInTheUserFontStays)
