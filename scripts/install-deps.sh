@@ -17,6 +17,8 @@ packages=(
   libgif-dev libopenjp2-7-dev
   # the font groups the application offers (Resources/BundledFonts.plist)
   fonts-dejavu-extra fonts-comic-neue fonts-humor-sans fonts-lobstertwo fonts-leckerli-one
+  # the stand-in of the sound-effect lettering family (Resources/Fonts/StandIns.conf)
+  fonts-league-spartan
   # the script font
   fonts-courier-prime
   # GL

@@ -311,6 +311,19 @@ void GraphicsContext::namePicture(cairo_surface_t* surface, const QImage& pictur
     nameSource(surface, "toonfold-" + PictureIdentity::of(picture) + '-' + variant);
 }
 
+bool GraphicsContext::nameDrawnPicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant)
+{
+    if (!surface || !drawsForPDF())
+        return false;
+    // One name for every draw, on this page and on others: one image object. cairo 1.16
+    // would list it in the page's resources once per draw under one key (an invalid page
+    // dictionary), so a draw after the first on a page goes into a group of its own,
+    // whose resources list it once.
+    const QByteArray name = "toonfold-" + PictureIdentity::of(picture) + '-' + variant;
+    setPictureName(surface, name);
+    return ++m_pictureUsesOnPage[name] > 1;
+}
+
 void GraphicsContext::nameSource(cairo_surface_t* surface, QByteArray name)
 {
     if (!surface || !drawsForPDF())
@@ -1034,7 +1047,7 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
             + QByteArray::number(int(part.minY())) + ',' + QByteArray::number(int(part.width())) + ','
             + QByteArray::number(int(part.height()));
     }
-    namePicture(surface, image, variant);
+    const bool drawnBefore = nameDrawnPicture(surface, image, variant);
     holdUntilPageWritten(surface);
     if (!prepare()) {
         cairo_surface_destroy(surface);
@@ -1051,10 +1064,18 @@ void GraphicsContext::drawImage(const Rect& rect, const QImage& image, const Rec
     operation.paint = [&](cairo_t* cr, double alpha) {
         cairo_pattern_t* pattern = picturePattern(surface, m, filter, extend);
         cairo_save(cr);
+        if (drawnBefore) {
+            cairo_push_group(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
         cairo_set_source(cr, pattern);
         cairo_new_path(cr);
         cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
         cairo_clip(cr);
+        if (drawnBefore) {
+            cairo_paint(cr);
+            cairo_pop_group_to_source(cr);
+        }
         cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
         cairo_pattern_destroy(pattern);

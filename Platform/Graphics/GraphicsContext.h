@@ -227,6 +227,9 @@ private:
     void clipToDeviceRect(const Rect& deviceRect);
     void beginLayer(const Rect* bounds);
     void namePicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant);
+    // Names a picture that drawImage draws (PDF only), one name for all its draws;
+    // answers whether it was drawn on this page before.
+    bool nameDrawnPicture(cairo_surface_t* surface, const QImage& picture, const QByteArray& variant);
     // Names a source's pixels for cairo's PDF backend (PDF only); equal names, equal pixels.
     void nameSource(cairo_surface_t* surface, QByteArray name);
     void holdUntilPageWritten(cairo_surface_t* surface);

@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QFile>
+
 
 #include <algorithm>
 
@@ -204,6 +206,66 @@ std::vector<FontFaceRef> FontDatabase::facesOfFamily(const QString& family) cons
 FontFaceRef FontDatabase::userFace() const
 {
     return snapshot()->userFace;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool FontDatabase::setStandInConfigurationFile(const QString& path)
+{
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return false;
+    const QByteArray file = QFile::encodeName(path);
+    if (!FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.constData()), FcTrue)) {
+        FcConfigDestroy(config);
+        std::lock_guard guard(m_lock);
+        m_standIns.reset();
+        return false;
+    }
+    std::shared_ptr<void> rules(config, [](void* c) { FcConfigDestroy(static_cast<FcConfig*>(c)); });
+    std::lock_guard guard(m_lock);
+    m_standIns = std::move(rules);
+    return true;
+}
+
+std::optional<FontDatabase::StandIn> FontDatabase::standInForFamily(const QString& family) const
+{
+    const auto s = snapshot();
+    if (s->byFamily.contains(family))
+        return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_standIns) {
+            FcPatternDestroy(pattern);
+            return std::nullopt;
+        }
+        FcConfigSubstitute(static_cast<FcConfig*>(m_standIns.get()), pattern, FcMatchPattern);
+    }
+    std::optional<StandIn> standIn;
+    for (int i = 0;; ++i) {
+        const QString candidate = fcString(pattern, FC_FAMILY, i);
+        if (candidate.isNull())
+            break;
+        if (candidate.compare(family, Qt::CaseInsensitive) != 0 && s->byFamily.contains(candidate)) {
+            standIn = StandIn{candidate, std::nullopt};
+            break;
+        }
+    }
+    if (standIn) {
+        double weight = 0;
+        int intWeight = 0;
+        if (FcPatternGetDouble(pattern, FC_WEIGHT, 0, &weight) == FcResultMatch)
+            standIn->weight = fontWeightFromFontconfig(weight);
+        else if (FcPatternGetInteger(pattern, FC_WEIGHT, 0, &intWeight) == FcResultMatch)
+            standIn->weight = fontWeightFromFontconfig(intWeight);
+    }
+    FcPatternDestroy(pattern);
+    return standIn;
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -33,6 +34,19 @@ public:
     // The face fontconfig chooses for a plain sans-serif text: the user font.
     FontFaceRef userFace() const;
 
+    // Families the program names but no free package ships, mapped to installed faces of
+    // the same kind by a fontconfig file of the program's own: only its substitution
+    // rules count (match target "pattern": families prepended, a weight assigned).
+    // False, and no stand-ins, when the file cannot be read.
+    bool setStandInConfigurationFile(const QString& path);
+    struct StandIn {
+        QString family;             // an installed family
+        std::optional<int> weight;  // the font manager's scale, when the file sets one
+    };
+    // The first installed family the file's rules put before `family`, for a family no
+    // installed face has; nothing without one.
+    std::optional<StandIn> standInForFamily(const QString& family) const;
+
     void reload();
 
 private:
@@ -50,6 +64,8 @@ private:
 
     mutable std::mutex m_lock;
     std::shared_ptr<const Snapshot> m_snapshot;
+    // The stand-in rules (a fontconfig configuration without fonts), used under m_lock.
+    std::shared_ptr<void> m_standIns;
 };
 
 }  // namespace platform

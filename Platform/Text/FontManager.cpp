@@ -1,5 +1,7 @@
 #include <Platform/Text/FontManager.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <cstdlib>
 #include <limits>
@@ -136,7 +138,19 @@ Font FontManager::fontWithFamily(const QString& family, FontTraitMask traits, in
     // others are merely avoided.
     if (wanted & BoldFontMask)
         weight = BoldFontWeight;
-    const auto faces = FontDatabase::shared().facesOfFamily(family);
+    auto faces = FontDatabase::shared().facesOfFamily(family);
+    if (faces.empty()) {
+        // A family no free package ships may have a stand-in of the same kind.
+        if (const auto standIn = FontDatabase::shared().standInForFamily(family)) {
+            faces = FontDatabase::shared().facesOfFamily(standIn->family);
+            // A heavy stand-in (a display face) is taken at its weight, bold as it is.
+            if (standIn->weight) {
+                weight = std::max(weight == BoldFontWeight ? BoldFontWeight : 0, *standIn->weight);
+                if (weight >= BoldFontWeight && !(required & BoldFontMask))
+                    wanted |= BoldFontMask;
+            }
+        }
+    }
     const FontFaceRef face = bestFace(faces, wanted, required, weight);
     return face ? Font::fontWithFace(face, size) : Font();
 }

@@ -38,7 +38,10 @@
 #include <ZVDodudKit/Model/Text/TextElement.h>
 #include <ZVGraphicsKit/ZVGraphicsKitInitialize.h>
 
+#include <Platform/Core/Bundle.h>
 #include <Platform/Core/ClassRegistry.h>
+#include <Platform/Text/FontDatabase.h>
+#include <ZVFoundation/Logging/ZVLog.h>
 
 #include <mutex>
 
@@ -67,6 +70,12 @@ void ZVDodudModelInitialize()
     static std::once_flag once;
     std::call_once(once, [] {
         ZVGraphicsKitInitialize();
+        // The lettering families of the default styles that no free package ships get
+        // their stand-ins (Resources/Fonts/StandIns.conf).
+        const QString standIns =
+            platform::Bundle::mainBundle().pathForResource(QStringLiteral("Fonts/StandIns"), QStringLiteral("conf"));
+        if (standIns.isEmpty() || !platform::FontDatabase::shared().setStandInConfigurationFile(standIns))
+            ZV_WARN(QStringLiteral("font stand-ins not loaded: %1").arg(standIns));
         // The GPU kit's filters and the presets that filter chains name.
         FilterChain::initialize();
 

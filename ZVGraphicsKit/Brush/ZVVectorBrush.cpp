@@ -6,13 +6,16 @@
 
 #include <Platform/Core/NumberText.h>
 #include <Platform/Graphics/GraphicsContext.h>
+#include <Platform/Graphics/Path.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
 #include <QFile>
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +26,83 @@ using platform::Rect;
 using platform::Color;
 
 namespace {
+
+// The brush's thickness across x: from the lowest to the highest point of its shapes'
+// outlines (flattened) over each of `samples` places along its length.
+std::vector<double> thicknessAlong(const std::vector<std::shared_ptr<ZVBezierPath>>& paths, const Rect& bounds,
+                                   int samples)
+{
+    std::vector<double> low(samples, std::numeric_limits<double>::max()), high(samples, -std::numeric_limits<double>::max());
+    const double step = bounds.width() / samples;
+    auto edge = [&](Point a, Point b) {
+        if (a.x > b.x)
+            std::swap(a, b);
+        const int first = std::max(0, int(std::ceil((a.x - bounds.minX()) / step - 0.5)));
+        const int last = std::min(samples - 1, int(std::floor((b.x - bounds.minX()) / step - 0.5)));
+        for (int i = first; i <= last; ++i) {
+            const double x = bounds.minX() + (i + 0.5) * step;
+            const double y = b.x == a.x ? a.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+            low[i] = std::min(low[i], y);
+            high[i] = std::max(high[i], y);
+        }
+    };
+    for (const auto& path : paths) {
+        Point points[3], current, start;
+        std::vector<Point> flat;
+        for (std::uint64_t i = 0; i < path->elementCount(); ++i) {
+            switch (path->elementAtIndex(i, points)) {
+            case ZVMoveToBezierPathElement: current = start = points[0]; break;
+            case ZVLineToBezierPathElement: edge(current, points[0]); current = points[0]; break;
+            case ZVCurveToBezierPathElement:
+                flat.clear();
+                platform::Path::flattenCubic(current, points[0], points[1], points[2], 0.1, flat);
+                for (const Point& p : flat) {
+                    edge(current, p);
+                    current = p;
+                }
+                break;
+            case ZVClosePathBezierPathElement: edge(current, start); current = start; break;
+            }
+        }
+        if (!(current == start))
+            edge(current, start);   // filling closes every subpath
+    }
+    std::vector<double> thickness(samples, 0);
+    for (int i = 0; i < samples; ++i)
+        thickness[i] = high[i] >= low[i] ? high[i] - low[i] : 0;
+    return thickness;
+}
+
+// How much longer than a loop the brush is laid round it, on each side of the seam, as
+// a part of the loop: enough for its ends, which take up to a fifth of its length to grow
+// to four fifths of its median thickness, to overlap where they are thin. None for a
+// brush with gaps in its middle.
+float endLengthOfShapes(const std::vector<std::shared_ptr<ZVBezierPath>>& paths, const Rect& bounds)
+{
+    if (bounds.isNull() || !(bounds.width() > 0))
+        return 0;
+    constexpr int kSamples = 400;
+    const std::vector<double> thickness = thicknessAlong(paths, bounds, kSamples);
+    std::vector<double> sorted = thickness;
+    std::nth_element(sorted.begin(), sorted.begin() + kSamples / 2, sorted.end());
+    const double enough = 0.8 * sorted[kSamples / 2];
+    if (!(enough > 0))
+        return 0;
+    // A brush with gaps of its own (dots, dashes) ends like one of its gaps: laid over
+    // itself, its marks would pile up at the seam.
+    for (int i = kSamples / 4; i < 3 * kSamples / 4; ++i)
+        if (thickness[i] < 0.5 * enough)
+            return 0;
+    int left = 0, right = 0;
+    while (left < kSamples / 5 && thickness[left] < enough)
+        ++left;
+    while (right < kSamples / 5 && thickness[kSamples - 1 - right] < enough)
+        ++right;
+    // Laid over 1 + 2e of the loop, the brush is thinnest in the overlap at e / (1 + 2e)
+    // of its length: e is chosen so that this is where the end has grown enough.
+    const double grown = double(std::max(left, right)) / kSamples;
+    return float(grown / (1 - 2 * grown));
+}
 
 bool isSeparator(QChar c)
 {
@@ -407,9 +487,9 @@ void ZVVectorBrush::addPath(std::shared_ptr<ZVBezierPath> path, const Color& col
 {
     if (!path)
         return;
-    _bounds = _bounds.unionWith(path->bounds());
     _paths.push_back(std::move(path));
     _colors.push_back(color);
+    updateBounds();
 }
 
 void ZVVectorBrush::transformUsingAffineTransform(const ZVAffineTransform& transform)
@@ -436,6 +516,7 @@ void ZVVectorBrush::updateBounds()
     for (const auto& path : _paths)
         bounds = bounds.unionWith(path->bounds());
     _bounds = bounds;
+    _endLength = endLengthOfShapes(_paths, _bounds);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -482,6 +563,25 @@ void ZVVectorBrush::strokePath(const ZVBezierPath& target) const
     strokePath(target, _width, _startOffset);
 }
 
+std::shared_ptr<ZVBezierPath> ZVVectorBrush::warpedAlong(const ZVBezierPath& shape,
+                                                        const std::vector<ZVBeziersSubpath>& guides, float width,
+                                                        float startOffset) const
+{
+    const float length = float(_bounds.width()), thickness = float(_bounds.height());
+    if (_endLength == 0)
+        return bezierPathWarpedOnSubPaths(shape, guides, length, thickness, width, startOffset);
+    // Laid on a shorter reference, the brush reaches past the loop's start by 2 end
+    // lengths: wherever one copy of an end thins out, the other runs at full thickness.
+    auto warped = ZVBezierPath::bezierPath();
+    const float overlapping = length / (1 + 2 * _endLength);
+    for (const ZVBeziersSubpath& guide : guides) {
+        const auto one = bezierPathWarpedOnSubPaths(shape, {guide}, guide.isClosed ? overlapping : length, thickness,
+                                                    width, startOffset);
+        warped->appendBezierPath(*one);
+    }
+    return warped;
+}
+
 std::vector<std::shared_ptr<ZVBezierPath>> ZVVectorBrush::warpedPaths(const ZVBezierPath& target, float width,
                                                                      float startOffset) const
 {
@@ -491,10 +591,9 @@ std::vector<std::shared_ptr<ZVBezierPath>> ZVVectorBrush::warpedPaths(const ZVBe
     const std::vector<ZVBeziersSubpath> guides = beziersSubpaths(target);
     if (guides.empty())
         return warped;
-    const float length = float(_bounds.width()), thickness = float(_bounds.height());
     warped.reserve(_paths.size());
     for (const auto& path : _paths)
-        warped.push_back(bezierPathWarpedOnSubPaths(*path, guides, length, thickness, width, startOffset));
+        warped.push_back(warpedAlong(*path, guides, width, startOffset));
     return warped;
 }
 
@@ -528,7 +627,6 @@ void ZVVectorBrush::paintWarped(const ZVBezierPath& target, const Color* color, 
     const std::vector<ZVBeziersSubpath> guides = beziersSubpaths(target);
     if (guides.empty())
         return;
-    const float length = float(_bounds.width()), thickness = float(_bounds.height());
     context->saveGState();
     // Shapes of one colour that follow each other are filled as one path.
     std::shared_ptr<ZVBezierPath> pending;
@@ -541,7 +639,7 @@ void ZVVectorBrush::paintWarped(const ZVBezierPath& target, const Color* color, 
         pending.reset();
     };
     for (std::size_t i = 0; i < _paths.size(); ++i) {
-        auto warped = bezierPathWarpedOnSubPaths(*_paths[i], guides, length, thickness, width, startOffset);
+        auto warped = warpedAlong(*_paths[i], guides, width, startOffset);
         const Color shapeColor = paintColor(color, i);
         if (paint == Paint::Stroke) {
             context->setStrokeColor(ZVColorToCGColor(shapeColor));

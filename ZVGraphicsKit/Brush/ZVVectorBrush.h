@@ -10,6 +10,7 @@
 // `startOffset` properties are what the calls without them use, and like every other
 // change of the brush they must not be made while others paint with it.
 
+#include <ZVGraphicsKit/MergeWarp/ZVBezierPathMerge.h>
 #include <ZVGraphicsKit/Geometry/ZVAffineTransform.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
 
@@ -107,10 +108,17 @@ private:
     // The given colour with the shape's alpha, or the shape's own colour without one.
     platform::Color paintColor(const platform::Color* color, std::size_t index) const;
     void updateBounds();
+    // The shape laid along each guide subpath; round a closed one the brush's ends overlap
+    // by twice its end length, so that its thinning ends leave no seam.
+    std::shared_ptr<ZVBezierPath> warpedAlong(const ZVBezierPath& shape, const std::vector<ZVBeziersSubpath>& guides,
+                                              float width, float startOffset) const;
 
     std::vector<std::shared_ptr<ZVBezierPath>> _paths;
     std::vector<platform::Color> _colors;
     float _width = 10;
     float _startOffset = 0;
     platform::Rect _bounds = platform::Rect::null();
+    // How far, as a part of the brush's length, its thicker end takes to grow to most of
+    // the brush's usual thickness; kept up to date with the bounds.
+    float _endLength = 0;
 };

@@ -5,6 +5,12 @@
 // fragment padding, on both sides of the text. One fragment per line: from the
 // leftmost to the rightmost crossing of the line's top and bottom edges with the
 // outline (holes included); a line too narrow there is tried again 2 points lower.
+// An outline that is not convex may reach into the line between those two edges (the
+// inner points of a burst, a cloud's scallops): there the fragment is also kept clear of
+// every piece of outline inside the line's band, the widest free stretch inside the
+// outline being kept (a hole, like the two edges, does not split a line); a centred
+// line keeps its centre. Convex outlines never reach in, so their fragments are exactly
+// those of the two edges.
 //
 // Main thread, like the rest of the text system.
 
@@ -13,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class ZVBezierPath;
 
@@ -67,6 +74,16 @@ private:
         }
     };
     Span spanOfLine(double y, double minX, double maxX) const;
+    // The widest stretch of [left, right] that no piece of the outline crosses between
+    // the heights y0 and y1 and that lies inside the outline; none when there is none.
+    // Centred: the free stretch round the centre of [left, right], made even about it.
+    Span clearSpanOfBand(double y0, double y1, float left, float right, bool centred) const;
+    // Whether the paragraph of the character is centred.
+    bool centresLineAtIndex(std::uint64_t characterIndex) const;
+    // The outline's pieces as straight edges and whether it is convex, made on first use.
+    void ensureEdges() const;
+    // Even-odd over the edges of the rings that are not holes.
+    bool insideOuterEdges(platform::Point p) const;
 
     platform::Rect _previousResult;
     float _margin = 0;
@@ -74,4 +91,11 @@ private:
     // The spans found on the current shape: every layout pass (and every repeat of the
     // vertical search) asks for the same scan lines again.
     mutable std::unordered_map<ScanLine, Span, ScanLineHash> _spans;
+    struct Edge {
+        platform::Point from, to;
+        bool hole;   // of a ring inside another one
+    };
+    mutable std::vector<Edge> _edges;
+    mutable bool _edgesMade = false;
+    mutable bool _convex = false;
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <ostream>
 #include <vector>
@@ -59,6 +61,51 @@ inline void expectElements(const ZVBezierPath& path, const std::vector<E>& expec
             EXPECT_NEAR(p[k].y, want.y, tolerance) << "element " << i << " point " << k << "\n" << describe(path);
         }
     }
+}
+
+// Points every half point or so along each subpath of the path, closed.
+inline std::vector<std::vector<platform::Point>> pointsAlongLoops(const ZVBezierPath& path)
+{
+    std::vector<std::vector<platform::Point>> loops;
+    platform::Point points[3], current, start;
+    auto line = [&](platform::Point to) {
+        const int n = std::max(1, int(std::hypot(to.x - current.x, to.y - current.y) * 2));
+        for (int k = 0; k < n; ++k)
+            loops.back().push_back(platform::Point(current.x + (to.x - current.x) * k / n, current.y + (to.y - current.y) * k / n));
+        current = to;
+    };
+    for (std::uint64_t i = 0; i < path.elementCount(); ++i) {
+        const auto kind = path.elementAtIndex(i, points);
+        if (kind == ZVMoveToBezierPathElement || loops.empty()) {
+            loops.emplace_back();
+            current = start = points[0];
+        }
+        if (kind == ZVLineToBezierPathElement) {
+            line(points[0]);
+        } else if (kind == ZVCurveToBezierPathElement) {
+            const platform::Point p0 = current;
+            for (int k = 1; k <= 40; ++k) {
+                const double t = k / 40.0, u = 1 - t;
+                line(platform::Point(u * u * u * p0.x + 3 * u * u * t * points[0].x + 3 * u * t * t * points[1].x + t * t * t * points[2].x,
+                           u * u * u * p0.y + 3 * u * u * t * points[0].y + 3 * u * t * t * points[1].y + t * t * t * points[2].y));
+            }
+        } else if (kind == ZVClosePathBezierPathElement) {
+            line(start);
+        }
+    }
+    return loops;
+}
+
+// Inside the filled area and more than a point from every point of its outline.
+inline bool wellInside(const ZVBezierPath& area, const std::vector<std::vector<platform::Point>>& outline, platform::Point p)
+{
+    if (!area.containsPoint(p))
+        return false;
+    for (const auto& loop : outline)
+        for (const platform::Point& q : loop)
+            if (std::hypot(q.x - p.x, q.y - p.y) <= 1)
+                return false;
+    return true;
 }
 
 }  // namespace pathtest

@@ -556,8 +556,11 @@ std::shared_ptr<ZVBezierPath> Balloon::mergedOutline() const
         if (cache.outline && cache.key == key)
             return cache.outline;
     }
-    std::shared_ptr<ZVBezierPath> merged =
-        combine({mainBubbleAndTailOutlineMerged(true), otherBubblesAndTailsOutlinesMerged(true)}, _mergeCount);
+    // Without holes: a hole here is a gap that a tail closes off against the bubble (at
+    // the root of a burst's tail, between its spikes), whose outline would be stroked as
+    // a sliver inside the balloon.
+    std::shared_ptr<ZVBezierPath> merged = MergedOutlineStore::shared().outline(
+        {mainBubbleAndTailOutlineMerged(true), otherBubblesAndTailsOutlinesMerged(true)}, &_mergeCount);
     merged->setMiterLimit(kTFMiterLimit);
     std::lock_guard guard(cache.lock);
     cache.key = std::move(key);

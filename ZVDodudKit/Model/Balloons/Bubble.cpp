@@ -12,6 +12,7 @@
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
 #include <ZVDodudKit/Model/Styles/StyleKeys.h>
 #include <ZVFoundation/Logging/ZVLog.h>
+#include <ZVGraphicsKit/Boolean/ZVBezierPathBoolean.h>
 #include <ZVGraphicsKit/Boolean/ZVBezierPathIntersections.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
 #include <ZVGraphicsKit/Images/ZVImage.h>
@@ -328,7 +329,18 @@ std::shared_ptr<ZVBezierPath> Bubble::textOutline() const
     default: ZV_WARN(QStringLiteral("Unexpected balloon type : %1").arg(_type)); return nullptr;
     }
     const std::shared_ptr<ZVBezierPath> generated = generatorPathForType(shape, variety);
-    return transformPath(generated.get(), margin, true);
+    std::shared_ptr<ZVBezierPath> region = transformPath(generated.get(), margin, true);
+    if (margin > 0) {
+        // The ellipse keeps the text off a burst's spikes and a cloud's scallops on the
+        // whole, but their inner points still reach into it: the text keeps inside both.
+        if (const std::shared_ptr<ZVBezierPath> outline = internalOutlinePath(true, _type)) {
+            const std::shared_ptr<ZVBezierPath> both =
+                ZVGraphicsKit::bezierPathWithBooleanOperation(region, ZVBooleanOperationIntersection, outline);
+            if (both && !both->isEmpty())
+                region = both;
+        }
+    }
+    return region;
 }
 
 std::shared_ptr<ZVBezierPath> Bubble::pathAsType(std::int32_t type, std::int32_t tailType, bool merge, bool forBounds) const

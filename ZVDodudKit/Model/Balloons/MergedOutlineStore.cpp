@@ -72,7 +72,20 @@ MergedOutlineStore& MergedOutlineStore::shared()
 std::shared_ptr<ZVBezierPath> MergedOutlineStore::combine(const std::vector<std::shared_ptr<ZVBezierPath>>& paths,
                                                           std::atomic<std::uint64_t>* merges)
 {
+    return merge(paths, true, merges);
+}
+
+std::shared_ptr<ZVBezierPath> MergedOutlineStore::outline(const std::vector<std::shared_ptr<ZVBezierPath>>& paths,
+                                                          std::atomic<std::uint64_t>* merges)
+{
+    return merge(paths, false, merges);
+}
+
+std::shared_ptr<ZVBezierPath> MergedOutlineStore::merge(const std::vector<std::shared_ptr<ZVBezierPath>>& paths,
+                                                        bool keepHoles, std::atomic<std::uint64_t>* merges)
+{
     std::vector<std::uint64_t> key = keyOf(paths);
+    key.push_back(keepHoles);
     const std::size_t hash = qHashBits(key.data(), key.size() * sizeof(std::uint64_t));
     {
         std::lock_guard guard(m_lock);
@@ -84,7 +97,8 @@ std::shared_ptr<ZVBezierPath> MergedOutlineStore::combine(const std::vector<std:
         }
     }
     // Merged outside the lock: other threads' balloons need not wait for it.
-    const std::shared_ptr<ZVBezierPath> merged = ZVGraphicsKit::combineBezierPaths(paths);
+    const std::shared_ptr<ZVBezierPath> merged =
+        keepHoles ? ZVGraphicsKit::combineBezierPaths(paths) : ZVGraphicsKit::outlineBezierPaths(paths);
     if (merges)
         ++*merges;
     auto kept = std::make_shared<const ZVBezierPath>(*merged);

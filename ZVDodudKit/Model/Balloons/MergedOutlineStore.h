@@ -29,6 +29,9 @@ public:
     // `merges`, when given, counts the merges made here.
     std::shared_ptr<ZVBezierPath> combine(const std::vector<std::shared_ptr<ZVBezierPath>>& paths,
                                           std::atomic<std::uint64_t>* merges = nullptr);
+    // The merge without holes (outlineBezierPaths), kept apart from the merges above.
+    std::shared_ptr<ZVBezierPath> outline(const std::vector<std::shared_ptr<ZVBezierPath>>& paths,
+                                          std::atomic<std::uint64_t>* merges = nullptr);
 
     std::size_t capacityBytes() const;
     // Merges beyond the new capacity are let go at once.
@@ -43,6 +46,8 @@ private:
         std::shared_ptr<const ZVBezierPath> merged;
         std::size_t bytes;
     };
+    std::shared_ptr<ZVBezierPath> merge(const std::vector<std::shared_ptr<ZVBezierPath>>& paths, bool keepHoles,
+                                        std::atomic<std::uint64_t>* merges);
     void trim();
 
     mutable std::mutex m_lock;

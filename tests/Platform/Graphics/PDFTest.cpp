@@ -258,10 +258,11 @@ TEST(PDFContext, PicturesDrawnAgainShareOneImageUntilTheyChange)
     EXPECT_EQ(objects[0], objects[3]);   // page 3's first whole picture and the untouched original on page 5
     EXPECT_EQ(objects[0], objects[6]);
     EXPECT_NE(objects[2], objects[0]);   // the part is an image of its own
-    // A page lists each image once: its second draw there is another object.
-    EXPECT_NE(objects[4], objects[0]);
+    // Drawn twice on one page, still one image (the second draw goes through a group of
+    // its own, so that the page lists the image once).
+    EXPECT_EQ(objects[4], objects[0]);
     EXPECT_NE(objects[5], objects[0]);   // the changed picture
-    EXPECT_EQ(std::set<int>(objects.begin(), objects.end()).size(), 4u);
+    EXPECT_EQ(std::set<int>(objects.begin(), objects.end()).size(), 3u);
     const std::vector<int> separateObjects = imageObjects(separate);
     EXPECT_EQ(std::set<int>(separateObjects.begin(), separateObjects.end()).size(), 7u);
     EXPECT_LT(QFileInfo(shared).size(), QFileInfo(separate).size());

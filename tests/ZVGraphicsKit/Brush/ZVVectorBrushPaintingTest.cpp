@@ -165,6 +165,73 @@ TEST(ZVVectorBrushPainting, AClosedTargetCarriesTheBrushOnceRoundFromTheOffset)
     }
 }
 
+TEST(ZVVectorBrushPainting, ABrushWithThinningEndsClosesRoundALoop)
+{
+    // Brushes whose ends thin out, laid round a circle (which starts at 0°): their ends
+    // overlap there, so the ring has no pinch at the seam. Bars, whose ends are full, keep
+    // the exact once-round laying of the test above, and so do brushes with gaps of their
+    // own (below).
+    auto lens = std::make_shared<ZVVectorBrush>();
+    auto shape = ZVBezierPath::bezierPath();
+    shape->moveToPoint({0, 0});
+    shape->curveToPoint({100, 0}, {30, 8}, {70, 8});
+    shape->curveToPoint({0, 0}, {70, -8}, {30, -8});
+    shape->closePath();
+    lens->addPath(shape, rgb(0, 0, 0));
+    const QDir folder(platform::Bundle::mainBundle().resourcePath() + "/Brushes");
+    const struct {
+        const char* name;
+        std::shared_ptr<ZVVectorBrush> brush;
+    } cases[] = {
+        {"pointed lens", lens},
+        {"ink", ZVVectorBrush::vectorBrushWithSVGFile(folder.filePath("Brush001.svg"))},
+        {"rough ink", ZVVectorBrush::vectorBrushWithSVGFile(folder.filePath("Brush002.svg"))},
+    };
+    const Point c(60, 60);
+    auto target = circle(c, 40);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_FALSE(k.brush->paths().empty());
+        k.brush->center();
+        CurrentBitmap bitmap(120, 120);
+        k.brush->fillPath(*target, rgb(0, 0, 0), 12, 0);
+        // Painted pixels along the radius, a quarter point apart.
+        auto thickness = [&](double degrees) {
+            double painted = 0;
+            for (double r = 30; r <= 50; r += 0.25)
+                painted += at(bitmap, onCircle(c, r, degrees)).a > 0.5 ? 0.25 : 0;
+            return painted;
+        };
+        double thinnest = 1e9, thickest = 0;
+        for (double degrees = 0; degrees < 360; degrees += 2) {
+            thinnest = std::min(thinnest, thickness(degrees));
+            thickest = std::max(thickest, thickness(degrees));
+        }
+        EXPECT_GT(thickest, 8);
+        // At the seam as thick as most of the ring; nowhere a pinch (the ink's own swell
+        // and taper stay).
+        for (double degrees = -10; degrees <= 10; degrees += 2)
+            EXPECT_GT(thickness(degrees), 0.6 * thickest) << degrees << "°";
+        EXPECT_GT(thinnest, 0.4 * thickest);
+    }
+}
+
+TEST(ZVVectorBrushPainting, ABrushWithGapsIsLaidOnceRoundALoop)
+{
+    // Five dots 12 wide, 16 apart (the brush 76 long), round a circle from 0°: laid once
+    // round, the last gap comes at 284°–303° and the last dot at 303°–360°. Had the ends
+    // been overlapped, the last dot would have moved onto the first one.
+    auto dots = std::make_shared<ZVVectorBrush>();
+    for (int i = 0; i < 5; ++i)
+        dots->addPath(ZVBezierPath::bezierPathWithOvalInRect(Rect(16 * i, -6, 12, 12)), rgb(0, 0, 0));
+    const Point c(60, 60);
+    CurrentBitmap bitmap(120, 120);
+    dots->fillPath(*circle(c, 40), rgb(0, 0, 0), 12, 0);
+    EXPECT_LT(at(bitmap, onCircle(c, 40, 294)).a, 0.1);
+    EXPECT_GT(at(bitmap, onCircle(c, 40, 315)).a, 0.9);
+    EXPECT_GT(at(bitmap, onCircle(c, 40, 330)).a, 0.9);
+}
+
 TEST(ZVVectorBrushPainting, StrokingDrawsTheWarpedOutlines)
 {
     auto brush = bars({{100, rgb(0, 0, 0, 0.5)}});

@@ -5,6 +5,7 @@
 #include <tests/support/PathTestSupport.h>
 
 #include <Platform/Text/Font.h>
+#include <Platform/Text/ParagraphStyle.h>
 #include <Platform/Text/TextAttributes.h>
 #include <Platform/Text/TextStorage.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
 #include <cfloat>
+#include <cmath>
 
 using namespace platform;
 
@@ -314,5 +318,213 @@ TEST(ZVShapeTextContainer, WordsWiderThanEveryLineAreStillLaidOut)
         EXPECT_EQ(laid.laid, std::uint64_t(c.string.size()));
         EXPECT_GE(laid.lines.size(), 2u);
         EXPECT_FALSE(linesEndingInsideAWord(laid).empty());   // the long word is the one cut
+    }
+}
+
+namespace {
+
+// A burst: points alternating between two ellipses round the centre.
+std::shared_ptr<ZVBezierPath> burst(Point centre, double rx, double ry, double inner, int spikes)
+{
+    auto path = ZVBezierPath::bezierPath();
+    for (int i = 0; i < 2 * spikes; ++i) {
+        const double a = M_PI * i / spikes, k = i % 2 ? inner : 1.0;
+        const Point p(centre.x + k * rx * std::cos(a), centre.y + k * ry * std::sin(a));
+        i == 0 ? path->moveToPoint(p) : path->lineToPoint(p);
+    }
+    path->closePath();
+    return path;
+}
+
+// A cloud: scallops bulging outwards between points on an ellipse, meeting in cusps.
+std::shared_ptr<ZVBezierPath> cloud(Point centre, double rx, double ry, int scallops)
+{
+    auto path = ZVBezierPath::bezierPath();
+    auto at = [&](double a, double k) { return Point(centre.x + k * rx * std::cos(a), centre.y + k * ry * std::sin(a)); };
+    path->moveToPoint(at(0, 1));
+    for (int i = 0; i < scallops; ++i) {
+        const double a0 = 2 * M_PI * i / scallops, a1 = 2 * M_PI * (i + 1) / scallops;
+        path->curveToPoint(at(a1, 1), at(a0 + 0.2 * (a1 - a0), 1.25), at(a1 - 0.2 * (a1 - a0), 1.25));
+    }
+    path->closePath();
+    return path;
+}
+
+struct LaidGlyphs {
+    std::vector<Rect> fragments;   // one per line, top to bottom
+    std::vector<Rect> glyphs;      // the boxes of the laid-out glyphs that draw ink
+    std::uint64_t laid = 0, length = 0;
+};
+
+LaidGlyphs layOutGlyphs(const std::shared_ptr<ZVBezierPath>& shape, float margin, const QString& string, double size = 13,
+                        TextAlignment alignment = NSNaturalTextAlignment)
+{
+    auto container = containerFor(shape, margin);
+    ParagraphStyle paragraph;
+    paragraph.alignment = alignment;
+    auto storage = std::make_shared<TextStorage>(
+        string, ValueMap{{NSFontAttributeName, Font::fontWithName(QStringLiteral("DejaVuSans"), size).toValue()},
+                         {NSParagraphStyleAttributeName, paragraph.toValue()}});
+    auto layoutManager = std::make_shared<ZVVerticalLayoutManager>();
+    layoutManager->addTextContainer(container);
+    storage->addLayoutManager(layoutManager);
+    LaidGlyphs laid;
+    laid.length = std::uint64_t(string.size());
+    const Range glyphs = layoutManager->glyphRangeForTextContainer(container.get());
+    laid.laid = layoutManager->characterRangeForGlyphRange(glyphs).max();
+    for (std::uint64_t g = glyphs.location; g < glyphs.max();) {
+        Range line;
+        laid.fragments.push_back(layoutManager->lineFragmentRectForGlyphAtIndex(g, &line));
+        if (line.length == 0)
+            break;
+        g = line.max();
+    }
+    for (std::uint64_t g = glyphs.location; g < glyphs.max(); ++g)
+        if (!string[qsizetype(layoutManager->characterIndexForGlyphAtIndex(g))].isSpace())
+            laid.glyphs.push_back(layoutManager->boundingRectForGlyphRange(Range(g, 1), container.get()));
+    return laid;
+}
+
+// Whether the box, widened by the margin at both sides, lies inside the outline: its
+// border sampled every half point, and no corner of the outline inside it. The box
+// is first shrunk by the curves' flattening (0.2).
+bool boxInsideOutline(const ZVBezierPath& outline, Rect box, double margin)
+{
+    const Rect b(box.minX() - margin + 0.2, box.minY() + 0.2, box.width() + 2 * margin - 0.4, box.height() - 0.4);
+    for (double t = 0; t <= 1; t += 0.5 / std::max(b.width(), b.height()))
+        for (const Point p : {Point(b.minX() + t * b.width(), b.minY()), Point(b.minX() + t * b.width(), b.maxY()),
+                              Point(b.minX(), b.minY() + t * b.height()), Point(b.maxX(), b.minY() + t * b.height())})
+            if (!outline.containsPoint(p))
+                return false;
+    Point points[3];
+    for (std::uint64_t i = 0; i < outline.elementCount(); ++i) {
+        const auto type = outline.elementAtIndex(i, points);
+        const Point p = type == ZVCurveToBezierPathElement ? points[2] : points[0];
+        if (type != ZVClosePathBezierPathElement && p.x > b.minX() && p.x < b.maxX() && p.y > b.minY() && p.y < b.maxY())
+            return false;
+    }
+    return true;
+}
+
+const QString& kVariedWords()
+{
+    static const QString s = QStringLiteral(
+        "So I said to him: extraordinarily unlikely things happen down there, a, an, the, "
+        "time and again, whatever the instruments say. Incomprehensibilities! Go on, it is fine.");
+    return s;
+}
+
+}  // namespace
+
+TEST(ZVShapeTextContainer, GlyphsStayInsideOutlinesThatReachIntoTheLines)
+{
+    // The inner points of a burst and the cusps of a cloud reach into lines between
+    // their top and bottom edges: no glyph may cross them.
+    // Centred text too, whose lines are narrowed evenly about their centres.
+    struct Case {
+        const char* name;
+        std::shared_ptr<ZVBezierPath> shape;
+        float margin;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"burst", burst(Point(150, 110), 150, 110, 0.72, 11), 4, false},
+        {"burst with deep spikes", burst(Point(150, 120), 150, 120, 0.55, 7), 3, false},
+        {"cloud", cloud(Point(150, 100), 135, 90, 9), 5, false},
+        {"cloud without margin", cloud(Point(150, 100), 135, 90, 13), 0, false},
+        {"burst, centred", burst(Point(150, 110), 150, 110, 0.72, 12), 4, true},
+        {"cloud, centred", cloud(Point(150, 100), 135, 90, 10), 5, true},
+        {"box with points reaching in at one side, centred",
+         polygon({Point(0, 0), Point(90, 0), Point(100, 30), Point(110, 0), Point(300, 0), Point(300, 200),
+                  Point(0, 200), Point(0, 90), Point(60, 75), Point(0, 60)}),
+         4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidGlyphs laid = layOutGlyphs(c.shape, c.margin, kVariedWords(), 11,
+                                             c.centred ? NSCenterTextAlignment : NSNaturalTextAlignment);
+        EXPECT_GT(laid.laid, laid.length / 2);
+        ASSERT_GT(laid.glyphs.size(), 20u);
+        int outside = 0;
+        for (const Rect& box : laid.glyphs)
+            outside += !boxInsideOutline(*c.shape, box, c.margin);
+        EXPECT_EQ(outside, 0) << "of " << laid.glyphs.size() << " glyphs";
+    }
+}
+
+TEST(ZVShapeTextContainer, APointReachingIntoTheLineSplitsItsFragment)
+{
+    // A box with a spike hanging from its top down into the line: the wider side of the
+    // spike is the fragment, or for a centred line the free stretch round the line's
+    // centre, made even about it; a spike that stops above the line changes nothing.
+    auto spiked = [](double tipY) {
+        auto path = ZVBezierPath::bezierPath();
+        path->moveToPoint(Point(0, 0));
+        path->lineToPoint(Point(60, 0));
+        path->lineToPoint(Point(70, tipY));
+        path->lineToPoint(Point(80, 0));
+        path->lineToPoint(Point(200, 0));
+        path->lineToPoint(Point(200, 100));
+        path->lineToPoint(Point(0, 100));
+        path->closePath();
+        return path;
+    };
+    const double cut = 80 - 200.0 / 26;   // where the spike's right side enters the line
+    struct Case {
+        const char* name;
+        double tipY;
+        TextAlignment alignment;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"tip inside the line", 26, NSNaturalTextAlignment, Rect(cut, 20, 200 - cut, 12)},
+        {"tip inside a centred line", 26, NSCenterTextAlignment, Rect(cut, 20, 2 * (100 - cut), 12)},
+        {"tip above the line", 18, NSNaturalTextAlignment, Rect(0, 20, 200, 12)},
+        {"tip above a centred line", 18, NSCenterTextAlignment, Rect(0, 20, 200, 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto container = containerFor(spiked(c.tipY));
+        ParagraphStyle paragraph;
+        paragraph.alignment = c.alignment;
+        auto storage = std::make_shared<TextStorage>(QStringLiteral("Whatever"),
+                                                     ValueMap{{NSParagraphStyleAttributeName, paragraph.toValue()}});
+        auto layoutManager = std::make_shared<ZVVerticalLayoutManager>();
+        layoutManager->addTextContainer(container);
+        storage->addLayoutManager(layoutManager);
+        const Rect fragment = fragmentOf(*container, Rect(0, 20, 200, 12));
+        EXPECT_NEAR(fragment.minX(), c.expected.minX(), 1e-4);
+        EXPECT_NEAR(fragment.width(), c.expected.width(), 1e-4);
+        EXPECT_EQ(fragment.minY(), c.expected.minY());
+        EXPECT_EQ(fragment.height(), c.expected.height());
+    }
+}
+
+TEST(ZVShapeTextContainer, ConvexOutlinesKeepTheirFragments)
+{
+    // Rectangles, ovals and rounded boxes lay out exactly as the two line edges alone
+    // give: the fragments of a long text, to the bit, as they were before outlines that
+    // reach into lines were looked at.
+    struct Case {
+        const char* name;
+        std::shared_ptr<ZVBezierPath> shape;
+        float margin;
+        const char* fragments;   // a digest of every fragment's rect
+    };
+    const Case cases[] = {
+        {"rectangle", ZVBezierPath::bezierPathWithRect(Rect(3, 2, 180, 140)), 5, "a0935b31cdc90e5b"},
+        {"oval", ZVBezierPath::bezierPathWithOvalInRect(Rect(0, 0, 260, 180)), 6, "2e98653c945478fc"},
+        {"oval without margin", ZVBezierPath::bezierPathWithOvalInRect(Rect(10, 5, 220, 200)), 0, "16c115378a3e0a07"},
+        {"rounded box", ZVBezierPath::bezierPathWithRoundedRect(Rect(0, 0, 230, 160), 30, 24), 4, "2aa73880ff478f4a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidGlyphs laid = layOutGlyphs(c.shape, c.margin, kVariedWords());
+        ASSERT_GE(laid.fragments.size(), 5u);
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        for (const Rect& f : laid.fragments)
+            for (const double v : {f.minX(), f.minY(), f.width(), f.height()})
+                digest.addData(QByteArrayView(reinterpret_cast<const char*>(&v), sizeof v));
+        EXPECT_EQ(digest.result().toHex().left(16).toStdString(), c.fragments);
     }
 }

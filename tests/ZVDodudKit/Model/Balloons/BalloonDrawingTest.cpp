@@ -6,7 +6,10 @@
 #include <ZVDodudKit/Model/Balloons/MergedOutlineStore.h>
 #include <ZVDodudKit/Model/Drawing/PlainDrawingContext.h>
 #include <ZVGraphicsKit/Paths/ZVBezierPath.h>
+#include <ZVGraphicsKit/Text/ZVShapeTextContainer.h>
+#include <ZVGraphicsKit/Text/ZVVerticalLayoutManager.h>
 
+#include <tests/support/PathTestSupport.h>
 #include <tests/support/Pixels.h>
 #include <tests/support/TestPaths.h>
 
@@ -18,12 +21,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
 using namespace balloontest;
 using platform::Point;
+using platform::Range;
 using platform::Rect;
 using platform::Size;
 using platform::Value;
@@ -225,12 +230,112 @@ TEST_F(BalloonDrawingTest, GlyphsStayInsideTheOutline)
                 }
         EXPECT_GT(ink, 500);
         std::printf("kind %d: %d of %d glyph pixels outside the outline\n", type, outside, ink);
-        // The exclaim star's inner points reach into the ellipse its text is given, so a
-        // few antialiased glyph edges may touch them; every other kind keeps all ink inside.
-        if (type == kBalloonTypeExclaim)
-            EXPECT_LT(outside, ink / 100);
-        else
-            EXPECT_EQ(outside, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+// Every kind of outline with a long text of short and long words: each glyph's box,
+// widened by the text margin at both sides, lies inside the bubble's outline (its border
+// sampled every half point, no corner of the outline inside it).
+TEST_F(BalloonDrawingTest, GlyphBoxesStayInsideEveryKindOfOutline)
+{
+    const QString text = QStringLiteral(
+        "So I said to him: extraordinarily unlikely things happen down there, a, an, the, time and "
+        "again. Incomprehensibilities! Go on.");
+    for (std::int32_t type = 0; type <= kBalloonTypeTV; ++type) {
+        SCOPED_TRACE(Balloon::localizedNameForBubbleType(type).toStdString());
+        auto balloon = balloonAt(type, text, Point(200, 150));
+        const std::shared_ptr<Bubble> bubble = balloon->primaryBubble();
+        const std::shared_ptr<ZVBezierPath> outline = bubble->rotatedOutlinePath();
+        ZVVerticalLayoutManager* layout = bubble->layoutManager();
+        ZVShapeTextContainer* container = bubble->textContainer();
+        const double margin = container->margin();
+        const Range glyphs = layout->glyphRangeForTextContainer(container);
+        EXPECT_EQ(layout->characterRangeForGlyphRange(glyphs).max(), std::uint64_t(text.size()));
+        const Point origin = bubble->frame().origin;
+        int checked = 0, outside = 0;
+        for (std::uint64_t g = glyphs.location; g < glyphs.max(); ++g) {
+            if (text[qsizetype(layout->characterIndexForGlyphAtIndex(g))].isSpace())
+                continue;
+            const Rect box = layout->boundingRectForGlyphRange(Range(g, 1), container).offsetBy(origin.x, origin.y);
+            // Shrunk by the flattening of the outline's curves (0.2).
+            const Rect b(box.minX() - margin + 0.2, box.minY() + 0.2, box.width() + 2 * margin - 0.4,
+                         box.height() - 0.4);
+            bool inside = true;
+            for (double t = 0; t <= 1 && inside; t += 0.5 / std::max(b.width(), b.height()))
+                for (const Point p : {Point(b.minX() + t * b.width(), b.minY()), Point(b.minX() + t * b.width(), b.maxY()),
+                                      Point(b.minX(), b.minY() + t * b.height()), Point(b.maxX(), b.minY() + t * b.height())})
+                    inside = inside && outline->containsPoint(p);
+            Point points[3];
+            for (std::uint64_t i = 0; i < outline->elementCount() && inside; ++i) {
+                const auto kind = outline->elementAtIndex(i, points);
+                const Point p = kind == ZVCurveToBezierPathElement ? points[2] : points[0];
+                inside = kind == ZVClosePathBezierPathElement || !b.contains(p) || p.x == b.minX() || p.x == b.maxX();
+            }
+            ++checked;
+            outside += !inside;
+        }
+        EXPECT_GT(checked, 80);
+        EXPECT_EQ(outside, 0) << "of " << checked << " glyphs";
+    }
+}
+
+// The merged outline of a balloon is the boundary of its bubble and tails together: no
+// piece of it (which the stroke would draw) lies inside the bubble, a tail or another
+// loop of the outline (a gap that a tail closes off against the bubble left such a loop
+// at the root of a burst's tail). Sampled every half point or so.
+TEST_F(BalloonDrawingTest, NoPieceOfTheMergedOutlineLiesInsideTheBalloon)
+{
+    // Every kind with its tail, and with a second bubble joined by each kind of
+    // connecting tail (straight, curved, jagged).
+    for (int c = 0; c < 4 * (kBalloonTypeTV + 1); ++c) {
+        const std::int32_t type = c / 4, connecting = c % 4 - 1;
+        SCOPED_TRACE(Balloon::localizedNameForBubbleType(type).toStdString() + ", connecting tail " +
+                     std::to_string(connecting));
+        auto balloon = balloonAt(type, QStringLiteral("I've got a bad feeling about this."), Point(200, 150));
+        if (connecting >= 0) {
+            balloon->setIntValue(connecting, StyleBalloonTailType);
+            addBubble(*balloon, Point(290, 80), QStringLiteral("...for it!"), Size(100, 46));
+        }
+        std::vector<std::shared_ptr<ZVBezierPath>> parts;
+        for (const std::shared_ptr<Bubble>& bubble : balloon->bubbles())
+            parts.push_back(bubble->rotatedOutlinePath());
+        for (const std::shared_ptr<Tail>& tail : balloon->tails())
+            parts.push_back(tail->outlinePath());
+        ASSERT_GE(parts.size(), 2u);
+        std::vector<std::vector<std::vector<Point>>> partOutlines;
+        for (const auto& part : parts)
+            partOutlines.push_back(pathtest::pointsAlongLoops(*part));
+        // The merged outline's loops, each also as a path of its own.
+        const std::shared_ptr<ZVBezierPath> merged = balloon->mergedOutline();
+        const std::vector<std::vector<Point>> samples = pathtest::pointsAlongLoops(*merged);
+        std::vector<std::shared_ptr<ZVBezierPath>> loops;
+        for (const auto& loop : samples) {
+            auto path = ZVBezierPath::bezierPath();
+            for (const Point& p : loop)
+                path->isEmpty() ? path->moveToPoint(p) : path->lineToPoint(p);
+            path->closePath();
+            loops.push_back(path);
+        }
+        int sampled = 0, insidePart = 0, insideLoop = 0;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            for (const Point& p : samples[i]) {
+                ++sampled;
+                for (std::size_t k = 0; k < parts.size(); ++k)
+                    if (pathtest::wellInside(*parts[k], partOutlines[k], p)) {
+                        ++insidePart;
+                        break;
+                    }
+                for (std::size_t j = 0; j < loops.size(); ++j)
+                    if (j != i && pathtest::wellInside(*loops[j], {samples[j]}, p)) {
+                        ++insideLoop;
+                        break;
+                    }
+            }
+        }
+        EXPECT_GT(sampled, 200);
+        EXPECT_EQ(insidePart, 0) << "of " << sampled << " samples";
+        EXPECT_EQ(insideLoop, 0) << "of " << sampled << " samples";
     }
 }
 
@@ -285,8 +390,7 @@ TEST_F(BalloonDrawingTest, ContactSheetOfEveryKind)
                 painter.drawText(QPointF((column * kCellWidth + 8) * scale, (row * kCellHeight + 14) * scale),
                                  Balloon::localizedNameForBubbleType(row) + QStringLiteral(", ") + columnNames[column]);
     }
-    const QString file = tftest::contactSheetPath(QStringLiteral("balloons.png"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    const QString file = tftest::testOutputPath(QStringLiteral("balloons/every-kind.png"));
     ASSERT_TRUE(sheet.save(file));
 }
 

@@ -144,6 +144,16 @@ TEST_F(MergedOutlineStoreTest, AKeptMergeIsTheFreshMergeAndOnlyForTheSamePaths)
         expectSamePath(*answered, *ZVGraphicsKit::combineBezierPaths(paths));
         EXPECT_EQ(merges.load(), before + (c.kept ? 0 : 1));
     }
+    // The merge without holes is kept apart: a ring asked both ways gets each answer.
+    const std::vector<std::shared_ptr<ZVBezierPath>> ring = {
+        oval(Rect(0, 0, 200, 200)), oval(Rect(50, 50, 100, 100))->bezierPathByReversingPath()};
+    const std::uint64_t beforeRing = merges.load();
+    expectSamePath(*store.combine(ring, &merges), *ZVGraphicsKit::combineBezierPaths(ring));
+    expectSamePath(*store.outline(ring, &merges), *ZVGraphicsKit::outlineBezierPaths(ring));
+    EXPECT_EQ(merges.load(), beforeRing + 2);
+    expectSamePath(*store.outline(ring, &merges), *ZVGraphicsKit::outlineBezierPaths(ring));
+    EXPECT_EQ(merges.load(), beforeRing + 2);
+    EXPECT_NE(ZVGraphicsKit::combineBezierPaths(ring)->elementCount(), ZVGraphicsKit::outlineBezierPaths(ring)->elementCount());
     // The lone dashed path keeps its dash through the merge; a kept answer must too.
     const double dash[] = {10, 5};
     auto dashed = oval(Rect(0, 0, 100, 60));
