@@ -70,16 +70,16 @@ TEST_F(GuidesContactSheet, EachGuideAndTheGridAtZoomOneAndTwo)
     const Scene scenes[] = {
         {"page guides (top margin, page centre)",
          [](SnapPage& f) {
-             const Rect r(270, 40, 50, 40);
+             const Rect r(272, 40, 50, 40);
              return moved(r, f.liner->guideDragOfRect(r, Point()));
          },
          Point(300, 60)},
-        {"element guide (B's bottom)",
+        {"element guide (A's top) and page centre",
          [](SnapPage& f) {
-             const Rect r(122, 923, 40, 28);
+             const Rect r(260, 502, 40, 30);
              return moved(r, f.liner->guideDragOfRect(r, Point()));
          },
-         Point(300, 940)},
+         Point(200, 510)},
         {"element guide of a point (A's bottom)",
          [](SnapPage& f) {
              const Point p = Point(207, 558);
