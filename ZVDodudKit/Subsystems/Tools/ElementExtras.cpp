@@ -20,10 +20,9 @@ Element::ElementList subsetNearRect(const Element::ElementList& elements, platfo
                                     unsigned limit)
 {
     // Called at every drag step: the gate is asked once, and no text is built while closed.
-    const bool logging = zvShouldLog(ZVLogLevelDebug, __PRETTY_FUNCTION__);
-    const auto log = [&](int line, const QString& message) {
-        zvWriteLogLine(ZVLogLevelDebug, __PRETTY_FUNCTION__, line, message);
-    };
+    const char* function = __PRETTY_FUNCTION__;
+    const bool logging = zvShouldLog(ZVLogLevelDebug, function);
+    const auto log = [function](int line, const QString& message) { zvWriteLogLine(ZVLogLevelDebug, function, line, message); };
     if (logging)
         log(__LINE__, QStringLiteral("finding elements near: %1").arg(platform::NSStringFromRect(q)));
     Element::ElementList result;

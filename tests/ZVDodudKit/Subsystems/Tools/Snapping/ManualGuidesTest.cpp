@@ -82,6 +82,15 @@ TEST_F(ManualGuidesTest, MovingAGuideKeepsItsIndexAndUndoes)
     EXPECT_EQ(fixture.settings->verticalGuides(), (ValueList{Value(120.0f)}));
     fixture.undo->redo();
     EXPECT_EQ(fixture.settings->horizontalGuides(), (ValueList{Value(300.25f), Value(600.0f)}));
+
+    // A guide dragged off the ruler is removed; undo puts it back at its index.
+    fixture.undo->beginUndoGrouping();
+    fixture.settings->removeHorizontalGuideAtIndex(0);
+    fixture.settings->addVerticalGuide(500);
+    fixture.undo->endUndoGrouping();
+    fixture.undo->undo();
+    EXPECT_EQ(fixture.settings->horizontalGuides(), (ValueList{Value(300.25f), Value(600.0f)}));
+    EXPECT_EQ(fixture.settings->verticalGuides(), (ValueList{Value(140.125f)}));
     fixture.comic->endUndoTracking();
 }
 

@@ -1,6 +1,8 @@
 #include <tests/ZVDodudKit/Subsystems/Tools/Snapping/SnapFixtures.h>
 
+#include <tests/support/LogCapture.h>
 #include <tests/support/ModelTestSupport.h>
+#include <tests/support/ZVLoggingLevelScope.h>
 
 #include <ZVDodudKit/Subsystems/Tools/ElementExtras.h>
 #include <ZVDodudKit/Subsystems/Tools/HVSmartGuideLiner.h>
@@ -194,6 +196,27 @@ TEST_F(SmartGuideSnappingTest, NeighboursOnEachSide)
     EXPECT_EQ(subsetNearRect(all, Rect(0, 950, 600, 10), ElementNeighbourAbove, 2), (Element::ElementList{fixture.a, fixture.c}));
     EXPECT_EQ(subsetNearRect(all, Rect(0, 950, 600, 10), ElementNeighbourAbove, 5),
               (Element::ElementList{fixture.a, fixture.c, nullptr}));
+}
+
+TEST_F(SmartGuideSnappingTest, NeighbourSearchLogsOnlyAtDebug)
+{
+    const Element::ElementList all = {fixture.a, fixture.c, fixture.b};
+    for (const ZVLogLevel level : {ZVLogLevelDebug, ZVLogLevelInfo}) {
+        SCOPED_TRACE(level);
+        tftest::ZVLoggingLevelScope scope(level);
+        tftest::LogCapture log;
+        subsetNearRect(all, Rect(130, 600, 40, 40), ElementNeighbourAbove, 1);
+        const bool open = level == ZVLogLevelDebug;
+        EXPECT_EQ(log.count(QStringLiteral("finding elements near: ")), open ? 1 : 0);
+        // C overlaps the span but lies below (no line); B is skipped with a line.
+        EXPECT_EQ(log.count(QStringLiteral("no vertical overlap skipping element: ")), 0);
+        EXPECT_EQ(log.count(QStringLiteral("limit reached - returning: ")), open ? 1 : 0);
+        EXPECT_TRUE(log.lines().isEmpty() || log.lines().front().contains(QStringLiteral("subsetNearRect")));
+        log.clear();
+        subsetNearRect(all, Rect(130, 950, 40, 10), ElementNeighbourAbove, 5);
+        EXPECT_EQ(log.count(QStringLiteral("no vertical overlap skipping element: ")), open ? 1 : 0);
+        EXPECT_EQ(log.count(QStringLiteral("returning: ")), open ? 1 : 0);
+    }
 }
 
 }  // namespace
