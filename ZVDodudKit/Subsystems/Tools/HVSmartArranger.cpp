@@ -65,9 +65,10 @@ void HVSmartArranger::alignElements(const Element::ElementList& elements, std::i
 
 void HVSmartArranger::distributeElements(const Element::ElementList& elements, std::int64_t mode)
 {
-    if (elements.size() < 3 || (mode != DistributeVerticalCenters && mode != DistributeHorizontalCenters))
-        return;
     Element::ElementList sorted = elements;
+    sorted.erase(std::remove(sorted.begin(), sorted.end(), nullptr), sorted.end());
+    if (sorted.size() < 3 || (mode != DistributeVerticalCenters && mode != DistributeHorizontalCenters))
+        return;
     const bool vertical = mode == DistributeVerticalCenters;
     std::sort(sorted.begin(), sorted.end(), [vertical](const auto& a, const auto& b) {
         return (vertical ? a->compareCenterY(*b) : a->compareCenterX(*b)) < 0;
