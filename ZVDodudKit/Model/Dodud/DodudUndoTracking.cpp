@@ -6,8 +6,10 @@
 #include <ZVDodudKit/Model/Elements/Element.h>
 #include <ZVDodudKit/Model/Elements/ElementClass.h>
 #include <ZVDodudKit/Model/Elements/GroupElement.h>
+#include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Styles/Stylesheet.h>
+#include <ZVFoundation/Services/ZVCoalescingUndoManager.h>
 
 #include <QHash>
 
@@ -19,6 +21,35 @@ namespace {
 
 constexpr platform::KeyValueObservingOptions TrackingOptions =
     platform::KeyValueObservingOptionOld | platform::KeyValueObservingOptionNew;
+
+// The ruler guides are saved with the comic, and moving one is an edit the user undoes.
+const QStringList& viewSettingsUndoableKeys()
+{
+    static const QStringList keys{QStringLiteral("horizontalGuides"), QStringLiteral("verticalGuides")};
+    return keys;
+}
+
+// The inverse of one change of a guide list, through the same to-many accessors (so
+// that undoing it is recorded as the redo).
+void undoGuideChange(ViewSettings& settings, bool horizontal, platform::KeyValueChangeKind kind,
+                     const platform::IndexList& indexes, const platform::ValueList& old)
+{
+    using Kind = platform::KeyValueChangeKind;
+    if (kind == Kind::Insertion) {
+        for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+            horizontal ? settings.removeObjectFromHorizontalGuidesAtIndex(*it) : settings.removeObjectFromVerticalGuidesAtIndex(*it);
+        return;
+    }
+    for (std::size_t i = 0; i < indexes.size() && i < std::size_t(old.size()); ++i) {
+        const Value& value = old.at(qsizetype(i));
+        if (kind == Kind::Removal)
+            horizontal ? settings.insertObjectInHorizontalGuidesAtIndex(value, indexes[i])
+                       : settings.insertObjectInVerticalGuidesAtIndex(value, indexes[i]);
+        else
+            horizontal ? settings.replaceObjectInHorizontalGuidesAtIndex(indexes[i], value)
+                       : settings.replaceObjectInVerticalGuidesAtIndex(indexes[i], value);
+    }
+}
 
 }  // namespace
 
@@ -48,6 +79,8 @@ void Dodud::beginUndoTracking()
         return;
     ++_undoTrackingSessions;
     _changeUndoTrackingOfObject(*this, undoableProperties(), true);
+    if (_viewSettings)
+        _changeUndoTrackingOfObject(*_viewSettings, viewSettingsUndoableKeys(), true);
     for (const auto& page : PageList(_pages))
         _changeUndoTrackingOfElement(page, true, true);
     if (_masterPage)
@@ -61,6 +94,8 @@ void Dodud::endUndoTracking()
         return;
     ++_undoTrackingSessions;
     _changeUndoTrackingOfObject(*this, undoableProperties(), false);
+    if (_viewSettings)
+        _changeUndoTrackingOfObject(*_viewSettings, viewSettingsUndoableKeys(), false);
     for (const auto& page : PageList(_pages))
         _changeUndoTrackingOfElement(page, false, true);
     if (_masterPage)
@@ -132,6 +167,19 @@ void Dodud::observeValueForKeyPath(QStringView keyPath, platform::Object* object
     const Value oldValue = change.oldValue.isNull() ? Value() : change.oldValue;
     const Value newValue = change.newValue.isNull() ? Value() : change.newValue;
     const QString key = keyPath.toString();
+    if (object == _viewSettings.get() && change.kind != platform::KeyValueChangeKind::Setting) {
+        if (_shouldNotRegisterUndo())
+            return;
+        if (const std::shared_ptr<ZVCoalescingUndoManager> manager = undoManager()) {
+            const bool horizontal = key == QLatin1String("horizontalGuides");
+            manager->registerUndo(_viewSettings, [horizontal, kind = change.kind, indexes = change.indexes,
+                                                  old = oldValue.toList()](ViewSettings& settings) {
+                undoGuideChange(settings, horizontal, kind, indexes, old);
+            });
+        }
+        updateUndoStatus();
+        return;
+    }
     registerUndoKeyPath(key, object->shared_from_this(), oldValue);
     if (auto* element = dynamic_cast<Element*>(object))
         element->keyPathChangedFromValue(key, oldValue, newValue);
