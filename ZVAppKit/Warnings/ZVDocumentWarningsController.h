@@ -48,7 +48,7 @@ public:
 
     void clearAllDocumentWarnings(QObject* sender);
     // Resolves the selected warning; nothing here.
-    virtual void resolveWarning(QObject* sender) {}
+    virtual void resolveWarning(QObject* /*sender*/) {}
     // Whether the panel keeps its resolve button; asked once, when the panel is loaded.
     virtual bool shouldRevealResolveWarningButton() const { return false; }
     // After the interface file is loaded: takes the resolve button out of the panel

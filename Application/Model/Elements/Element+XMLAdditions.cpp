@@ -73,12 +73,6 @@ QHash<QString, const XMLElement*> settingsOf(const XMLElement* node)
     return settings;
 }
 
-Value settingValue(const QHash<QString, const XMLElement*>& settings, const char* name)
-{
-    const XMLElement* setting = settings.value(QString::fromLatin1(name));
-    return setting ? objectFromXMLNode(setting->FirstChild()) : Value();
-}
-
 std::optional<double> settingNumber(const QHash<QString, const XMLElement*>& settings, const char* name)
 {
     const XMLElement* setting = settings.value(QString::fromLatin1(name));
