@@ -30,6 +30,7 @@ ToolbarItemStrip::ToolbarItemStrip(Role role, QWidget* parent) : QListWidget(par
     setSelectionMode(role == Role::ToolbarItems ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
     setDragEnabled(true);
     setAcceptDrops(role != Role::DefaultSet);
+    viewport()->setAcceptDrops(role != Role::DefaultSet);
     setDropIndicatorShown(role == Role::ToolbarItems);
     setDragDropMode(role == Role::DefaultSet ? QAbstractItemView::DragOnly : QAbstractItemView::DragDrop);
     setHorizontalScrollBarPolicy(role == Role::AllowedItems ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
@@ -72,9 +73,15 @@ QMimeData* ToolbarItemStrip::mimeData(const QList<QListWidgetItem*>& items) cons
     }
     if (items.isEmpty())
         return data;
+    delete data;
     const int source = m_role == Role::ToolbarItems ? row(items.first()) : -1;
-    data->setData(ItemMimeType,
-                  (items.first()->data(kIdentifierRole).toString() + QLatin1Char('\n') + QString::number(source)).toUtf8());
+    return mimeDataForItem(items.first()->data(kIdentifierRole).toString(), source);
+}
+
+QMimeData* ToolbarItemStrip::mimeDataForItem(const QString& identifier, int sourceRow)
+{
+    auto* data = new QMimeData();
+    data->setData(ItemMimeType, (identifier + QLatin1Char('\n') + QString::number(sourceRow)).toUtf8());
     return data;
 }
 
@@ -144,16 +151,23 @@ void ToolbarItemStrip::dragMoveEvent(QDragMoveEvent* event)
 
 void ToolbarItemStrip::dropEvent(QDropEvent* event)
 {
-    const DraggedItem dragged = draggedItemFrom(event->mimeData());
-    if (!dragged.valid || m_role == Role::DefaultSet) {
+    if (!takeDrop(event->mimeData(), event->position().toPoint())) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
+}
+
+bool ToolbarItemStrip::takeDrop(const QMimeData* data, const QPoint& point)
+{
+    const DraggedItem dragged = draggedItemFrom(data);
+    if (!dragged.valid || m_role == Role::DefaultSet)
+        return false;
     g_dropTaken = true;
     if (onDrop)
-        onDrop(dragged, insertionRowAt(event->position().toPoint()));
+        onDrop(dragged, insertionRowAt(point));
+    return true;
 }
 
 }  // namespace platform

@@ -40,6 +40,11 @@ public:
     QStringList identifiers() const;
 
     static DraggedItem draggedItemFrom(const QMimeData* data);
+    // What a drag of one item carries (`sourceRow` -1 for an allowed item).
+    static QMimeData* mimeDataForItem(const QString& identifier, int sourceRow);
+    // A drop of the data at the point (viewport coordinates), as dropEvent takes it;
+    // false when the strip takes no such drop.
+    bool takeDrop(const QMimeData* data, const QPoint& point);
     // The row a drop at the point (viewport coordinates) inserts before.
     int insertionRowAt(const QPoint& point) const;
 
