@@ -1,5 +1,11 @@
 #include <Application/UI/Chrome/TFStylesTexturedLabelCell.h>
 
+TFStylesTexturedLabelCell::TFStylesTexturedLabelCell(const QString& title, QWidget* parent)
+    : TFTexturedLabelCell(title, parent)
+{
+    setAlignment(Qt::AlignCenter);
+}
+
 QRectF TFStylesTexturedLabelCell::titleRectForBounds(const QRectF& bounds) const
 {
     QRectF title = TFTexturedLabelCell::titleRectForBounds(bounds);

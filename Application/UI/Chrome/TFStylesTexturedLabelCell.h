@@ -7,7 +7,8 @@
 
 class TFStylesTexturedLabelCell : public TFTexturedLabelCell {
 public:
-    using TFTexturedLabelCell::TFTexturedLabelCell;
+    // Centred, so the title's middle is at 76.
+    explicit TFStylesTexturedLabelCell(const QString& title = QString(), QWidget* parent = nullptr);
 
     // The base's rectangle with its x at 76 minus half its width.
     QRectF titleRectForBounds(const QRectF& bounds) const override;

@@ -175,6 +175,10 @@ QAction* Toolbar::makeItem(const QString& identifier, bool willBeInsertedIntoToo
         return nullptr;
     item->setParent(this);
     setItemIdentifier(item, identifier);
+    // The palette's copies are dressed like the items themselves (the delegate gives the
+    // standard items their pictures there).
+    if (!willBeInsertedIntoToolbar && m_delegate)
+        m_delegate->toolbarWillAddItem(this, item);
     return item;
 }
 

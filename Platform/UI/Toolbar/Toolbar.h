@@ -77,7 +77,8 @@ public:
     virtual QStringList toolbarDefaultItemIdentifiers(Toolbar*) { return {}; }
     // Every identifier the user may put into the toolbar, in the palette's order.
     virtual QStringList toolbarAllowedItemIdentifiers(Toolbar*) { return {}; }
-    // Told of every item (standard ones too) just before it joins the toolbar.
+    // Told of every item (standard ones too) just before it joins the toolbar, and of
+    // the customisation palette's copies as they are made.
     virtual void toolbarWillAddItem(Toolbar*, QAction* /*item*/) {}
 };
 

@@ -75,17 +75,13 @@ ToolbarCustomizationPalette::ToolbarCustomizationPalette(Toolbar* toolbar)
     column->addWidget(m_allowed, 1);
 
     column->addWidget(new QLabel(localized(QStringLiteral("… or drag the default set into the toolbar."))));
-    auto* defaults = new QHBoxLayout();
     m_defaultSet = new ToolbarItemStrip(ToolbarItemStrip::Role::DefaultSet);
-    m_defaultSet->setFixedHeight(84);
-    defaults->addWidget(m_defaultSet, 1);
-    m_useDefaultSet = new QPushButton(localized(QStringLiteral("Use Default Set")));
-    defaults->addWidget(m_useDefaultSet, 0, Qt::AlignVCenter);
-    column->addLayout(defaults);
+    m_defaultSet->setFixedHeight(96);
+    column->addWidget(m_defaultSet);
 
     column->addWidget(new QLabel(localized(QStringLiteral("The toolbar: drag items along it, or out of it to remove them."))));
     m_items = new ToolbarItemStrip(ToolbarItemStrip::Role::ToolbarItems);
-    m_items->setFixedHeight(84);
+    m_items->setFixedHeight(96);
     column->addWidget(m_items);
 
     auto* bottom = new QHBoxLayout();
@@ -99,11 +95,15 @@ ToolbarCustomizationPalette::ToolbarCustomizationPalette(Toolbar* toolbar)
     m_smallSize = new QCheckBox(localized(QStringLiteral("Use small size")));
     bottom->addWidget(m_smallSize);
     bottom->addStretch(1);
+    m_useDefaultSet = new QPushButton(localized(QStringLiteral("Use Default Set")));
+    bottom->addWidget(m_useDefaultSet);
+    bottom->addSpacing(6);
     m_done = new QPushButton(localized(QStringLiteral("Done")));
     m_done->setDefault(true);
     bottom->addWidget(m_done);
     column->addLayout(bottom);
     setContentView(content);
+    m_done->setFocus();
 
     if (m_toolbar) {
         fillStrips();

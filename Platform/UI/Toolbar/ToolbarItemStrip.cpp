@@ -34,6 +34,9 @@ ToolbarItemStrip::ToolbarItemStrip(Role role, QWidget* parent) : QListWidget(par
     setDropIndicatorShown(role == Role::ToolbarItems);
     setDragDropMode(role == Role::DefaultSet ? QAbstractItemView::DragOnly : QAbstractItemView::DragDrop);
     setHorizontalScrollBarPolicy(role == Role::AllowedItems ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(role == Role::AllowedItems ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Only the toolbar's row takes the keyboard (Delete removes its current item).
+    setFocusPolicy(role == Role::ToolbarItems ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void ToolbarItemStrip::addItemRow(const QString& identifier, const QString& label, const QIcon& icon)

@@ -152,9 +152,11 @@ void registerFormatBar()
                 button->setGeometry(x, 4, w, 22);
                 x += w + 4;
             }
-            auto* separator = new TFFormatBarSeparator(bar);
-            separator->setGeometry(x + 2, 3, 9, 24);
-            x += 16;
+            if (&group == &groups[0]) {
+                auto* separator = new TFFormatBarSeparator(bar);
+                separator->setGeometry(x + 2, 3, 9, 24);
+                x += 16;
+            }
         }
         bar->awakeFromNib();
         load.addTopLevelObject(bar);
@@ -222,7 +224,10 @@ QWidget* makeContent(ShotParts& parts)
     pagesHeader->setAlignment(Qt::AlignCenter);
     pagesColumn->addWidget(header(pagesHeader));
     auto* scroll = new TFScrollView();
-    scroll->setDocumentView(new TFWhiteBox());
+    scroll->setHasHorizontalScroller(false);
+    auto* thumbnails = new TFWhiteBox();
+    thumbnails->resize(200, 600);
+    scroll->setDocumentView(thumbnails);
     pagesColumn->addWidget(scroll, 1);
     parts.tabs->addWidget(pages);
     auto* styles = new QWidget();
