@@ -281,11 +281,14 @@ TEST(ChromeScreenshots, DocumentWindowOnBothScreens)
         window.setFormatBar(bar, content);
         ASSERT_TRUE(chrometest::showOnScreen(window, screen));
         window.makeKeyAndOrderFront();
+        // Under X11 (the screenshots' Xvfb run) the window asks for the dark title bar.
+        EXPECT_EQ(window.asksForDarkTitleBar(), QGuiApplication::platformName() == QLatin1String("xcb"));
         toolbar->validateVisibleItems();
         QTest::qWait(30);
         const QImage image = window.grab().toImage();
         const int ratio = int(image.devicePixelRatio());
-        EXPECT_EQ(ratio, QLatin1String(screen) == QLatin1String("Display2") ? 2 : 1);
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))   // the two test screens
+            EXPECT_EQ(ratio, QLatin1String(screen) == QLatin1String("Display2") ? 2 : 1);
         EXPECT_TRUE(image.save(tftest::testOutputPath(QStringLiteral("shell/chrome@%1x.png").arg(ratio))));
         window.hideFormatBar(nullptr);
     }
