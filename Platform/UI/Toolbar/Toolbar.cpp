@@ -329,7 +329,7 @@ void Toolbar::configurationDidChange()
 
 // ---- Customisation
 
-Window* Toolbar::window() const
+Window* Toolbar::platformWindow() const
 {
     return dynamic_cast<Window*>(QToolBar::window());
 }
@@ -346,7 +346,7 @@ void Toolbar::runCustomizationPalette(QObject*)
     loadItems();
     auto* palette = new ToolbarCustomizationPalette(this);
     m_palette = palette;
-    Application::sharedApplication().beginSheet(palette, window(), [palette](int) { palette->deleteLater(); });
+    Application::sharedApplication().beginSheet(palette, platformWindow(), [palette](int) { palette->deleteLater(); });
 }
 
 // ---- Item properties

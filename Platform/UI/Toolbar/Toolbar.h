@@ -139,8 +139,8 @@ public:
     void runCustomizationPalette(QObject* sender = nullptr);
     bool customizationPaletteIsRunning() const { return m_palette != nullptr; }
     ToolbarCustomizationPalette* customizationPalette() const;
-    // The window the toolbar is in (null when it is in none).
-    Window* window() const;
+    // The platform window the toolbar is in (null when it is in none).
+    Window* platformWindow() const;
 
     // The item identifier of a toolbar item (one of the toolbar's actions); empty for
     // an action without one.

@@ -169,6 +169,13 @@ TEST(SplitDragView, ActiveDragsDividerZeroAlongItsSplitView)
         EXPECT_EQ(f.dividerPosition(), 250);
         send(*f.strip, QEvent::MouseMove, f.global(100), Qt::NoButton, Qt::NoButton);
         EXPECT_EQ(f.dividerPosition(), 250);
+        // A drag whose release is lost (the grab goes elsewhere) ends there too.
+        send(*f.strip, QEvent::MouseButtonPress, inStrip, Qt::LeftButton, Qt::LeftButton);
+        QEvent ungrab(QEvent::UngrabMouse);
+        QCoreApplication::sendEvent(f.strip, &ungrab);
+        EXPECT_FALSE(f.strip->isTracking());
+        send(*f.strip, QEvent::MouseMove, f.global(120), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(f.dividerPosition(), 250);
         // Made inactive, it gives the cursor back.
         f.strip->setActive(false);
         EXPECT_FALSE(f.strip->testAttribute(Qt::WA_SetCursor));
