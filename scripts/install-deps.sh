@@ -10,7 +10,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3
   # Qt 6
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins libxcb1-dev
   libqt6opengl6-dev qt6-multimedia-dev
   # drawing, pictures, colour, fonts
   libcairo2-dev libpoppler-glib-dev liblcms2-dev libfontconfig-dev libfreetype-dev libicu-dev

@@ -1,6 +1,7 @@
 #include <Platform/UI/Windows/Application.h>
 
 #include <Platform/Core/NotificationCenter.h>
+#include <Platform/UI/Windows/ColorPanel.h>
 #include <Platform/UI/Windows/Window.h>
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ Application::Application()
         });
     }
     registerAction(QStringLiteral("terminate:"), [this](QObject*) { terminate(); });
+    registerAction(QStringLiteral("orderFrontColorPanel:"), [](QObject*) { ColorPanel::sharedColorPanel().orderFront(); });
 }
 
 std::vector<Window*> Application::windows() const
@@ -226,6 +228,7 @@ void Application::beginSheet(Window* sheet, Window* documentWindow, SheetHandler
         sheet->show();
         return;
     }
+    documentWindow->willBeginSheet(sheet);
     if (sheet->parentWidget() != documentWindow)
         sheet->setParent(documentWindow, (sheet->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     // Centred along the top of the document window's content (placed again once shown,

@@ -2,6 +2,9 @@
 
 #include <Platform/Core/GeometryText.h>
 #include <Platform/Core/UserDefaults.h>
+#include <Platform/Core/Bundle.h>
+#include <Platform/UI/Actions/ActionRouter.h>
+#include <Platform/UI/Toolbar/Toolbar.h>
 #include <Platform/UI/Windows/Application.h>
 #include <Platform/UI/Windows/MenuDescription.h>
 #include <Platform/UI/Windows/ScreenGeometry.h>
@@ -119,18 +122,63 @@ void Window::setMenuBarFromDescription(const MenuDescription& description)
     layOutContent();
 }
 
+void Window::setToolbar(Toolbar* toolbar)
+{
+    if (toolbar == m_toolbar)
+        return;
+    if (m_toolbar)
+        m_toolbar->deleteLater();
+    m_toolbar = toolbar;
+    if (toolbar) {
+        toolbar->setParent(this);
+        toolbar->loadItems();
+        ActionRouter::shared().watchToolbar(toolbar);
+        registerAction(ToggleToolbarShownAction, [this](QObject* sender) { toggleToolbarShown(sender); });
+        registerAction(RunToolbarCustomizationPaletteAction, [this](QObject* sender) {
+            if (m_toolbar)
+                m_toolbar->runCustomizationPalette(sender);
+        });
+    }
+    layOutContent();
+    if (toolbar)
+        toolbar->validateVisibleItems();
+}
+
+void Window::toggleToolbarShown(QObject*)
+{
+    if (!m_toolbar)
+        return;
+    m_toolbar->setHidden(!m_toolbar->isHidden());
+    m_toolbar->configurationDidChange();
+}
+
+bool Window::validateUserInterfaceItem(UserInterfaceItem& item)
+{
+    if (item.action() == ToggleToolbarShownAction) {
+        const bool shown = m_toolbar && !m_toolbar->isHidden();
+        item.setTitle(Bundle::mainBundle().localizedString(shown ? QStringLiteral("Hide Toolbar") : QStringLiteral("Show Toolbar"),
+                                                           QString()));
+        return m_toolbar != nullptr;
+    }
+    if (item.action() == RunToolbarCustomizationPaletteAction)
+        return m_toolbar && m_toolbar->allowsUserCustomization() && !m_toolbar->customizationPaletteIsRunning();
+    return Responder::validateUserInterfaceItem(item);
+}
+
 void Window::layOutContent()
 {
     delete layout();
-    if (!m_contentView && !m_menuBar)
+    if (!m_contentView && !m_menuBar && !m_toolbar)
         return;
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->setSpacing(0);
     if (m_menuBar)
         fill->setMenuBar(m_menuBar);
+    if (m_toolbar)
+        fill->addWidget(m_toolbar);
     if (m_contentView)
-        fill->addWidget(m_contentView);
+        fill->addWidget(m_contentView, 1);
 }
 
 bool Window::canBecomeKeyWindow() const

@@ -19,6 +19,7 @@
 #include <Platform/Core/Geometry.h>
 #include <Platform/Graphics/Color.h>
 #include <Platform/UI/Events/Responder.h>
+#include <Platform/UI/Toolbar/Toolbar.h>
 
 #include <QDialog>
 #include <QMenuBar>
@@ -95,6 +96,20 @@ public:
     void setMenuBarFromDescription(const MenuDescription& description);
     QMenuBar* menuBar() const { return m_menuBar; }
 
+    // The window's toolbar, above the content view (below a menu bar); the window takes
+    // it and the one it replaces goes. Its items are loaded, watched by the action
+    // router and validated. The window then answers "toggleToolbarShown:" (shows or
+    // hides it; the title follows) and "runToolbarCustomizationPalette:" (enabled when
+    // the toolbar allows customisation and its dialog is not open).
+    virtual void setToolbar(Toolbar* toolbar);
+    Toolbar* toolbar() const { return m_toolbar; }
+    void toggleToolbarShown(QObject* sender = nullptr);
+    bool validateUserInterfaceItem(UserInterfaceItem& item) override;
+
+    // Told by Application::beginSheet just before a sheet opens on this window, so the
+    // window can dress it (a dark window darkens its toolbar's customisation dialog).
+    virtual void willBeginSheet(Window* /*sheet*/) {}
+
     // ---- Ordering and status
     virtual bool canBecomeKeyWindow() const;
     virtual bool canBecomeMainWindow() const;
@@ -150,6 +165,7 @@ private:
 
     unsigned m_styleMask;
     QPointer<QMenuBar> m_menuBar;
+    QPointer<Toolbar> m_toolbar;
     bool m_going = false;
     QString m_frameAutosaveName;
     QPointer<QWidget> m_contentView;
