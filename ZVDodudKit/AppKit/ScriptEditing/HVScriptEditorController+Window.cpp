@@ -7,6 +7,7 @@
 
 #include <ZVGraphicsKit/Text/ZVVerticalLayoutManager.h>
 
+#include <Platform/Text/TextContainer.h>
 #include <Platform/UI/Panels/AlertSheet.h>
 #include <Platform/UI/Scrolling/ScrollView.h>
 
@@ -33,6 +34,9 @@ void awakeScriptEditorFromNib(HVScriptEditorController& controller, HVScriptView
     tabs->setClientView(&view);
     scrollView.setHorizontalRulerView(tabs);
     scrollView.setRulersVisible(true);
+    // Measured from where the lines start, as tab stops are; the view is at scale 1.
+    tabs->setOriginOffset(view.textContainerOrigin().x + view.textContainer().lineFragmentPadding());
+    tabs->invalidateHashMarks();
 
     view.setEditable(true);
     view.setScriptDelegate(&controller);

@@ -25,6 +25,12 @@
 
 using namespace platform;
 
+namespace {
+
+constexpr double MaximumIconSide = 20;
+
+}  // namespace
+
 HVScriptEditorVerticalRuler::HVScriptEditorVerticalRuler(ScrollView* scrollView, std::shared_ptr<HVScriptMetaDataParser> parser)
     : RulerView(scrollView, RulerOrientation::Vertical), _observer(std::make_shared<Object>()), _parser(parser)
 {
@@ -119,7 +125,12 @@ void HVScriptEditorVerticalRuler::drawHashMarksAndLabelsInRect(const Rect& rect)
             if (const std::shared_ptr<Image> icon = name.isNull() ? nullptr : Image::imageNamed(name)) {
                 const Size size = icon->size();
                 if (size.width > 0 && size.height > 0) {
-                    const Rect fitted = ZVFitRectInRect(Rect(0, 0, size.width, size.height), box, false);
+                    // No larger than a line or two of the script, so a long stanza's
+                    // mark looks like a short one's.
+                    Rect area = box.insetBy(2, 1);
+                    if (area.size.height > MaximumIconSide)
+                        area = Rect(area.origin.x, area.midY() - MaximumIconSide / 2, area.size.width, MaximumIconSide);
+                    const Rect fitted = ZVFitRectInRect(Rect(0, 0, size.width, size.height), area, false);
                     icon->drawInRect(fitted, Rect(), BlendMode::Normal, 1, true);
                 }
             }

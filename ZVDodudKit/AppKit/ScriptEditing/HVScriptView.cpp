@@ -9,7 +9,7 @@
 #include <ZVAppKit/Rulers/ZVRulerView+TextLayoutMarkerSupport.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 #include <ZVFoundation/Services/ZVReferrerCenter.h>
-#include <ZVGraphicsKit/Text/ZVAttributedStringReplacing.h>
+#include <ZVGraphicsKit/Type/ZVAttributedStringAdditions.h>
 
 #include <Platform/Graphics/Color.h>
 #include <Platform/Text/FontManager.h>
@@ -339,7 +339,7 @@ ValueMap HVScriptView::fixAttributes(const ValueMap& attributes) const
         if (!converted.isNull())
             fixed.insert(NSFontAttributeName, converted.toValue());
     }
-    if (const ParagraphStyle* style = ParagraphStyle::fromValue(attributes.value(NSParagraphStyleAttributeName))) {
+    if (const auto style = ParagraphStyle::fromValue(attributes.value(NSParagraphStyleAttributeName))) {
         ParagraphStyle withTabs = *style;
         withTabs.tabStops = _tabStops;
         fixed.insert(NSParagraphStyleAttributeName, withTabs.toValue());
@@ -356,7 +356,7 @@ void HVScriptView::textStorageDidProcessEditing(TextStorage& storage)
     if (mask & NSTextStorageEditedAttributes) {
         // A whole new script brings its tab stops.
         if (edited.location == 0 && edited.length == storage.length() && storage.length() > 0)
-            if (const ParagraphStyle* style =
+            if (const auto style =
                     ParagraphStyle::fromValue(storage.attribute(NSParagraphStyleAttributeName, 0)))
                 _tabStops = style->tabStops;
         const std::uint64_t end = std::min(edited.max(), storage.length());
@@ -507,7 +507,7 @@ std::uint64_t HVScriptView::findPanelReplaceAllOccurrencesWithText(ZVFindPanel* 
     std::uint64_t count = 0;
     // Without regard to case, whatever the panel's options.
     const AttributedString replaced = ZVGraphicsKit::attributedStringByReplacingOccurrencesOfString(
-        textStorage(), target, text, &count, Qt::CaseInsensitive);
+        textStorage(), target, text, &count);
     if (count == 0)
         return 0;
     const Range old = selectedRange();
@@ -579,7 +579,7 @@ void HVScriptView::tabStopsChanged()
     // The stops the marker added lie in the edited paragraph's style.
     const Range selection = selectedRange();
     if (textLength() > 0)
-        if (const ParagraphStyle* stored = ParagraphStyle::fromValue(
+        if (const auto stored = ParagraphStyle::fromValue(
                 textStorage().attribute(NSParagraphStyleAttributeName, std::min(selection.location, textLength() - 1))))
             style = *stored;
     _tabStops = style.tabStops;
