@@ -108,7 +108,8 @@ private:
 };
 
 HVScriptView::HVScriptView(QWidget* parent)
-    : TextView(parent), _self(this, [](HVScriptView*) {}), _parseTimer([this] { updateStanzas(); })
+    : TextView(parent), _self(this, [](HVScriptView*) {}), _parseTimer([this] { updateStanzas(); }),
+      _sizeTimer([this] { sizeToFit(); })
 {
     setVerticallyResizable(true);
     setTextContainerInset(Size(8, 8));
@@ -122,11 +123,14 @@ HVScriptView::HVScriptView(QWidget* parent)
 HVScriptView::~HVScriptView()
 {
     _parseTimer.stop();
+    _sizeTimer.stop();
     if (auto delegate = textStorage().delegate(); delegate.get() == static_cast<TextStorageDelegate*>(this))
         textStorage().setDelegate({});
     if (ZVFindPanel::sharedFindPanelExists() && ZVFindPanel::sharedFindPanel()->delegate() == this)
         ZVFindPanel::sharedFindPanel()->setDelegate(nullptr);
     ZVReferrerCenter::defaultCenter().removeAllReferrersToObject(findPanelDelegateObject().get());
+    // The controller's storage outlives the view: it lays out for the view no longer.
+    textStorage().removeLayoutManager(&layoutManager());
     _self.reset();
 }
 
@@ -385,7 +389,10 @@ void HVScriptView::textStorageDidProcessEditing(TextStorage& storage)
         _parseTimer.stop();
         _parseTimer.start(ParseDelay, 0);
     }
-    sizeToFit();
+    // The layout managers hear of the edit only after this: the new height is taken
+    // once they have.
+    if (!_sizeTimer.isActive())
+        _sizeTimer.start(0, 0);
     update();
 }
 

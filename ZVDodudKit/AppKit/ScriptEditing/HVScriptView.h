@@ -162,5 +162,6 @@ private:
     std::uint64_t _dirtyLocation = 0;
     platform::ParagraphStyle _defaultParagraphStyle = platform::ParagraphStyle::defaultParagraphStyle();
     platform::Timer _parseTimer;
+    platform::Timer _sizeTimer;
     std::unique_ptr<StanzaRulerDrag> _rulerDrag;
 };

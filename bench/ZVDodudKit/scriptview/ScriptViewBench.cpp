@@ -166,6 +166,7 @@ struct Ours {
         storage.setAttributedString(text);
         storage.endEditing();
         view->setSelectedRange(Range(0, 0));
+        QCoreApplication::processEvents();   // the view takes the new text's height
         scroll->scrollToPoint(QPointF(0, 0));
         view->repaint();
     }
@@ -188,16 +189,22 @@ struct Peer {
     QTextEdit edit;
 };
 
+// Made on first use and freed before the application goes.
+std::unique_ptr<Ours> g_ours;
+std::unique_ptr<Peer> g_peer;
+
 Ours& ours()
 {
-    static Ours o;
-    return o;
+    if (!g_ours)
+        g_ours = std::make_unique<Ours>();
+    return *g_ours;
 }
 
 Peer& peer()
 {
-    static Peer p;
-    return p;
+    if (!g_peer)
+        g_peer = std::make_unique<Peer>();
+    return *g_peer;
 }
 
 bool inked(const QImage& image)
@@ -209,13 +216,17 @@ bool inked(const QImage& image)
     return false;
 }
 
-void scrollStep(ScrollView& scroll, QWidget& view)
+// A 100-point step (back to the top at the end). `full`: the whole view repainted
+// synchronously; else what Qt asks for once the step is made (the part that came in
+// view, the rest moved on screen).
+void scrollStep(ScrollView& scroll, QWidget& view, bool full = true)
 {
-    QScrollBar* bar = scroll.verticalScroller();
     const double y = scroll.documentVisibleRect().top() + 100;
     scroll.scrollToPoint(QPointF(0, y + 1000 > view.height() ? 0 : y));
-    (void)bar;
-    view.repaint();
+    if (full)
+        view.repaint();
+    else
+        QCoreApplication::processEvents();
 }
 
 void OursType(benchmark::State& state)
@@ -254,6 +265,13 @@ void OursScroll(benchmark::State& state)
         scrollStep(*o.scroll, *o.view);
 }
 
+void OursScrollExposed(benchmark::State& state)
+{
+    Ours& o = ours();
+    for (auto _ : state)
+        scrollStep(*o.scroll, *o.view, false);
+}
+
 void FloorDrawImage(benchmark::State& state)
 {
     const double ratio = ours().view->devicePixelRatioF();
@@ -287,19 +305,20 @@ void PeerLoad(benchmark::State& state)
 BENCHMARK(OursType)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerType)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursScroll)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursScrollExposed)->Unit(benchmark::kMillisecond);
 BENCHMARK(FloorDrawImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PeerLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The scroll frames one by one; false when a frame shows no ink.
-bool timeScrollFrames(int frames)
+bool timeScrollFrames(int frames, bool full)
 {
     Ours& o = ours();
     std::vector<double> ms;
     bool allInked = true;
     for (int i = 0; i < frames; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        scrollStep(*o.scroll, *o.view);
+        scrollStep(*o.scroll, *o.view, full);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (!o.view->backingContext() || !inked(o.view->backingContext()->image())) {
             std::printf("frame %d at y %.0f shows no ink\n", i, o.scroll->documentVisibleRect().top());
@@ -307,8 +326,8 @@ bool timeScrollFrames(int frames)
         }
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("scroll frames at ratio %.0f: median %.2f ms, p95 %.2f ms (goal 16.7 ms), max %.2f ms, over %d frames\n",
-                o.view->devicePixelRatioF(), ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(), frames);
+    std::printf("%s scroll frames at ratio %.0f: median %.2f ms, p95 %.2f ms (goal 16.7 ms), max %.2f ms, over %d frames\n",
+                full ? "repainted" : "exposed-part", o.view->devicePixelRatioF(), ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(), frames);
     return allInked;
 }
 
@@ -353,17 +372,22 @@ int main(int argc, char** argv)
         else
             peer();
         QCoreApplication::processEvents();
+        g_ours.reset();
+        g_peer.reset();
         std::printf("peak resident memory after load (%s): %ld KB (%ld KB before the load)\n", memory.c_str(),
                     peakResidentKilobytes(), before);
         return 0;
     }
 
-    if (!timeScrollFrames(200))
-        return 1;
+    const bool inkedFrames = timeScrollFrames(200, true) && timeScrollFrames(200, false);
     const std::vector<benchsupport::Comparison> comparisons = {
         {"OursType / PeerType (goal <= 1)", {"OursType"}, {"PeerType"}},
         {"OursScroll / FloorDrawImage (goal: median <= 2)", {"OursScroll"}, {"FloorDrawImage"}},
-        {"OursLoad / PeerLoad (goal <= 1.5)", {"OursLoad"}, {"PeerLoad"}},
+        {"OursScrollExposed / FloorDrawImage", {"OursScrollExposed"}, {"FloorDrawImage"}},
+        {"OursLoad / PeerLoad (goal <= 1.5)", {"OursLoad/iterations:1"}, {"PeerLoad/iterations:1"}},
     };
-    return benchsupport::runComparisons(count, rest.data(), comparisons);
+    const int status = inkedFrames ? benchsupport::runComparisons(count, rest.data(), comparisons) : 1;
+    g_ours.reset();
+    g_peer.reset();
+    return status;
 }

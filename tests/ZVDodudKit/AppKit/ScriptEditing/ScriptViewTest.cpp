@@ -521,6 +521,33 @@ TEST(ScriptEditorWindow, SeparatorsStandAboveHeadingsAndIconsBesideStanzas)
     EXPECT_EQ(below, rulerPixels.pixelColor(ruler->width() / 2, ruler->height() - 10));
 }
 
+TEST(ScriptEditorWindow, EitherHalfMayGoFirst)
+{
+    {
+        // The controller goes: the view forgets it, and its pending parse asks no one.
+        Editor editor;
+        std::weak_ptr<HVScriptEditorController> gone = editor.controller;
+        editor.view->setSelectedRange(Range(3, 0));
+        editor.view->insertText(QStringLiteral("x"));
+        editor.controller.reset();
+        EXPECT_TRUE(gone.expired());
+        EXPECT_EQ(editor.view->scriptDelegate(), nullptr);
+        editor.clock.advance(1);
+        EXPECT_EQ(editor.view->string().mid(3, 1), QStringLiteral("x"));
+    }
+    {
+        // The view goes: the controller's storage no longer lays out for it, and a
+        // load still works.
+        Editor editor;
+        const std::size_t managers = editor.controller->textStorage()->layoutManagers().size();
+        delete editor.scroll;
+        EXPECT_EQ(editor.controller->textStorage()->layoutManagers().size(), managers - 1);
+        EXPECT_EQ(editor.controller->textView(), nullptr);
+        EXPECT_TRUE(editor.controller->setScriptAsTextData(QByteArray("PAGE 9\n")));
+        editor.clock.advance(1);
+    }
+}
+
 TEST(ScriptEditorWindow, Screenshots)
 {
     const QString text = kScript + QStringLiteral(" sits alone.\n\n") +
