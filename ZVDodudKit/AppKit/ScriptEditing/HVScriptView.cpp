@@ -556,11 +556,13 @@ void HVScriptView::rulerViewHandleMouseDown(RulerView* ruler, const Event& event
                                   || (event.modifierFlags() & ControlKeyMask);
         if (contextClick)
             return;
+        // Markers stand at the view's x (the ruler may be scrolled against it).
         const Point p = ruler->convertPointFromView(event.locationInWindow(), nullptr);
-        std::shared_ptr<RulerMarker> marker = ZVAppKit::leftTabMarkerWithRulerView(ruler, float(p.x));
+        const double location = ruler->clientLocationForRulerPosition(p.x);
+        std::shared_ptr<RulerMarker> marker = ZVAppKit::leftTabMarkerWithRulerView(ruler, float(location));
         if (!marker)
             return;
-        marker->setRepresentedObject(TextTab(NSLeftTabStopType, p.x).toValue());
+        marker->setRepresentedObject(TextTab(NSLeftTabStopType, location).toValue());
         ruler->trackMarker(std::move(marker), event);
         return;
     }
@@ -570,10 +572,27 @@ void HVScriptView::rulerViewHandleMouseDown(RulerView* ruler, const Event& event
     ruler->beginDragSession(std::make_shared<DragSession>(*_rulerDrag, nullptr, true), event);
 }
 
-void HVScriptView::rulerViewDidAddMarker(RulerView* ruler, RulerMarker* marker)
+// The marker's tab stop joins the script's tab stops: the paragraph style at the
+// selection (the view's default, without tab stops, where the text has none) with the
+// new stop, for the whole text. Marker locations are the view's x; tab stops are
+// measured from the line's start.
+void HVScriptView::rulerViewDidAddMarker(RulerView*, RulerMarker* marker)
 {
+    const TextTab* tab = marker ? TextTab::fromValue(marker->representedObject()) : nullptr;
+    if (!tab)
+        return;
+    const TextTab added(tab->tabStopType(),
+                        marker->markerLocation() - textContainerOrigin().x - textContainer().lineFragmentPadding());
+    marker->setRepresentedObject(added.toValue());
+    ParagraphStyle style = _defaultParagraphStyle;
+    style.tabStops = _tabStops;
+    style.tabStops.push_back(added);
+    std::stable_sort(style.tabStops.begin(), style.tabStops.end(),
+                     [](const TextTab& a, const TextTab& b) { return a.location() < b.location(); });
     _editingTabStops = true;
-    TextView::rulerViewDidAddMarker(ruler, marker);
+    ValueMap typing = typingAttributes();
+    typing.insert(NSParagraphStyleAttributeName, style.toValue());
+    TextView::setTypingAttributes(typing);
     tabStopsChanged();
     _editingTabStops = false;
 }
@@ -582,17 +601,10 @@ void HVScriptView::rulerViewDidAddMarker(RulerView* ruler, RulerMarker* marker)
 void HVScriptView::tabStopsChanged()
 {
     ZV_DEBUG(QStringLiteral("tab stops changed"));
-    ParagraphStyle style = ParagraphStyle::defaultParagraphStyle();
-    // The stops the marker added lie in the edited paragraph's style.
-    const Range selection = selectedRange();
-    if (textLength() > 0)
-        if (const auto stored = ParagraphStyle::fromValue(
-                textStorage().attribute(NSParagraphStyleAttributeName, std::min(selection.location, textLength() - 1))))
-            style = *stored;
+    const Value typingStyle = typingAttributes().value(NSParagraphStyleAttributeName);
+    const auto stored = ParagraphStyle::fromValue(typingStyle);
+    const ParagraphStyle style = stored ? *stored : _defaultParagraphStyle;
     _tabStops = style.tabStops;
-    ValueMap typing = typingAttributes();
-    typing.insert(NSParagraphStyleAttributeName, style.toValue());
-    TextView::setTypingAttributes(typing);
     if (_scriptDelegate)
         _scriptDelegate->scriptViewDidUpdateTabStops(this);
     const Range whole(0, textLength());
@@ -602,11 +614,29 @@ void HVScriptView::tabStopsChanged()
         textStorage().addAttribute(NSParagraphStyleAttributeName, style.toValue(), whole);
         textStorage().endEditing();
     }
+    updateRuler();
+    update();
 }
 
 void HVScriptView::updateRuler()
 {
     TextView::updateRuler();
+    // The script's tab stops on the tab ruler, where the lines start plus each stop.
+    if (RulerView* ruler = enclosingRuler()) {
+        std::vector<std::shared_ptr<RulerMarker>> markers;
+        const double start = textContainerOrigin().x + textContainer().lineFragmentPadding();
+        for (const TextTab& tab : _tabStops) {
+            if (tab.tabStopType() != NSLeftTabStopType)
+                continue;
+            std::shared_ptr<RulerMarker> marker = ZVAppKit::leftTabMarkerWithRulerView(ruler, float(start + tab.location()));
+            if (!marker)
+                continue;
+            marker->setRepresentedObject(tab.toValue());
+            marker->setMovable(false);
+            markers.push_back(std::move(marker));
+        }
+        ruler->setMarkers(std::move(markers));
+    }
     if (QWidget* ruler = stanzaRuler())
         ruler->update();
 }

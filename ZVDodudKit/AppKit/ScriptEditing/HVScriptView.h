@@ -66,7 +66,11 @@ public:
     // "CourierPrime" at fontSize.
     platform::Font currentFont() const;
     const std::vector<platform::TextTab>& tabStops() const { return _tabStops; }
-    void setTabStops(const std::vector<platform::TextTab>& tabStops) override { _tabStops = tabStops; }
+    void setTabStops(const std::vector<platform::TextTab>& tabStops) override
+    {
+        _tabStops = tabStops;
+        updateRuler();
+    }
     std::vector<platform::TextTab> scriptTabStops() const override { return _tabStops; }
     void setTypingAttributes(const platform::ValueMap& attributes) override;
     const platform::ParagraphStyle& defaultParagraphStyle() const { return _defaultParagraphStyle; }

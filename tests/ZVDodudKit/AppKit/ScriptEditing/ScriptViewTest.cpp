@@ -37,6 +37,7 @@
 #include <Platform/UI/Images/Image.h>
 #include <Platform/UI/Panels/AlertSheet.h>
 #include <Platform/UI/Pasteboard/Pasteboard.h>
+#include <Platform/UI/Rulers/RulerMarker.h>
 #include <Platform/UI/Scrolling/ScrollView.h>
 
 #include <tests/support/TestPaths.h>
@@ -418,6 +419,7 @@ TEST(ScriptView, ARulerClickAddsALeftTabForTheWholeScriptWithoutAParse)
     RulerView* ruler = editor.scroll->horizontalRulerView();
     ASSERT_NE(dynamic_cast<HVScriptRulerView*>(ruler), nullptr);
     editor.view->setSelectedRange(Range(10, 0));
+    const std::size_t tabsBefore = editor.view->tabStops().size();
     const double x = ruler->rulerPositionForClientLocation(
         editor.view->textContainerOrigin().x + editor.view->textContainer().lineFragmentPadding() + 90);
     editor.clickRuler(ruler, Point(x, ruler->height() / 2.0));
@@ -428,6 +430,11 @@ TEST(ScriptView, ARulerClickAddsALeftTabForTheWholeScriptWithoutAParse)
                            [](const TextTab& t) { return t.tabStopType() == NSLeftTabStopType && std::abs(t.location() - 102) < 0.5; });
     };
     EXPECT_TRUE(hasTab(editor.view->tabStops()));
+    // The script's own stop stays, and no default stops join it.
+    EXPECT_EQ(editor.view->tabStops().size(), tabsBefore + 1);
+    // The ruler shows it where the press let go (the click's release lies 12 points on).
+    ASSERT_EQ(ruler->markers().size(), tabsBefore + 1);
+    EXPECT_NEAR(ruler->rulerPositionForClientLocation(ruler->markers().front()->markerLocation()), x + 12, 0.5);
     for (std::uint64_t index : {std::uint64_t(0), editor.view->textLength() - 1}) {
         const auto style =
             ParagraphStyle::fromValue(editor.view->textStorage().attribute(NSParagraphStyleAttributeName, index));
@@ -563,6 +570,8 @@ TEST(ScriptEditorWindow, Screenshots)
         if (!screenOfRatio(ratio))
             GTEST_SKIP() << "no screen of ratio " << ratio;
         Editor editor(text, ratio);
+        editor.script->metaData()->setTabStops({TextTab(NSLeftTabStopType, 144).toValue()});
+        editor.controller->resetTypingAttributes();
         editor.view->setSelectedRange(editor.rangeOf(QStringLiteral("anyone")));
         editor.view->setFocus();
         QTest::qWait(30);
