@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -96,6 +97,35 @@ QImage BitmapContext::image()
     if (surface())
         cairo_surface_flush(surface());
     return m_image;
+}
+
+void BitmapContext::scrollPixels(int dx, int dy)
+{
+    const int wide = m_image.width();
+    const int high = m_image.height();
+    if ((dx == 0 && dy == 0) || std::abs(dx) >= wide || std::abs(dy) >= high)
+        return;
+    if (surface())
+        cairo_surface_flush(surface());
+    // The surface's own pixels (the image's memory, never detached here).
+    uchar* bits = const_cast<uchar*>(m_image.constBits());
+    const qsizetype stride = m_image.bytesPerLine();
+    const std::size_t rowBytes = std::size_t(wide - std::abs(dx)) * 4;
+    const int fromX = dx < 0 ? -dx : 0;
+    const int toX = dx > 0 ? dx : 0;
+    const auto move = [&](int row) {
+        const int source = row - dy;
+        std::memmove(bits + row * stride + toX * 4, bits + source * stride + fromX * 4, rowBytes);
+    };
+    if (dy > 0) {
+        for (int row = high - 1; row >= dy; --row)
+            move(row);
+    } else {
+        for (int row = 0; row < high + dy; ++row)
+            move(row);
+    }
+    if (surface())
+        cairo_surface_mark_dirty(surface());
 }
 
 std::optional<Rect> BitmapContext::deviceBounds() const

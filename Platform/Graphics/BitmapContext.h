@@ -38,6 +38,9 @@ public:
     // in it too. Take image().copy() for a picture that stays as it is.
     QImage image();
     const uchar* pixels() const { return m_image.constBits(); }
+    // Moves the pixels by whole pixels (right and down for positive values); what comes
+    // in from outside is left as it was, for the caller to draw.
+    void scrollPixels(int dx, int dy);
 
     bool isDrawingToScreen() const override { return true; }
 

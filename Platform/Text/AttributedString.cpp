@@ -130,10 +130,21 @@ Value AttributedString::attribute(const QString& name, std::uint64_t index, Rang
 Value AttributedString::attribute(const QString& name, std::uint64_t index, Range* longestEffectiveRange, Range rangeLimit) const
 {
     checkRange(rangeLimit);
-    Range range;
-    Value value = attribute(name, index, &range);
-    if (longestEffectiveRange)
+    checkIndex(index);
+    const std::size_t i = runIndexAt(index);
+    const Value value = m_runs[i].attributes.value(name);
+    if (longestEffectiveRange) {
+        // The walk stops at the limit: over a long text of many runs without the
+        // attribute it would otherwise cross every run at each call.
+        std::size_t first = i, last = i;
+        while (first > 0 && m_runs[first].start > rangeLimit.location && m_runs[first - 1].attributes.value(name) == value)
+            --first;
+        while (last + 1 < m_runs.size() && m_runs[last + 1].start < rangeLimit.max()
+               && m_runs[last + 1].attributes.value(name) == value)
+            ++last;
+        const Range range(m_runs[first].start, m_runs[last].start + m_runs[last].length - m_runs[first].start);
         *longestEffectiveRange = range.intersection(rangeLimit);
+    }
     return value;
 }
 
@@ -302,8 +313,8 @@ void AttributedString::fixParagraphStyleAttributeInRange(Range range)
         Value style;
         for (std::uint64_t i = paragraph.location; i < paragraph.max() && style.isNil();) {
             Range run;
-            style = attribute(NSParagraphStyleAttributeName, i, &run);
-            i = run.max();
+            style = attribute(NSParagraphStyleAttributeName, i, &run, paragraph);
+            i = std::max(run.max(), i + 1);
         }
         if (!style.isNil())
             addAttribute(NSParagraphStyleAttributeName, style, paragraph);   // no change where it already holds

@@ -32,6 +32,28 @@ TextEditor::TextEditor(Size containerSize)
 // undo manager skips them then.
 TextEditor::~TextEditor() = default;
 
+void TextEditor::replaceTextStorage(const std::shared_ptr<TextStorage>& textStorage)
+{
+    if (!textStorage || textStorage == m_storage)
+        return;
+    m_layoutManager->replaceTextStorage(textStorage);
+    m_storage = textStorage;
+    m_selectedRanges = {Range(0, 0)};
+    m_anchor = 0;
+    editorNeedsDisplay();
+}
+
+void TextEditor::replaceLayoutManager(const std::shared_ptr<LayoutManager>& layoutManager)
+{
+    if (!layoutManager || layoutManager == m_layoutManager)
+        return;
+    m_container->replaceLayoutManager(layoutManager);
+    if (!layoutManager->textStorage())
+        m_storage->addLayoutManager(layoutManager);
+    m_layoutManager = layoutManager;
+    editorNeedsDisplay();
+}
+
 const QString& TextEditor::string() const
 {
     return m_storage->string();

@@ -68,6 +68,11 @@ public:
     const std::shared_ptr<TextStorage>& sharedTextStorage() const { return m_storage; }
     LayoutManager& layoutManager() const { return *m_layoutManager; }
     TextContainer& textContainer() const { return *m_container; }
+    // Lays out another storage (one that a controller owns): the editor's layout
+    // manager moves to it, the selection goes to its start.
+    void replaceTextStorage(const std::shared_ptr<TextStorage>& textStorage);
+    // Another layout manager (a subclass) for the container, on the same storage.
+    void replaceLayoutManager(const std::shared_ptr<LayoutManager>& layoutManager);
     const QString& string() const;
     std::uint64_t textLength() const;
     // Replaces the whole text, no check and no undo; the caret goes to the end.

@@ -17,3 +17,11 @@ for tile in export-pdf export-images export-epub export-cbz; do
   rsvg-convert -w 64 -h 64 -o "$resources/$tile.png" "$here/$tile.svg"
   rsvg-convert -w 128 -h 128 -o "$resources/$tile@2x.png" "$here/$tile.svg"
 done
+# The stanza icons beside the script (and a dragged fragment's picture), 24 points.
+for icon in script-panel:well-panel-down script-caption:script-caption script-balloon:well-balloon-speech-down \
+            script-lettering:script-lettering; do
+  source=${icon%%:*}
+  name=${icon#*:}
+  rsvg-convert -w 24 -h 24 -o "$resources/$name.png" "$here/$source.svg"
+  rsvg-convert -w 48 -h 48 -o "$resources/$name@2x.png" "$here/$source.svg"
+done

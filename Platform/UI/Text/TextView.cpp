@@ -23,6 +23,7 @@
 #include <QKeySequence>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -142,8 +143,41 @@ void TextView::updateContainerWidth()
     if (!textContainer().widthTracksTextView())
         return;
     const double width = std::max(0.0, double(this->width()) - 2 * m_inset.width);
-    if (width != textContainer().containerSize().width)
+    if (width != textContainer().containerSize().width) {
         textContainer().setContainerSize(Size(width, textContainer().containerSize().height));
+        sizeToFit();
+    }
+}
+
+void TextView::setVerticallyResizable(bool flag)
+{
+    m_verticallyResizable = flag;
+    sizeToFit();
+}
+
+void TextView::sizeToFit()
+{
+    if (!m_verticallyResizable || m_sizing)
+        return;
+    m_sizing = true;
+    const Rect used = layoutManager().usedRectForTextContainer(&textContainer());
+    double wanted = std::ceil(used.maxY() + 2 * m_inset.height);
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* scrollView = dynamic_cast<ScrollView*>(w)) {
+            if (scrollView->documentView() == this)
+                wanted = std::max(wanted, double(scrollView->viewportFrame().height()));
+            break;
+        }
+    const int high = int(std::max(1.0, wanted));
+    if (high != height())
+        resize(width(), high);
+    m_sizing = false;
+}
+
+void TextView::editorNeedsDisplay()
+{
+    sizeToFit();
+    update();
 }
 
 void TextView::resizeEvent(QResizeEvent* event)
@@ -479,14 +513,20 @@ void TextView::drawRect(const Rect& dirtyRect)
         r.origin.y += origin.y;
         return r;
     };
+    // Only the glyphs of the dirty rect: a long text is far taller than a screen.
+    const Rect dirtyInContainer(dirtyRect.origin.x - origin.x, dirtyRect.origin.y - origin.y, dirtyRect.size.width,
+                                dirtyRect.size.height);
+    const Range glyphs = layoutManager().glyphRangeForBoundingRect(dirtyInContainer, &textContainer());
     // Backgrounds of the text first, so the selection and the find indicator show over
     // them; the glyphs on top.
-    const Range glyphs = layoutManager().glyphRangeForTextContainer(&textContainer());
     layoutManager().drawBackgroundForGlyphRange(glyphs, origin);
     const Range selection = selectedRange();
-    if (selection.length) {
-        setFillColor(hasFocus() ? Color::colorWithCalibratedRed(0.70, 0.84, 1.0) : Color::colorWithCalibratedWhite(0.86));
-        for (const Rect& r : layoutManager().rectArrayForCharacterRange(selection, &textContainer()))
+    const Range visibleCharacters = layoutManager().characterRangeForGlyphRange(glyphs);
+    setFillColor(hasFocus() ? Color::colorWithCalibratedRed(0.70, 0.84, 1.0) : Color::colorWithCalibratedWhite(0.86));
+    for (const Range& range : selectedRanges()) {
+        if (range.length == 0 || range.location > visibleCharacters.max() || range.max() < visibleCharacters.location)
+            continue;
+        for (const Rect& r : layoutManager().rectArrayForCharacterRange(range, &textContainer()))
             BezierPath::fillRect(shifted(r));
     }
     if (m_findIndicator && m_findIndicator->max() <= textLength()) {

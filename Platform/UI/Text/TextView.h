@@ -1,8 +1,9 @@
 #pragma once
 
 // The platform's text view: the editor core (TextEditor) shown in a custom-drawn,
-// flipped view. It paints the layout at the container's origin (the inset), the
-// selection behind the text, a find indicator and the caret; turns presses, drags,
+// flipped view. It paints the layout at the container's origin (the inset), every
+// selected range behind the text, a find indicator and the caret, and of the glyphs
+// only those of the dirty rect (a long text is drawn a screenful at a time); turns presses, drags,
 // keys and the editing commands into the core's operations; copies and pastes through
 // pasteboards; and answers its ruler (tab stops dropped on it).
 //
@@ -50,6 +51,13 @@ public:
     UndoManager* undoManager() const override;
     void setUndoManager(const std::shared_ptr<UndoManager>& manager) { m_undoManager = manager; }
 
+    // A vertically resizable view is as tall as its laid-out text (the used rect and
+    // the insets), and no shorter than the viewport of its scroll view; sizeToFit
+    // applies that after edits and width changes.
+    bool isVerticallyResizable() const { return m_verticallyResizable; }
+    void setVerticallyResizable(bool flag);
+    void sizeToFit();
+
     // The container's origin in the view; the container's width follows the view's.
     Size textContainerInset() const { return m_inset; }
     void setTextContainerInset(Size inset);
@@ -70,7 +78,7 @@ public:
     virtual bool readSelectionFromPasteboard(Pasteboard& pasteboard, const QString& type);
     // The first readable type the pasteboard holds.
     bool readSelectionFromPasteboard(Pasteboard& pasteboard);
-    void copy();
+    virtual void copy();
     void cut();
     void paste();
 
@@ -105,7 +113,7 @@ protected:
 
     void rulerViewDidAddMarker(RulerView* ruler, RulerMarker* marker) override;
 
-    void editorNeedsDisplay() override { update(); }
+    void editorNeedsDisplay() override;
     void selectionDidChange() override;
 
     // Composed text (dead keys, input methods) is typed when it is committed.
@@ -126,6 +134,8 @@ private:
     mutable std::shared_ptr<UndoManager> m_ownUndoManager;
     Size m_inset;
     bool m_drawsBackground = true;
+    bool m_verticallyResizable = false;
+    bool m_sizing = false;
     bool m_continuousSpellChecking = false;
     std::optional<Range> m_findIndicator;
     std::unique_ptr<SelectionDrag> m_selectionDrag;

@@ -6,6 +6,10 @@
 // with QPainter, without a copy. Kept from one paint to the next and made anew only
 // when the size, the ratio or the orientation changes.
 //
+// A view taller or wider than a bitmap can be (a long script) is backed only where it
+// is visible: the bitmap covers the visible part, and follows a scroll by moving its
+// pixels when the part moves by whole device pixels.
+//
 // User space of the bitmap is the view's coordinate system: points, origin at the
 // bottom left with y up, or at the top left with y down for a flipped view.
 
@@ -30,6 +34,12 @@ public:
     // then painted by `painter` at its place.
     using DrawFunction = std::function<void(GraphicsContext& context, const Rect& dirtyRect)>;
     void paint(QPainter& painter, const QRect& dirty, QSizeF size, double ratio, bool flipped, const DrawFunction& draw);
+    // The same, with the bitmap covering only `visible` (widget coordinates; what the
+    // enclosing viewports leave of the widget). A dirty part outside it widens it.
+    void paint(QPainter& painter, const QRect& dirty, const QRect& visible, QSizeF size, double ratio, bool flipped,
+               const DrawFunction& draw);
+    // Where the bitmap's top left pixel lies in the widget (points).
+    QPointF origin() const { return m_origin; }
 
     // The context of the last paint (null before the first); tests read its pixels.
     BitmapContext* context() const { return m_context.get(); }
@@ -40,9 +50,13 @@ public:
     static QRectF widgetRectFromViewRect(const Rect& rect, double height, bool flipped);
 
 private:
-    bool prepare(QSizeF size, double ratio, bool flipped);
+    // The bitmap for the widget rect `area`; `redrawAll` says its pixels are not the
+    // view's any longer and the whole area must be drawn.
+    bool prepare(const QRect& area, QSizeF size, double ratio, bool flipped, bool* redrawAll);
 
     std::unique_ptr<BitmapContext> m_context;
+    QPointF m_origin;
+    double m_height = 0;
     double m_ratio = 0;
     bool m_flipped = false;
 };

@@ -82,7 +82,13 @@ Point View::convertPointToView(Point point, const QWidget* view) const
 void View::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    m_backing.paint(painter, event->rect(), QSizeF(width(), height()), devicePixelRatioF(), isFlipped(),
+    // Only the part the enclosing viewports show is backed: a tall view (a long
+    // script) is far beyond the largest bitmap.
+    // A view not on screen (a grab before it is shown) is backed whole.
+    QRect visible = visibleRegion().boundingRect();
+    if (visible.isEmpty())
+        visible = rect();
+    m_backing.paint(painter, event->rect(), visible, QSizeF(width(), height()), devicePixelRatioF(), isFlipped(),
                     [this](GraphicsContext&, const Rect& dirty) { drawRect(dirty); });
 }
 

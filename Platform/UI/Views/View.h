@@ -2,7 +2,8 @@
 
 // The base of every custom-drawn view: a widget whose drawRect paints through the
 // drawing context into a bitmap of the widget's device pixels (BackingBitmap), which
-// the widget then shows. isFlipped decides the view's coordinates: y up from the bottom
+// the widget then shows; the bitmap covers only the part of the widget that is
+// visible. isFlipped decides the view's coordinates: y up from the bottom
 // left (the default) or y down from the top left; it changes geometry only, drawing code
 // is the same either way. The view's input arrives as platform events (Responder), and
 // gestures that follow the mouse are drag sessions.
@@ -52,8 +53,10 @@ public:
     Point convertPointFromView(Point point, const QWidget* view) const;
     Point convertPointToView(Point point, const QWidget* view) const;
 
-    // The bitmap of the last paint (null before the first); for tests.
+    // The bitmap of the last paint (null before the first), covering the view's visible
+    // part from backingOrigin() (widget points); for tests.
     BitmapContext* backingContext() const { return m_backing.context(); }
+    QPointF backingOrigin() const { return m_backing.origin(); }
 
     // ---- Input arrives as the platform's events through the Responder handlers. A
     // handler that follows a drag hands the gesture to a session here.

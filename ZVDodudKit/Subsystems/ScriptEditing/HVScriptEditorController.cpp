@@ -115,6 +115,8 @@ HVScriptEditorController::HVScriptEditorController()
 
 HVScriptEditorController::~HVScriptEditorController()
 {
+    if (auto view = textView())
+        view->scriptDelegateWillGoAway();
     if (_observing)
         ZVNotificationCenter::defaultCenter().removeObserver(this, scriptEditorCategory());
 }
@@ -221,6 +223,7 @@ void HVScriptEditorController::resetTypingAttributes()
 
 void HVScriptEditorController::refreshScriptViews(const platform::Notification&)
 {
+    ++_fullParseCount;
     _scriptParser->setText(_textStorage->string());
     setStanzas(_scriptParser->parse());
     if (auto view = textView())
@@ -234,7 +237,74 @@ void HVScriptEditorController::setStanzas(const HVScriptMetaDataParser::StanzaLi
         view->setStanzas(_stanzas);
 }
 
-std::shared_ptr<ZVImage> HVScriptEditorController::thumbnail() const
+// ---- The view's delegate answers
+
+HVScriptMetaDataParser::StanzaList HVScriptEditorController::scriptViewDidChangeTextForRange(
+    ZVDodudSubsystems::ScriptEditorView*, platform::Range range)
+{
+    _scriptParser->setText(_textStorage->string());
+    _stanzas = _scriptParser->parseFromLocation(range.location);
+    return _stanzas;
+}
+
+void HVScriptEditorController::scriptViewDirtyStanzaForRange(ZVDodudSubsystems::ScriptEditorView*, platform::Range range)
+{
+    _scriptParser->dirtyFromLocation(range.location);
+}
+
+HVScriptMetaDataParser::StanzaList HVScriptEditorController::scriptViewStanzaArrayForStanza(
+    ZVDodudSubsystems::ScriptEditorView*, const std::shared_ptr<HVScriptStanza>& stanza)
+{
+    return _scriptParser->stanzaArrayForStanza(stanza);
+}
+
+std::shared_ptr<HVScriptStanza> HVScriptEditorController::scriptViewStanzaAtLocation(ZVDodudSubsystems::ScriptEditorView*,
+                                                                                     std::uint64_t index)
+{
+    return _scriptParser->stanzaAtLocation(index);
+}
+
+void HVScriptEditorController::scriptViewDidUpdateTabStops(ZVDodudSubsystems::ScriptEditorView* view)
+{
+    if (!view)
+        return;
+    _tabStops = view->scriptTabStops();
+    if (!_scriptMetaData)
+        return;
+    platform::ValueList values;
+    for (const platform::TextTab& tab : _tabStops)
+        values.append(tab.toValue());
+    _scriptMetaData->setTabStops(values);
+}
+
+void HVScriptEditorController::layoutManagerDidCompleteLayoutForTextContainer(platform::LayoutManager&,
+                                                                              platform::TextContainer*, bool)
+{
+    if (auto view = textView())
+        view->setStanzaRulerNeedsDisplay();
+}
+
+QString HVScriptEditorController::titleForScriptView(ZVDodudSubsystems::ScriptEditorView*)
+{
+    return _scriptMetaData ? _scriptMetaData->title() : QString();
+}
+
+QString HVScriptEditorController::issueForScriptView(ZVDodudSubsystems::ScriptEditorView*)
+{
+    return _scriptMetaData ? _scriptMetaData->issue() : QString();
+}
+
+QString HVScriptEditorController::authorForScriptView(ZVDodudSubsystems::ScriptEditorView*)
+{
+    return _scriptMetaData ? _scriptMetaData->author() : QString();
+}
+
+QString HVScriptEditorController::copyrightForScriptView(ZVDodudSubsystems::ScriptEditorView*)
+{
+    return _scriptMetaData ? _scriptMetaData->copyright() : QString();
+}
+
+std::shared_ptr<ZVImage> HVScriptEditorController::thumbnail(double scale) const
 {
     const std::shared_ptr<PageFormat> format =
         PageFormat::pageFormatWithName(PageFormat::prefersUSLetter() ? QStringLiteral("US Letter") : QStringLiteral("A4"));
@@ -260,8 +330,10 @@ std::shared_ptr<ZVImage> HVScriptEditorController::thumbnail() const
     }
     page->unlockFocus();
 
+    // In the view's backing pixels: 1024 x 1024 at twice the density.
+    const double side = ThumbnailSide * (scale > 0 ? scale : 1);
     platform::Rect frame = ZVRoundRect(ZVFitRectInRect(platform::Rect(0, 0, pageSize.width, pageSize.height),
-                                                       platform::Rect(0, 0, ThumbnailSide, ThumbnailSide), false));
+                                                       platform::Rect(0, 0, side, side), false));
     frame.origin = platform::Point(0, 0);
     const std::shared_ptr<ZVImage> thumbnail = ZVImage::initWithCGSize(frame.size);
     thumbnail->lockFocus();

@@ -9,6 +9,7 @@
 //
 // Make it with std::make_shared (it observes notifications). Main thread only.
 
+#include <ZVDodudKit/Subsystems/ScriptEditing/HVScriptViewDelegate.h>
 #include <ZVDodudKit/Subsystems/ScriptEditing/ScriptEditorView.h>
 
 #include <ZVDodudKit/Model/Script/HVScriptMetaDataParser.h>
@@ -17,6 +18,7 @@
 #include <Platform/Core/Notification.h>
 #include <Platform/Core/Object.h>
 #include <Platform/Core/Value.h>
+#include <Platform/Text/LayoutManagerDelegate.h>
 #include <Platform/Text/TextStorage.h>
 #include <Platform/Text/TextTab.h>
 
@@ -38,7 +40,9 @@ enum : qint64 {
 // error's description, its message the failure reason).
 inline const QString HVScriptEditorAlertButtonKey = QStringLiteral("HVScriptEditorAlertButton");
 
-class HVScriptEditorController : public platform::Object {
+class HVScriptEditorController : public platform::Object,
+                                 public ZVDodudSubsystems::HVScriptViewDelegate,
+                                 public platform::LayoutManagerDelegate {
 public:
     HVScriptEditorController();
     ~HVScriptEditorController() override;
@@ -64,8 +68,30 @@ public:
     // The whole text as RTF with no document attributes ("script.rtf").
     QByteArray scriptAsRTFData() const;
     // The script's first page on A4, or US Letter where the user prefers it, fitted into
-    // 512 x 512 at one pixel per point.
-    std::shared_ptr<ZVImage> thumbnail() const;
+    // 512 x 512 points at `scale` pixels per point (the view's backing scale: 1024 x
+    // 1024 pixels at 2).
+    std::shared_ptr<ZVImage> thumbnail(double scale = 1) const;
+
+    // ---- The view's delegate answers (through the parser)
+    HVScriptMetaDataParser::StanzaList scriptViewDidChangeTextForRange(ZVDodudSubsystems::ScriptEditorView* view,
+                                                                      platform::Range range) override;
+    void scriptViewDirtyStanzaForRange(ZVDodudSubsystems::ScriptEditorView* view, platform::Range range) override;
+    HVScriptMetaDataParser::StanzaList scriptViewStanzaArrayForStanza(
+        ZVDodudSubsystems::ScriptEditorView* view, const std::shared_ptr<HVScriptStanza>& stanza) override;
+    std::shared_ptr<HVScriptStanza> scriptViewStanzaAtLocation(ZVDodudSubsystems::ScriptEditorView* view,
+                                                               std::uint64_t index) override;
+    // Stores the view's tab stops in the metadata (without a notification: tab stops
+    // change no parse).
+    void scriptViewDidUpdateTabStops(ZVDodudSubsystems::ScriptEditorView* view) override;
+    QString titleForScriptView(ZVDodudSubsystems::ScriptEditorView* view) override;
+    QString issueForScriptView(ZVDodudSubsystems::ScriptEditorView* view) override;
+    QString authorForScriptView(ZVDodudSubsystems::ScriptEditorView* view) override;
+    QString copyrightForScriptView(ZVDodudSubsystems::ScriptEditorView* view) override;
+    // A finished layout redisplays the stanza ruler.
+    void layoutManagerDidCompleteLayoutForTextContainer(platform::LayoutManager& layoutManager,
+                                                        platform::TextContainer* textContainer, bool atEnd) override;
+    // How many times the whole script was parsed again for a keyword change.
+    int fullParseCount() const { return _fullParseCount; }
 
     // The script font's defaults with the metadata's tab stops, for the view; and the
     // observation of keyword-table changes of any script.
@@ -96,4 +122,5 @@ private:
     std::vector<platform::TextTab> _tabStops;
     HVScriptMetaDataParser::StanzaList _stanzas;
     bool _observing = false;
+    int _fullParseCount = 0;
 };

@@ -30,6 +30,12 @@ public:
     virtual void setSelectedRange(platform::Range range) = 0;
     // Redisplays the view and its stanza ruler.
     virtual void setNeedsDisplay() = 0;
+    // Redisplays the stanza ruler only.
+    virtual void setStanzaRulerNeedsDisplay() {}
+    // The view's tab stops (what the ruler set), for the delegate to store.
+    virtual std::vector<platform::TextTab> scriptTabStops() const { return {}; }
+    // The controller goes: the view forgets its delegate.
+    virtual void scriptDelegateWillGoAway() {}
 };
 
 }  // namespace ZVDodudSubsystems
