@@ -278,12 +278,38 @@ double breakLine(const ParagraphLayout& paragraph, QTextLine& line, double width
     return qtWidth;
 }
 
-// True when the line ends inside a word: Qt found no break opportunity within the width
-// and cut the word where the room ran out.
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// True when the line breaking rules certainly allow a break before `position`: an
+// ASCII letter after spaces that follow an ASCII letter or digit or one of , . ; : ! ?
+// (no rule binds those across spaces; before a digit the numeric rules may). False
+// tells nothing.
+bool isPlainBreakBefore(const QString& text, int position)
+{
+    if (text[position - 1] != u' ' || !isAsciiLetter(text[position]))
+        return false;
+    int before = position - 1;
+    while (before >= 0 && text[before] == u' ')
+        --before;
+    if (before < 0)
+        return false;
+    const QChar c = text[before];
+    return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || QStringView(u",.;:!?").contains(c);
+}
+
+// True when the line ends inside a word: the line breaking rules allow no break where
+// Qt ended it (it found no room up to a break and cut the word there).
 bool cutsWord(const ParagraphLayout& paragraph, const QTextLine& line)
 {
     const int end = line.textStart() + line.textLength();
     if (line.textLength() <= 0 || end >= paragraph.textLength())
+        return false;
+    // Most lines end at a plain break, which spares finding the paragraph's breaks.
+    if (isPlainBreakBefore(paragraph.text(), end))
         return false;
     return !paragraph.isLineBreakOpportunity(end);
 }
