@@ -13,7 +13,6 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QScopeGuard>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -279,21 +278,40 @@ double breakLine(const ParagraphLayout& paragraph, QTextLine& line, double width
     return qtWidth;
 }
 
-// True when the line ends inside a word: Qt found no break opportunity within the width
-// and cut the word where the room ran out.
+bool isAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+// True when the line breaking rules certainly allow a break before `position`: an
+// ASCII letter after spaces that follow an ASCII letter or digit or one of , . ; : ! ?
+// (no rule binds those across spaces; before a digit the numeric rules may). False
+// tells nothing.
+bool isPlainBreakBefore(const QString& text, int position)
+{
+    if (text[position - 1] != u' ' || !isAsciiLetter(text[position]))
+        return false;
+    int before = position - 1;
+    while (before >= 0 && text[before] == u' ')
+        --before;
+    if (before < 0)
+        return false;
+    const QChar c = text[before];
+    return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || QStringView(u",.;:!?").contains(c);
+}
+
+// True when the line ends inside a word: the line breaking rules allow no break where
+// Qt ended it (it found no room up to a break and cut the word there).
 bool cutsWord(const ParagraphLayout& paragraph, const QTextLine& line)
 {
-    const QString& text = paragraph.text();
     const int end = line.textStart() + line.textLength();
-    if (line.textLength() <= 0 || end >= text.size())
+    if (line.textLength() <= 0 || end >= paragraph.textLength())
         return false;
-    // Break opportunities depend on a few characters around the end only.
-    constexpr int kContext = 32;
-    const int from = std::max(0, end - kContext);
-    const int to = std::min(int(text.size()), end + kContext);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.constData() + from, to - from);
-    finder.setPosition(end - from);
-    return !finder.isAtBoundary();
+    // Most lines end at a plain break, which spares finding the paragraph's breaks.
+    if (isPlainBreakBefore(paragraph.text(), end))
+        return false;
+    return !paragraph.isLineBreakOpportunity(end);
 }
 
 std::shared_ptr<const LineKerning> makeKerning(ParagraphLayout& paragraph, const QTextLine& qtLine)
@@ -710,9 +728,18 @@ bool LayoutManager::Pass::placeLineInContainer(ParagraphLayout& paragraph, QText
     // The first proposal is as tall as the line before, or as the line broken to the
     // container's whole width.
     const double fullWidth = insetsFor(paragraph, firstLine, std::min(size.width, kMaximumQtWidth) - 2 * padding).available;
+    // Breaking the line again to the width it was last broken to gives the same line.
+    double brokenTo = std::numeric_limits<double>::quiet_NaN(), brokenQtWidth = 0;
+    const auto breakTo = [&](double width) {
+        if (!(width == brokenTo)) {
+            brokenQtWidth = breakLine(paragraph, line, width);
+            brokenTo = width;
+        }
+        return brokenQtWidth;
+    };
     double height = s.lastLineHeight;
     if (height < 0) {
-        breakLine(paragraph, line, fullWidth);
+        breakTo(fullWidth);
         height = styledLineHeight(line, style);
     }
     // A word too wide for a fragment is not cut: the fragment stays empty and the line
@@ -746,9 +773,9 @@ bool LayoutManager::Pass::placeLineInContainer(ParagraphLayout& paragraph, QText
             continue;
         }
         fit.insets = insetsFor(paragraph, firstLine, fit.fragment.size.width - 2 * padding);
-        fit.qtWidth = breakLine(paragraph, line, fit.insets.available);
+        fit.qtWidth = breakTo(fit.insets.available);
         if (keepWordsWhole && cutsWord(paragraph, line)) {
-            breakLine(paragraph, line, fullWidth);
+            breakTo(fullWidth);
             const bool fitsContainer = !cutsWord(paragraph, line);
             if (fitsContainer && fit.fragment.maxY() > y && skipped < kMaximumSkippedFragments) {
                 if (!firstCut)
@@ -760,7 +787,7 @@ bool LayoutManager::Pass::placeLineInContainer(ParagraphLayout& paragraph, QText
                 continue;
             }
             keepWordsWhole = false;
-            fit.qtWidth = breakLine(paragraph, line, fit.insets.available);
+            fit.qtWidth = breakTo(fit.insets.available);
         }
         fit.lineHeight = styledLineHeight(line, style);
         const bool settled = std::abs(fit.lineHeight - height) < kEpsilon && isLastLine() == lastLine;

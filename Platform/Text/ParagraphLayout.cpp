@@ -260,6 +260,14 @@ double ParagraphLayout::kernedLength(int start, int length) const
     return total;
 }
 
+bool ParagraphLayout::isLineBreakOpportunity(int position) const
+{
+    if (!m_lineBreaks)
+        m_lineBreaks = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Line, m_text);
+    m_lineBreaks->setPosition(position);
+    return m_lineBreaks->isAtBoundary();
+}
+
 std::vector<std::uint8_t> ParagraphLayout::bidiLevels(int lineStart, int lineLength) const
 {
     const std::uint8_t paragraphLevel = m_rightToLeft ? 1 : 0;

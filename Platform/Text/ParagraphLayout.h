@@ -20,6 +20,7 @@
 
 #include <QGlyphRun>
 #include <QString>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <cstdint>
@@ -76,6 +77,11 @@ public:
     // and the second halves of surrogate pairs not counted.
     double kernedLength(int start, int length) const;
 
+    // Whether the line breaking rules allow a break before the character at `position`
+    // (paragraph-relative, 0 < position < textLength()): Qt's own break opportunities,
+    // found over the whole paragraph at the first question and kept.
+    bool isLineBreakOpportunity(int position) const;
+
     // The bidirectional embedding level of each character of the line (the paragraph
     // level for the separator), by the Unicode algorithm with rule L1 applied at the
     // line's end.
@@ -90,6 +96,7 @@ private:
     std::vector<StyleRun> m_runs;
     std::unique_ptr<QTextLayout> m_layout;
     bool m_shaped = false;
+    mutable std::unique_ptr<QTextBoundaryFinder> m_lineBreaks;
 };
 
 }  // namespace platform

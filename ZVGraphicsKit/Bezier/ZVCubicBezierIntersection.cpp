@@ -164,6 +164,121 @@ void newtonPolishSolution(const Cubic& a, const Cubic& b, double& ta, double& tb
     }
 }
 
+// Whether the boxes of an entry's two pieces meet. A's ends are ordered in x and y,
+// B's in x; B's lower end in y is fixed for the pair.
+inline bool overlaps(const Entry& e, bool bRisesInY)
+{
+    const double bLowY = bRisesInY ? e.b0y : e.b1y;
+    const double bHighY = bRisesInY ? e.b1y : e.b0y;
+    return !(e.a1x < e.b0x || e.b1x < e.a0x || e.a1y < bLowY || bHighY < e.a0y);
+}
+
+// Adds the candidate of a pair of pieces both narrower than the smallest span when
+// their chords cross; false on a tenth candidate.
+inline bool addCandidateIfChordsCross(const Entry& e, double* candA, double* candB, int& candidates)
+{
+    double h, u;
+    chordCrossing(e, h, u);
+    if (h >= 0 && h < 1 && u >= 0 && u < 1) {
+        if (candidates == ZVCubicBezierMaxIntersections)
+            return false;
+        candA[candidates] = (e.ta0 + e.ta1) / 2;
+        candB[candidates] = (e.tb0 + e.tb1) / 2;
+        ++candidates;
+    }
+    return true;
+}
+
+inline bool isWide(double t0, double t1)
+{
+    return std::fabs(t1 - t0) >= kMinSpan;
+}
+
+// Replaces the entry on top of the stack by its sub-entries whose boxes meet: each
+// piece that is still wide (WideA, WideB) halved at the middle of its range, the
+// middle point from the curve in the current (possibly mirrored) frame. They go on
+// last to first, so that the first halves are searched first. False when the stack
+// has no room for them.
+template <bool WideA, bool WideB, bool BRisesInY>
+bool halve(const Cubic& a, const Cubic& b, Entry* stack, int& top)
+{
+    constexpr int countA = WideA ? 2 : 1, countB = WideB ? 2 : 1;
+    const Entry& cur = stack[top - 1];
+    double at[3], ax[3], ay[3], bt[3], bx[3], by[3];
+    at[0] = cur.ta0, ax[0] = cur.a0x, ay[0] = cur.a0y;
+    bt[0] = cur.tb0, bx[0] = cur.b0x, by[0] = cur.b0y;
+    if constexpr (WideA) {
+        at[1] = (cur.ta0 + cur.ta1) / 2;
+        ax[1] = Cubic::value(a.x, at[1]);
+        ay[1] = Cubic::value(a.y, at[1]);
+    }
+    if constexpr (WideB) {
+        bt[1] = (cur.tb0 + cur.tb1) / 2;
+        bx[1] = Cubic::value(b.x, bt[1]);
+        by[1] = Cubic::value(b.y, bt[1]);
+    }
+    at[countA] = cur.ta1, ax[countA] = cur.a1x, ay[countA] = cur.a1y;
+    bt[countB] = cur.tb1, bx[countB] = cur.b1x, by[countB] = cur.b1y;
+    bool meet[countA][countB];
+    int count = 0;
+#pragma GCC unroll 2
+    for (int i = 0; i < countA; ++i) {
+#pragma GCC unroll 2
+        for (int j = 0; j < countB; ++j) {
+            const double bLowY = BRisesInY ? by[j] : by[j + 1];
+            const double bHighY = BRisesInY ? by[j + 1] : by[j];
+            meet[i][j] = !((ax[i + 1] < bx[j]) | (bx[j + 1] < ax[i]) | (ay[i + 1] < bLowY) | (bHighY < ay[i]));
+            count += meet[i][j];
+        }
+    }
+    --top;   // the entry's slot takes the last sub-entry
+    if (top + count > kStackCapacity)
+        return false;
+    int slot = top + count;
+#pragma GCC unroll 2
+    for (int i = 0; i < countA; ++i)
+#pragma GCC unroll 2
+        for (int j = 0; j < countB; ++j)
+            if (meet[i][j])
+                stack[--slot] = Entry{at[i], at[i + 1], bt[j], bt[j + 1], ax[i], ay[i], ax[i + 1], ay[i + 1],
+                                      bx[j], by[j], bx[j + 1], by[j + 1]};
+    top += count;
+    return true;
+}
+
+// The depth-first search of one pair of pieces whose boxes meet: every entry still wide
+// is halved in both pieces that are, and only sub-entries whose boxes meet are kept.
+// False when the search is to give up (a tenth candidate, or no room left on the stack).
+template <bool BRisesInY>
+bool searchPair(const Cubic& a, const Cubic& b, const Entry& first, Entry* stack, double* candA, double* candB,
+                int& candidates)
+{
+    int top = 0;
+    stack[top++] = first;
+    while (top > 0) {
+        const Entry& cur = stack[top - 1];
+        const bool wideA = isWide(cur.ta0, cur.ta1);
+        const bool wideB = isWide(cur.tb0, cur.tb1);
+        bool room = true;
+        if (wideA && wideB) {
+            room = halve<true, true, BRisesInY>(a, b, stack, top);
+        } else if (wideA) {
+            room = halve<true, false, BRisesInY>(a, b, stack, top);
+        } else if (wideB) {
+            room = halve<false, true, BRisesInY>(a, b, stack, top);
+        } else {
+            --top;
+            if (!addCandidateIfChordsCross(cur, candA, candB, candidates))
+                return false;
+        }
+        if (!room) {
+            ZV_WARN(QStringLiteral("Subdivision stack full, intersection search abandoned"));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace ZVGraphicsKit {
@@ -217,73 +332,12 @@ int cubicBezierIntersectInter(const double ax[4], const double ay[4], const doub
                     sb.y[c] = -sb.y[c];
             }
             const bool bRisesInY = e.b1y >= e.b0y;
-
-            int top = 0;
-            stack[top++] = e;
-            while (top > 0) {
-                const Entry cur = stack[--top];
-                const double bLowY = bRisesInY ? cur.b0y : cur.b1y;
-                const double bHighY = bRisesInY ? cur.b1y : cur.b0y;
-                if (cur.a1x < cur.b0x || cur.b1x < cur.a0x || cur.a1y < bLowY || bHighY < cur.a0y)
-                    continue;
-                const bool wideA = std::fabs(cur.ta1 - cur.ta0) >= kMinSpan;
-                const bool wideB = std::fabs(cur.tb1 - cur.tb0) >= kMinSpan;
-                if (!wideA && !wideB) {
-                    double h, u;
-                    chordCrossing(cur, h, u);
-                    if (h >= 0 && h < 1 && u >= 0 && u < 1) {
-                        if (candidates == ZVCubicBezierMaxIntersections)
-                            return 0;
-                        candA[candidates] = (cur.ta0 + cur.ta1) / 2;
-                        candB[candidates] = (cur.tb0 + cur.tb1) / 2;
-                        ++candidates;
-                    }
-                    continue;
-                }
-                // Halve every piece that is still wide; the end points come from the
-                // curves in the current (possibly mirrored) frame.
-                Entry halvesA[2] = {cur, cur}, halvesB[2] = {cur, cur};
-                int countA = 1, countB = 1;
-                if (wideA) {
-                    const double tm = (cur.ta0 + cur.ta1) / 2;
-                    const double mx = Cubic::value(a.x, tm), my = Cubic::value(a.y, tm);
-                    halvesA[0].ta1 = tm;
-                    halvesA[0].a1x = mx;
-                    halvesA[0].a1y = my;
-                    halvesA[1].ta0 = tm;
-                    halvesA[1].a0x = mx;
-                    halvesA[1].a0y = my;
-                    countA = 2;
-                }
-                if (wideB) {
-                    const double tm = (cur.tb0 + cur.tb1) / 2;
-                    const double mx = Cubic::value(b.x, tm), my = Cubic::value(b.y, tm);
-                    halvesB[0].tb1 = tm;
-                    halvesB[0].b1x = mx;
-                    halvesB[0].b1y = my;
-                    halvesB[1].tb0 = tm;
-                    halvesB[1].b0x = mx;
-                    halvesB[1].b0y = my;
-                    countB = 2;
-                }
-                if (top + countA * countB > kStackCapacity) {
-                    ZV_WARN(QStringLiteral("Subdivision stack full, intersection search abandoned"));
-                    return 0;
-                }
-                // Pushed last to first, so that the first halves are searched first.
-                for (int ia = countA - 1; ia >= 0; --ia) {
-                    for (int ib = countB - 1; ib >= 0; --ib) {
-                        Entry sub = halvesA[ia];
-                        sub.tb0 = halvesB[ib].tb0;
-                        sub.tb1 = halvesB[ib].tb1;
-                        sub.b0x = halvesB[ib].b0x;
-                        sub.b0y = halvesB[ib].b0y;
-                        sub.b1x = halvesB[ib].b1x;
-                        sub.b1y = halvesB[ib].b1y;
-                        stack[top++] = sub;
-                    }
-                }
-            }
+            if (!overlaps(e, bRisesInY))
+                continue;
+            const bool keepOn = bRisesInY ? searchPair<true>(a, b, e, stack.data(), candA, candB, candidates)
+                                          : searchPair<false>(a, b, e, stack.data(), candA, candB, candidates);
+            if (!keepOn)
+                return 0;
         }
     }
 
