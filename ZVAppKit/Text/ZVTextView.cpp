@@ -1,6 +1,7 @@
 #include <ZVAppKit/Text/ZVTextView.h>
 
 #include <ZVAppKit/Additions/NSEvent+ZVAdditions.h>
+#include <ZVAppKit/Find/ZVFindInText.h>
 #include <ZVAppKit/Find/ZVFindPanel.h>
 #include <ZVAppKit/Rulers/ZVRulerView+TextLayoutMarkerSupport.h>
 #include <ZVAppKit/Rulers/ZVRulerView.h>
@@ -398,29 +399,10 @@ void ZVTextView::findAll(QObject*)
     _currentFindResultRange = Range(selection.location == Range::NotFound ? 0 : selection.location, 0);
 }
 
-// Searches wrap around: a search that finds nothing leaves the position at the other
-// end of the text, so the next one starts there.
+// Searches wrap around (ZVFindInText.h).
 bool ZVTextView::findPanelFindText(ZVFindPanel*, const QString& text, std::uint32_t options)
 {
-    const std::uint64_t length = textLength();
-    const QString& content = string();
-    const Qt::CaseSensitivity cs = (options & ZVFindCaseInsensitiveSearch) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    Range& current = _currentFindResultRange;
-    qsizetype found = -1;
-    if (options & ZVFindBackwardsSearch) {
-        const std::uint64_t start = std::min(current.location, length);
-        if (!text.isEmpty() && std::uint64_t(text.size()) <= start)
-            found = content.left(qsizetype(start)).lastIndexOf(text, -1, cs);
-        current = found < 0 ? Range(length, 0) : Range(std::uint64_t(found), std::uint64_t(text.size()));
-    } else {
-        std::uint64_t start = current.location + current.length;
-        if (start > length)
-            start = 0;
-        if (!text.isEmpty())
-            found = content.indexOf(text, qsizetype(start), cs);
-        current = found < 0 ? Range(0, 0) : Range(std::uint64_t(found), std::uint64_t(text.size()));
-    }
-    if (current.length == 0)
+    if (!ZVAppKit::findTextInString(string(), text, options, _currentFindResultRange))
         return false;
     highlightSearchResult();
     return true;

@@ -5,6 +5,7 @@
 #include <ZVDodudKit/Model/Script/Script.h>
 #include <ZVDodudKit/Model/Script/ScriptFragmentTypes.h>
 
+#include <ZVAppKit/Find/ZVFindInText.h>
 #include <ZVAppKit/Find/ZVFindPanel.h>
 #include <ZVAppKit/Rulers/ZVRulerView+TextLayoutMarkerSupport.h>
 #include <ZVFoundation/Logging/ZVLog.h>
@@ -454,33 +455,8 @@ void HVScriptView::findAll(QObject*)
 
 bool HVScriptView::findPanelFindText(ZVFindPanel*, const QString& text, std::uint32_t options)
 {
-    const std::uint64_t length = textLength();
-    const QString& content = string();
-    const Qt::CaseSensitivity cs = (options & ZVFindCaseInsensitiveSearch) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    Range& current = _currentFindResultRange;
-    qsizetype found = -1;
-    if (options & ZVFindBackwardsSearch) {
-        // Within the text before the current result; from beyond the text (a miss, or
-        // the end) the whole text, so a match ending at the last character is found.
-        const std::uint64_t limit = current.location > length ? length : current.location;
-        if (!text.isEmpty() && std::uint64_t(text.size()) <= limit)
-            found = content.left(qsizetype(limit)).lastIndexOf(text, -1, cs);
-        if (found < 0) {
-            current = Range(length, 0);
-            return false;
-        }
-    } else {
-        std::uint64_t start = current.location + current.length;
-        if (current.location > length || start > length)
-            start = 0;
-        if (!text.isEmpty())
-            found = content.indexOf(text, qsizetype(start), cs);
-        if (found < 0) {
-            current = Range(0, 0);
-            return false;
-        }
-    }
-    current = Range(std::uint64_t(found), std::uint64_t(text.size()));
+    if (!ZVAppKit::findTextInString(string(), text, options, _currentFindResultRange))
+        return false;
     highlightSearchResult();
     return true;
 }
