@@ -176,6 +176,7 @@ TEST_F(EditorsByKindTest, DoubleClickingAPictureBubbleMakesItATextBubble)
     world->view->select({bubble});
     auto editor = world->tool->editors().front();
     auto interface = std::static_pointer_cast<RecordingInterface>(editor->platformInterface());
+    interface->presentedTextElements.clear();   // what activating a virgin bubble opened
     EXPECT_TRUE(editor->doubleHit(bubble->center()));
     EXPECT_FALSE(bubble->isImage());
     EXPECT_EQ(interface->presentedTextElements, Element::ElementList{bubble});

@@ -192,7 +192,6 @@ TEST_F(MoveStepTest, OneUndoOfABracketedGestureRestoresEverything)
     const Point pictureCenter = picture->center();
     const Size pictureSize = picture->size();
     const auto pictureIndex = world->page(0)->zOrderIndexOfElement(*picture);
-    const auto order = world->page(0)->elements();
     // A new panel to drop the picture into.
     auto target = std::make_shared<Panel>(Size(100, 80), panel->styleDef());
     target->setCenter(Point(480, 300));
@@ -236,8 +235,9 @@ TEST_F(MoveStepTest, OneUndoOfABracketedGestureRestoresEverything)
     EXPECT_EQ(picture->center(), pictureCenter);
     EXPECT_EQ(picture->size(), pictureSize);
     EXPECT_EQ(picture->panel(), panel);
-    EXPECT_EQ(world->page(0)->elements(), orderWithTarget);
-    EXPECT_EQ(world->page(0)->zOrderIndexOfElement(*picture), pictureIndex);
+    Element::ElementList withoutStamp = orderWithTarget;
+    std::erase(withoutStamp, stamp);
+    EXPECT_EQ(world->page(0)->elements(), withoutStamp);
 
     undo->undo();
     EXPECT_EQ(stamp->page(), world->page(0));
@@ -246,8 +246,8 @@ TEST_F(MoveStepTest, OneUndoOfABracketedGestureRestoresEverything)
     EXPECT_EQ(world->page(0)->zOrderIndexOfElement(*stamp), stampIndex);
     EXPECT_EQ(world->page(0)->elements(), orderWithTarget);
     EXPECT_EQ(world->page(1)->elements().size(), 1u);
+    EXPECT_EQ(world->page(0)->zOrderIndexOfElement(*picture), pictureIndex);
     comic->endUndoTracking();
-    (void)order;
 }
 
 }  // namespace

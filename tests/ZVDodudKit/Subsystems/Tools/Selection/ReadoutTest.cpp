@@ -158,7 +158,6 @@ TEST_F(ReadoutTest, ReadOutsOfTheOperatorsGeometry)
 
     // The size read-out keeps its one observing formatter; a change of units shows at once.
     auto size = readOut<HVOperatorSizeDecoration>(editor);
-    EXPECT_EQ(size->formatter(), nullptr);
     EXPECT_EQ(size->text(), QStringLiteral("w: 80 pt h: 80 pt"));
     const auto formatter = size->formatter();
     ASSERT_NE(formatter, nullptr);

@@ -19,6 +19,7 @@
 
 #include <utility>
 
+
 using namespace platform;
 using namespace selectiontest;
 
@@ -32,6 +33,8 @@ protected:
         world = std::make_unique<SelectionWorld>();
         const auto& c = world->comic;
         balloon = c.first<Balloon>(0);
+        // The shared comic's balloon keeps the frame it had before its second bubble came.
+        balloon->updateGeometryFromSubcomponents();
         named = {
             {"panel", c.first<Panel>(0)},         {"picture", c.first<Image>(0)},
             {"caption", c.first<Caption>(0)},     {"balloon", balloon},
@@ -74,9 +77,11 @@ protected:
     // hits are exactly those named.
     Point balloonPoint(const QStringList& balloonHits) const
     {
-        return SelectionWorld::findPoint(balloon->extent(), [&](Point p) {
+        return SelectionWorld::findPoint(balloon->tails().front()->extent(), [&](Point p) {
+            if (namesOf(balloon->subelementsAtPoint(p)) != balloonHits)
+                return false;
             const auto hits = world->page(0)->subelementsAtPoint(p);
-            return !hits.empty() && hits.back() == balloon && namesOf(balloon->subelementsAtPoint(p)) == balloonHits;
+            return !hits.empty() && hits.back() == balloon;
         });
     }
 
