@@ -318,7 +318,8 @@ Element::ElementList HVSelectionTool::subelementsAtPoint(Point q, const std::sha
         return {};
     const Point v = d->convertPointFromPage(q, page);
     for (const auto& other : d->pagesForSelectionTool(*this)) {
-        if (!other)
+        // The editing page has just answered for the same point.
+        if (!other || other == page)
             continue;
         Element::ElementList hits = other->subelementsAtPoint(d->convertPointToPage(v, other));
         if (!hits.empty())

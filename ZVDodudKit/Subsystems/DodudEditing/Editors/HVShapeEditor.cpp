@@ -22,6 +22,7 @@ void HVShapeEditor::updateAffordancesForUnlockedElement()
     const std::shared_ptr<Shape> s = shape();
     if (!s)
         return;
+    _handlesForDrawnOutline = s->hasUserShape();
     if (s->hasUserShape()) {
         if (s->path() && s->path()->isStraightLine()) {
             removeAffordanceWithTag(HVEditorRotationAffordanceTag);
@@ -37,9 +38,7 @@ void HVShapeEditor::updateAffordancesForUnlockedElement()
 void HVShapeEditor::elementChanged(const platform::Notification& notification)
 {
     const std::shared_ptr<Shape> s = shape();
-    // A library shape has the smart-shape handle, a drawn one not: equal answers mean the
-    // handles are out of step with the outline.
-    if (s && !s->locked() && s->hasUserShape() == bool(affordanceWithTag(HVEditorSmartShapeAffordanceTag)))
+    if (s && !s->locked() && s->hasUserShape() != _handlesForDrawnOutline)
         updateAffordancesForUnlockedElement();
     HVElementEditor::elementChanged(notification);
 }

@@ -13,6 +13,8 @@
 #include <ZVDodudKit/Model/Images/Image.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Paths/Path.h>
+#include <ZVDodudKit/Model/Paths/PathNode.h>
 #include <ZVDodudKit/Model/Pictures/ImageManager.h>
 #include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVGraphicsKit/Geometry/ZVGeometry.h>
@@ -166,6 +168,33 @@ TEST_F(EditorsByKindTest, ShapeHandlesFollowTheKindOfOutline)
     EXPECT_EQ(affordanceTags(*editor), (QStringList{"RSZR", "ROTN", "SSHP"}));
     oval->makeShapeEditable();
     EXPECT_EQ(affordanceTags(*editor), (QStringList{"RSZR", "ROTN", "RSHP(off)"}));
+}
+
+TEST_F(EditorsByKindTest, HandlesMissingFromTheRegistryDoNotRebuildAtEveryChange)
+{
+    // Only resize handles are installed: a library shape gets no smart-shape handle and a
+    // drawn one no reshape handles. A change of position must keep the handle being dragged.
+    CornerHandleRegistry onlyResize;
+    std::shared_ptr<Shape> drawn;
+    for (const auto& e : page->elements())
+        if (auto s = std::dynamic_pointer_cast<Shape>(e); s && s->hasUserShape())
+            drawn = s;
+    auto oval = std::dynamic_pointer_cast<Shape>(world->comic.first<GroupElement>(0)->elements().at(1));
+    auto bent = std::make_shared<::Path>();
+    for (const Point p : {Point(400, 700), Point(450, 680), Point(500, 760)})
+        bent->addNode(PathNode::nodeWithPoint(p));
+    drawn->replacePath(bent);
+    for (const auto& shape : {oval, drawn}) {
+        SCOPED_TRACE(shape == oval ? "library shape" : "drawn shape");
+        world->view->select({shape});
+        auto editor = world->tool->editors().front();
+        const auto handles = editor->affordances();
+        ASSERT_EQ(handles.size(), 1u);
+        ASSERT_EQ(editor->hitAffordance(shape->frame().origin), handles.front());
+        shape->moveToPoint(Point(shape->center().x + 5, shape->center().y));
+        EXPECT_EQ(editor->affordances(), handles);
+        EXPECT_EQ(editor->activeAffordance(), handles.front());
+    }
 }
 
 TEST_F(EditorsByKindTest, DoubleClickingAPictureBubbleMakesItATextBubble)
