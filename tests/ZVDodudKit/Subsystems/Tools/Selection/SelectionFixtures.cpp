@@ -159,10 +159,10 @@ Point SelectionWorld::inView(Point pagePoint, int pageIndex) const
     return comic.strip->fromPage(pagePoint, page(pageIndex));
 }
 
-Point SelectionWorld::findPoint(Rect area, const std::function<bool(Point)>& test)
+Point SelectionWorld::findPoint(Rect area, const std::function<bool(Point)>& test, double step)
 {
-    for (double y = std::floor(area.minY()); y <= area.maxY(); y += 1)
-        for (double x = std::floor(area.minX()); x <= area.maxX(); x += 1)
+    for (double y = std::floor(area.minY()); y <= area.maxY(); y += step)
+        for (double x = std::floor(area.minX()); x <= area.maxX(); x += step)
             if (test(Point(x, y)))
                 return Point(x, y);
     return ZVPointInvalid;

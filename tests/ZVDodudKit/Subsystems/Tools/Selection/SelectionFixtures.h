@@ -174,9 +174,9 @@ struct SelectionWorld {
     std::shared_ptr<Page> page(int index) const { return comic.page(index); }
     // The page point in view coordinates.
     platform::Point inView(platform::Point pagePoint, int pageIndex = 0) const;
-    // The first point of a 1-point grid over the rect that passes the test, or
+    // The first point of a grid of the step over the rect that passes the test, or
     // ZVPointInvalid.
-    static platform::Point findPoint(platform::Rect area, const std::function<bool(platform::Point)>& test);
+    static platform::Point findPoint(platform::Rect area, const std::function<bool(platform::Point)>& test, double step = 1);
     // One move step of the tool from the last point to `to` (view coordinates), with the
     // editors of the primary editor's page that move together.
     void stepTo(const std::shared_ptr<HVElementEditor>& primary, platform::Point to,

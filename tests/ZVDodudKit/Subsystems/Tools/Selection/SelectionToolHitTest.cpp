@@ -97,6 +97,15 @@ TEST_F(SelectionToolHitTest, AMouseDownIsClassifiedByWhatLiesUnderIt)
     const Point secondCenter = element("second")->center();
     const Point tailWithPrimary = balloonPoint({"primary", "tail"});
     const Point tailAlone = balloonPoint({"tail"});
+    // On the balloon's body but in no bubble's outline: in a bubble's extension.
+    const Point body = SelectionWorld::findPoint(balloon->extent(), [&](Point p) {
+        if (!balloon->subelementsAtPoint(p).empty() || !balloon->bubbleUnderPoint(p))
+            return false;
+        const auto hits = world->page(0)->subelementsAtPoint(p);
+        return !hits.empty() && hits.back() == balloon;
+    }, 4);
+    ASSERT_TRUE(ZVPointIsValid(body));
+    const QString bodyBubble = nameOf(balloon->bubbleUnderPoint(body));
     ASSERT_TRUE(ZVPointIsValid(tailWithPrimary));
     ASSERT_TRUE(ZVPointIsValid(tailAlone));
     const Point empty = SelectionWorld::findPoint(Rect(520, 200, 60, 60),
@@ -130,6 +139,7 @@ TEST_F(SelectionToolHitTest, AMouseDownIsClassifiedByWhatLiesUnderIt)
         {"two handles, the other order", {"caption", "panel"}, Point(41, 41), false, false, 5, {"caption", "panel"}, "panel"},
         {"an unselected bubble into two selected", {"stamp", "lettering"}, secondCenter, false, false, 4, {"balloon"}, "-"},
         {"an unselected bubble into one selected", {"stamp"}, secondCenter, false, false, 4, {"second"}, "-"},
+        {"the balloon's body, in a bubble's extension", {}, body, false, false, 3, {bodyBubble}, "-"},
         {"a tail with its primary bubble", {}, tailWithPrimary, false, false, 4, {"primary"}, "-"},
         {"a tail alone", {}, tailAlone, false, false, 3, {"primary"}, "-"},
         {"a clipped picture", {}, Point(200, 150), false, false, 4, {"panel"}, "-"},
