@@ -128,6 +128,23 @@ TEST_F(EditorsByKindTest, APictureDroppedIntoAFilledPanelFollowsTheDelegate)
     }
 }
 
+TEST_F(EditorsByKindTest, ReplacingRemovesThePictureThatWasThereEvenWhenItLiesInFront)
+{
+    // Not raised during the drag, the dropped picture stays behind the one in the panel:
+    // the panel's first clipped picture is then the dropped one, which must survive.
+    world->tool->replaceImage = true;
+    world->tool->keepTopmost = false;
+    auto dropped = newPicture(Point(450, 600));
+    dropped->setPanel(nullptr);
+    page->moveElement(dropped, page->zOrderIndexOfElement(*picture));
+    ASSERT_LT(page->zOrderIndexOfElement(*dropped), page->zOrderIndexOfElement(*picture));
+    dragPicture(dropped, Point(200, 150));
+    const auto& onPage = page->elements();
+    EXPECT_NE(std::find(onPage.begin(), onPage.end(), dropped), onPage.end());
+    EXPECT_EQ(std::find(onPage.begin(), onPage.end(), picture), onPage.end());
+    EXPECT_EQ(dropped->panel(), panel);
+}
+
 TEST_F(EditorsByKindTest, APictureMovedWithinItsPanelReturnsToItsPlace)
 {
     struct Case {
