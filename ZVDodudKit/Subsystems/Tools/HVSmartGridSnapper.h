@@ -45,7 +45,7 @@ public:
     platform::Point guideDragOfPoint(platform::Point p, platform::Point delta);
     // Per axis the smallest correction of the four corners: the near or the far edge
     // lands on a line, whichever needs less movement (the later corner on a tie).
-    platform::Point guideDragOfRect(platform::Rect r, platform::Point delta);
+    virtual platform::Point guideDragOfRect(platform::Rect r, platform::Point delta);
     // For a point that may only move along the line through p in direction v: the nearest
     // crossing of that line with a grid line, without capture distance. An axis-parallel
     // or zero direction snaps as a plain point.

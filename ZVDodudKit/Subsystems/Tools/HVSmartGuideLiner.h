@@ -59,7 +59,7 @@ public:
     // The offset corrected so that r moved by it meets a target. With smart guides off
     // the offset comes back as given and the guides stay; otherwise the guides are
     // cleared first.
-    platform::Point guideDragOfRect(platform::Rect r, platform::Point delta);
+    virtual platform::Point guideDragOfRect(platform::Rect r, platform::Point delta);
     // The same for a point; the mask chooses the axes (SnapVertical, SnapHorizontal).
     // Points have no spacing step.
     platform::Point guideDragOfPoint(platform::Point p, platform::Point delta, unsigned mask);

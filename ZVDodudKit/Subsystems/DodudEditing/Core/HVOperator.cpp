@@ -84,7 +84,7 @@ platform::Rect HVOperator::frameExpandedForAffordances() const
     ++_gatheringAffordanceExtents;
     for (const auto& affordance : _affordances)
         if (affordance->enabled())
-            r = unionOfRects(r, affordance->extent());
+            r = unionOfRects(r, extentOfAffordanceInFrame(*affordance));
     --_gatheringAffordanceExtents;
     return r;
 }

@@ -195,6 +195,8 @@ public:
     virtual void close();
 
 protected:
+    // An enabled affordance's share of frameExpandedForAffordances: its extent here.
+    virtual platform::Rect extentOfAffordanceInFrame(const HVOperatorAffordance& affordance) const { return affordance.extent(); }
     void setCurrentPoint(platform::Point point) { _currentPoint = point; }
     void setPreviousPoint(platform::Point point) { _previousPoint = point; }
     void setInitialPoint(platform::Point point) { _initialPoint = point; }

@@ -107,6 +107,7 @@ void HVElementEditor::updateAffordancesForUnlockedElement()
     addAffordanceWithTag(rotationAffordance(), HVEditorRotationAffordanceTag);
     if (!_element)
         return;
+    _handlesForUserShape = _element->hasUserShape();
     const std::shared_ptr<HVElementEditorInterface> interface = editorInterface();
     if (_element->hasUserShape() || (interface && interface->reshapingAlwaysAvailable() && _element->hasEditableShape()))
         addAffordanceWithTag(reshapeAffordance(), HVEditorReshapeAffordanceTag, false);
@@ -147,7 +148,7 @@ void HVElementEditor::elementChanged(const platform::Notification&)
     if (!locked) {
         const std::shared_ptr<HVElementEditorInterface> interface = editorInterface();
         const bool alwaysReshapable = interface && interface->reshapingAlwaysAvailable();
-        if (!alwaysReshapable && _element->hasUserShape() != bool(affordanceWithTag(HVEditorReshapeAffordanceTag)))
+        if (!alwaysReshapable && _element->hasUserShape() != _handlesForUserShape)
             updateAffordancesForUnlockedElement();
     }
     const bool hasLockedMarker = bool(affordanceWithTag(HVEditorLockedAffordanceTag));

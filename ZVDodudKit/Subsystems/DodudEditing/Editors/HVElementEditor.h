@@ -179,4 +179,8 @@ private:
     std::shared_ptr<Element> _element;
     std::int64_t _state = HVElementEditorStateIdle;
     bool _observingElement = false;
+    // Whether the unlocked handles were built for a user-drawn outline. Kept rather than
+    // read off the reshape handles: without them (no class installed, or refused) every
+    // change would rebuild the handles and drop the one being dragged.
+    bool _handlesForUserShape = false;
 };

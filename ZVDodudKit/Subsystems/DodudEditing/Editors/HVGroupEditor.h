@@ -1,11 +1,14 @@
 #pragma once
 
-// The editor of groups: the class the factory gives them, where the kind's own handles
-// and gestures live. What it does not override is the base editor's.
+// The editor of groups: a resize keeps the proportions when the group says so.
 
 #include <ZVDodudKit/Subsystems/DodudEditing/Editors/HVElementEditor.h>
 
 #include <Platform/Core/ClassInfo.h>
+
+#include <memory>
+
+class GroupElement;
 
 class HVGroupEditor : public HVElementEditor {
 public:
@@ -13,4 +16,8 @@ public:
 
     static const platform::ClassInfo& staticClassInfo();
     const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+    std::shared_ptr<GroupElement> groupElement() const;
+    // The group's maintainAspectRatio.
+    bool maintainAspectRatio() const override;
 };

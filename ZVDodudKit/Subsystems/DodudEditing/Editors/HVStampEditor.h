@@ -1,7 +1,6 @@
 #pragma once
 
-// The editor of stamps: the class the factory gives them, where the kind's own handles
-// and gestures live. What it does not override is the base editor's.
+// The editor of stamps: a stamp always keeps its proportions.
 
 #include <ZVDodudKit/Subsystems/DodudEditing/Editors/HVElementEditor.h>
 
@@ -13,4 +12,6 @@ public:
 
     static const platform::ClassInfo& staticClassInfo();
     const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+    bool maintainAspectRatio() const override { return true; }
 };

@@ -22,6 +22,8 @@
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/ArtPanel.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Model/Paths/Path.h>
+#include <ZVDodudKit/Model/Paths/PathNode.h>
 #include <ZVDodudKit/Model/Shapes/Shape.h>
 #include <ZVDodudKit/Model/Stamps/Stamp.h>
 #include <ZVDodudKit/Model/Styles/StyleDef.h>
@@ -48,11 +50,19 @@ protected:
         delegate = std::make_shared<TestToolDelegate>(world.strip);
     }
 
+    // The comic's drawn shape, bent: a straight line is edited by its end points alone.
     std::shared_ptr<Shape> drawnShape() const
     {
         for (const auto& element : world.page(0)->elements())
-            if (auto shape = std::dynamic_pointer_cast<Shape>(element); shape && shape->hasUserShape())
+            if (auto shape = std::dynamic_pointer_cast<Shape>(element); shape && shape->hasUserShape()) {
+                if (shape->path()->isStraightLine()) {
+                    auto bent = std::make_shared<::Path>();
+                    for (const Point p : {Point(400, 700), Point(450, 680), Point(500, 760)})
+                        bent->addNode(PathNode::nodeWithPoint(p));
+                    shape->replacePath(bent);
+                }
                 return shape;
+            }
         return nullptr;
     }
     std::shared_ptr<Shape> oval() const
@@ -221,8 +231,8 @@ TEST_F(ElementEditorTest, ReshapeHandlesComeWithADrawnOutlineOrWhenAlwaysAvailab
     };
     const Case cases[] = {
         {"drawn shape", drawnShape(), false, {"RSZR", "ROTN", "RSHP(off)"}},
-        {"library shape", oval(), false, {"RSZR", "ROTN"}},
-        {"library shape, always reshapable", oval(), true, {"RSZR", "ROTN", "RSHP(off)"}},
+        {"library shape", oval(), false, {"RSZR", "ROTN", "SSHP"}},
+        {"library shape, always reshapable", oval(), true, {"RSZR", "ROTN", "RSHP(off)", "SSHP"}},
         {"stamp, always reshapable", world.first<Stamp>(0), true, {"RSZR", "ROTN"}},
     };
     for (const Case& c : cases) {

@@ -37,11 +37,19 @@ protected:
         extension->initWithOperator(editor);
         return extension;
     }
+    // The comic's drawn shape, bent: a straight line is edited by its end points alone.
     std::shared_ptr<Shape> drawnShape() const
     {
         for (const auto& element : world.page(0)->elements())
-            if (auto shape = std::dynamic_pointer_cast<Shape>(element); shape && shape->hasUserShape())
+            if (auto shape = std::dynamic_pointer_cast<Shape>(element); shape && shape->hasUserShape()) {
+                if (shape->path()->isStraightLine()) {
+                    auto bent = std::make_shared<::Path>();
+                    for (const Point p : {Point(400, 700), Point(450, 680), Point(500, 760)})
+                        bent->addNode(PathNode::nodeWithPoint(p));
+                    shape->replacePath(bent);
+                }
                 return shape;
+            }
         return nullptr;
     }
 
