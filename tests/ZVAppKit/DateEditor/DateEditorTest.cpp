@@ -263,16 +263,16 @@ TEST(ZVDateEditorPanelController, LosingKeyFadesOutClosesOnceAndStopsReporting)
 {
     Fixture f;
     f.open();
-    QTest::qWait(300);   // faded in
-    EXPECT_DOUBLE_EQ(f.panel._window->windowOpacity(), 1.0);
+    // Waits for the fades by their state, not by the clock: a loaded machine (the
+    // sanitized test run on two cores) stretches a 250 ms animation.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.panel._window->windowOpacity() == 1.0; }, 5000));   // faded in
     f.document.makeKeyWindow();   // a click elsewhere
     EXPECT_EQ(f.rewriter.closes, 1);
     EXPECT_FALSE(f.panel.isObserving());
-    QTest::qWait(100);
-    EXPECT_TRUE(f.panel._window->isVisible());   // still fading
-    EXPECT_LT(f.panel._window->windowOpacity(), 1.0);
-    QTest::qWait(300);
-    EXPECT_FALSE(f.panel._window->isVisible());
+    // It fades out rather than vanishing: shown, and less than opaque, on the way.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.panel._window->windowOpacity() < 1.0 || !f.panel._window->isVisible(); }, 5000));
+    EXPECT_TRUE(f.panel._window->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.panel._window->isVisible(); }, 5000));
     EXPECT_EQ(f.panel._window->parentWindow(), nullptr);
     EXPECT_DOUBLE_EQ(f.panel._window->windowOpacity(), 1.0);
     EXPECT_EQ(f.rewriter.closes, 1);
