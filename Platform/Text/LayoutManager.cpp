@@ -213,6 +213,37 @@ struct LayoutManager::State {
         return {std::size_t(first - lines.begin()), std::size_t(last - lines.begin())};
     }
 
+    // Lines [first, last) of a container that hold glyphs of the range: lines hold
+    // their glyphs in order, so the range's lines are found by halving, not walked to.
+    std::pair<std::size_t, std::size_t> linesOfContainerInGlyphRange(std::size_t index, Range glyphRange) const
+    {
+        auto [first, last] = linesOfContainer(index);
+        const auto begin = lines.begin();
+        const std::size_t from = std::size_t(std::upper_bound(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(last),
+                                                              glyphRange.location,
+                                                              [](std::uint64_t g, const Line& line) { return g < line.glyphs.max(); })
+                                             - begin);
+        std::size_t to = from;
+        while (to < last && lines[to].glyphs.location < glyphRange.max())
+            ++to;
+        return {from, to};
+    }
+
+    // Lines [first, last) of a container whose fragments reach into the heights
+    // (minY, maxY): a container's lines lie top to bottom, one below the other.
+    std::pair<std::size_t, std::size_t> linesOfContainerInHeights(std::size_t index, double minY, double maxY) const
+    {
+        auto [first, last] = linesOfContainer(index);
+        const auto begin = lines.begin();
+        const std::size_t from = std::size_t(std::partition_point(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(last),
+                                                                  [&](const Line& line) { return line.fragment.maxY() <= minY; })
+                                             - begin);
+        const std::size_t to = std::size_t(std::partition_point(begin + std::ptrdiff_t(from), begin + std::ptrdiff_t(last),
+                                                                [&](const Line& line) { return line.fragment.minY() < maxY; })
+                                           - begin);
+        return {from, to};
+    }
+
     // Calls visit(line, its paragraph) for each laid-out line holding glyphs of the range.
     template <class Visit>
     void forEachLine(Range glyphRange, Visit visit)
@@ -1262,7 +1293,7 @@ Rect LayoutManager::boundingRectForGlyphRange(Range glyphRange, TextContainer* c
     if (index == kNone || glyphRange.length == 0)
         return RectZero;
     ensureLayoutForGlyphRange(glyphRange);
-    const auto [first, last] = d->linesOfContainer(index);
+    const auto [first, last] = d->linesOfContainerInGlyphRange(index, glyphRange);
     bool any = false;
     Rect bounds = RectZero;
     for (std::size_t i = first; i < last; ++i) {
@@ -1290,7 +1321,7 @@ Range LayoutManager::glyphRangeForBoundingRect(Rect bounds, TextContainer* conta
     if (index == kNone)
         return Range(0, 0);
     ensureLayoutForBoundingRect(bounds, container);
-    const auto [first, last] = d->linesOfContainer(index);
+    const auto [first, last] = d->linesOfContainerInHeights(index, bounds.minY(), bounds.maxY());
     std::uint64_t start = std::numeric_limits<std::uint64_t>::max(), end = 0;
     for (std::size_t i = first; i < last; ++i) {
         Line& line = d->lines[i];
@@ -1337,10 +1368,11 @@ namespace {
 // it, else the last.
 std::size_t lineNearY(const std::vector<Line>& lines, std::size_t first, std::size_t last, double y)
 {
-    for (std::size_t i = first; i < last; ++i)
-        if (lines[i].fragment.maxY() > y)
-            return i;
-    return last - 1;
+    // The lines lie top to bottom: halve.
+    const auto begin = lines.begin();
+    const auto it = std::partition_point(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(last),
+                                         [y](const Line& line) { return line.fragment.maxY() <= y; });
+    return it == begin + std::ptrdiff_t(last) ? last - 1 : std::size_t(it - begin);
 }
 
 // A container x turned into the Qt line's x.
@@ -1436,7 +1468,7 @@ std::vector<Rect> LayoutManager::rectArrayForCharacterRange(Range charRange, Tex
         rects.push_back(Rect(cursorX(line, paragraph, position), line.fragment.minY(), 0, line.fragment.size.height));
         return rects;
     }
-    const auto [first, last] = s.linesOfContainer(index);
+    const auto [first, last] = s.linesOfContainerInGlyphRange(index, charRange);
     for (std::size_t i = first; i < last; ++i) {
         Line& line = s.lines[i];
         const Range part = line.glyphs.intersection(charRange);

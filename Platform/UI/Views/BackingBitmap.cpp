@@ -47,6 +47,9 @@ bool BackingBitmap::prepare(const QRect& area, QSizeF size, double ratio, bool f
     }
     m_context.reset();   // the old pixels go before the new ones are allocated
     m_context = BitmapContext::create(wide, high, ratio, flipped);
+    // Views repaint the same text over and over: its glyphs come from kept masks.
+    if (m_context)
+        m_context->setCachesGlyphMasks(true);
     m_ratio = ratio;
     m_flipped = flipped;
     m_origin = origin;
