@@ -83,6 +83,7 @@ struct Line {
 struct Cursor {
     std::size_t container = 0;
     double y = 0;
+    double lastLineHeight = -1;   // the height of the line before, the first proposal's
 };
 
 struct Completion {
@@ -181,8 +182,90 @@ struct LayoutManager::State {
     std::size_t pendingDiscard = kNone;
     AttributedString temporary;   // temporary attributes over spaces, one per character
 
+    // The layout of the paragraphs after an edit, set aside while the edited ones are
+    // laid out again: when those end where the first kept paragraph began, the kept
+    // lines are taken back instead of laying out the rest of the text (typing in a long
+    // text lays out one paragraph).
+    struct KeptLayout {
+        std::size_t firstParagraph = 0;   // its index today
+        std::vector<Line> lines;          // moved to today's glyphs and paragraph indexes
+        std::vector<Cursor> starts;       // of the kept paragraphs
+        // The end of the layout as it was.
+        std::size_t nextParagraph = 0;
+        std::size_t container = 0;
+        double y = 0;
+        double lastLineHeight = -1;
+        bool finished = false;
+        bool overflowed = false;
+        Rect extraRect = RectZero;
+        Rect extraUsed = RectZero;
+        std::size_t extraContainer = kNone;
+    };
+    std::optional<KeptLayout> kept;
+
+    // Sets aside the layout of paragraphs from `oldFirst` on (old indexes), which are
+    // `newFirst` on today, their characters moved by `delta`.
+    std::optional<KeptLayout> takeLayoutFrom(std::size_t oldFirst, std::size_t newFirst, std::int64_t delta)
+    {
+        if (oldFirst >= paragraphStarts.size() || overflowed)
+            return std::nullopt;
+        KeptLayout k;
+        k.firstParagraph = newFirst;
+        const std::int64_t shift = std::int64_t(newFirst) - std::int64_t(oldFirst);
+        const auto firstLine = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.paragraph >= oldFirst; });
+        k.lines.assign(std::make_move_iterator(firstLine), std::make_move_iterator(lines.end()));
+        lines.erase(firstLine, lines.end());
+        for (Line& l : k.lines) {
+            l.glyphs.location = std::uint64_t(std::int64_t(l.glyphs.location) + delta);
+            l.paragraph = std::size_t(std::int64_t(l.paragraph) + shift);
+        }
+        k.starts.assign(paragraphStarts.begin() + std::ptrdiff_t(oldFirst), paragraphStarts.end());
+        paragraphStarts.resize(oldFirst);
+        k.nextParagraph = std::size_t(std::int64_t(nextParagraph) + shift);
+        k.container = container;
+        k.y = y;
+        k.lastLineHeight = lastLineHeight;
+        k.finished = finished;
+        k.overflowed = overflowed;
+        k.extraRect = extraRect;
+        k.extraUsed = extraUsed;
+        k.extraContainer = extraContainer;
+        return k;
+    }
+
+    // At the first kept paragraph: takes the kept layout back when the layout reached
+    // it just where it began before (same container, height and line before); the
+    // containers it completed are reported again. False, dropping it, otherwise.
+    bool resumeKeptLayout(std::size_t containerCount)
+    {
+        if (!kept || nextParagraph != kept->firstParagraph)
+            return false;
+        KeptLayout k = std::move(*kept);
+        kept.reset();
+        const Cursor& at = k.starts.front();
+        if (at.container != container || at.y != y || at.lastLineHeight != lastLineHeight)
+            return false;
+        for (std::size_t c = container; c < k.container && c < containerCount; ++c)
+            completions.push_back({c, false});
+        lines.insert(lines.end(), std::make_move_iterator(k.lines.begin()), std::make_move_iterator(k.lines.end()));
+        paragraphStarts.insert(paragraphStarts.end(), k.starts.begin(), k.starts.end());
+        nextParagraph = std::min(k.nextParagraph, paragraphs.size());
+        container = k.container;
+        y = k.y;
+        lastLineHeight = k.lastLineHeight;
+        finished = k.finished;
+        overflowed = k.overflowed;
+        extraRect = k.extraRect;
+        extraUsed = k.extraUsed;
+        extraContainer = k.extraContainer;
+        if (finished && container < containerCount)
+            completions.push_back({container, true});
+        return true;
+    }
+
     void reset()
     {
+        kept.reset();
         lines.clear();
         paragraphStarts.clear();
         nextParagraph = 0;
@@ -536,6 +619,7 @@ void LayoutManager::invalidateGlyphsForCharacterRange(Range charRange, std::int6
     const std::uint64_t start = first < s.paragraphs.size() ? s.paragraphs[first]->range().location
                                                             : (s.paragraphs.empty() ? 0 : s.paragraphs.back()->range().max());
     // Old paragraphs after the change, moved by the change in length, are kept.
+    const std::size_t oldCount = s.paragraphs.size();
     std::vector<std::unique_ptr<ParagraphLayout>> after;
     for (std::size_t i = first; i < s.paragraphs.size(); ++i)
         if (s.paragraphs[i]->range().location >= std::uint64_t(std::int64_t(charRange.max()) - delta) &&
@@ -544,7 +628,9 @@ void LayoutManager::invalidateGlyphsForCharacterRange(Range charRange, std::int6
     s.paragraphs.resize(first);
     for (auto& paragraph : after)
         paragraph->moveBy(delta);
+    const std::size_t firstAfter = oldCount - after.size();
     std::size_t reuse = 0;
+    std::size_t oldFirstKept = kNone, newFirstKept = kNone;
     std::uint64_t position = std::min(start, length);
     while (position < length) {
         while (reuse < after.size() && after[reuse]->range().location < position)
@@ -552,6 +638,8 @@ void LayoutManager::invalidateGlyphsForCharacterRange(Range charRange, std::int6
         if (reuse < after.size() && after[reuse]->range().location == position && position >= charRange.max()) {
             const Range expected = text.paragraphRangeForRange(Range(position, 0));
             if (expected == after[reuse]->range()) {
+                oldFirstKept = firstAfter + reuse;
+                newFirstKept = s.paragraphs.size();
                 for (; reuse < after.size(); ++reuse)
                     s.paragraphs.push_back(std::move(after[reuse]));
                 break;
@@ -563,7 +651,12 @@ void LayoutManager::invalidateGlyphsForCharacterRange(Range charRange, std::int6
     }
     if (actualCharRange)
         *actualCharRange = Range(start, (s.paragraphs.empty() ? 0 : s.paragraphs.back()->range().max()) - start);
+    // The layout of the untouched paragraphs after the edit waits to be taken back.
+    std::optional<State::KeptLayout> kept;
+    if (oldFirstKept != kNone)
+        kept = s.takeLayoutFrom(oldFirstKept, newFirstKept, delta);
     discardLayoutFrom(first);
+    s.kept = std::move(kept);
 }
 
 void LayoutManager::invalidateLayoutForCharacterRange(Range charRange, Range* actualCharRange)
@@ -605,6 +698,7 @@ void LayoutManager::discardLayoutFrom(std::size_t paragraph)
         s.pendingDiscard = std::min(s.pendingDiscard, paragraph);
         return;
     }
+    s.kept.reset();
     if (paragraph >= s.paragraphStarts.size() && !s.finished)
         return;
     if (paragraph >= s.paragraphStarts.size())
@@ -696,12 +790,13 @@ void LayoutManager::Pass::run(const std::function<bool()>& done)
             return;
         }
         ++s.nextParagraph;
+        s.resumeKeptLayout(containers.size());
     }
 }
 
 bool LayoutManager::Pass::layoutParagraph(ParagraphLayout& paragraph)
 {
-    s.paragraphStarts.push_back({s.container, s.y});
+    s.paragraphStarts.push_back({s.container, s.y, s.lastLineHeight});
     QTextLayout& layout = paragraph.textLayout();
     paragraph.beginLineLayout();
     bool placedAll = true, firstLine = true;
