@@ -1,4 +1,5 @@
 #include <Platform/Graphics/GraphicsContext.h>
+#include <Platform/Graphics/GlyphMaskCache.h>
 #include <Platform/Graphics/PDFDocument.h>
 #include <Platform/Graphics/PictureIdentity.h>
 #include <Platform/Graphics/ShadowBlur.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <numbers>
 
@@ -1223,6 +1225,86 @@ void GraphicsContext::fillGlyphRun(const GlyphRun& run, const Path& outline)
     };
     operation.deviceExtents = userToDevice().applyToRect(outline.boundingBox());
     render(operation);
+}
+
+bool GraphicsContext::fillGlyphRunFromMasks(const GlyphRun& run, const std::function<const Path&(std::uint32_t)>& outline)
+{
+    if (!m_cachesGlyphMasks || !m_surface || cairo_surface_get_type(m_surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const State& s = state();
+    if ((s.shadow && s.shadow->color.a > 0) || s.blend != BlendMode::Normal)
+        return false;
+    const AffineTransform t = userToDevice();
+    if (t.b != 0 || t.c != 0 || t.a == 0 || t.d == 0)
+        return false;
+    const std::size_t count = std::min(run.glyphs.size(), run.positions.size());
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isfinite(run.positions[i].x) || !std::isfinite(run.positions[i].y))
+            return false;   // the outline fill reports it
+    if (count == 0 || !prepare())
+        return true;
+    struct Placed {
+        const GlyphMaskCache::Mask* mask;
+        int x, y;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(count);
+    GlyphMaskCache::Face& face = GlyphMaskCache::face(run.font, t.a, t.d, s.antialias && m_allowsAntialiasing,
+                                                      s.flatness > 0 ? std::max(s.flatness, 0.01) : 0.1);
+    int x0 = std::numeric_limits<int>::max(), y0 = std::numeric_limits<int>::max();
+    int x1 = std::numeric_limits<int>::min(), y1 = std::numeric_limits<int>::min();
+    for (std::size_t i = 0; i < count; ++i) {
+        int px, py, qx, qy;
+        GlyphMaskCache::split(t.a * run.positions[i].x + t.tx, px, qx);
+        GlyphMaskCache::split(t.d * run.positions[i].y + t.ty, py, qy);
+        const GlyphMaskCache::Mask& mask = GlyphMaskCache::mask(face, run.glyphs[i], qx, qy, outline);
+        if (mask.width == 0)
+            continue;
+        const Placed p{&mask, px + mask.left, py + mask.top};
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x + mask.width);
+        y1 = std::max(y1, p.y + mask.height);
+        placed.push_back(p);
+    }
+    if (placed.empty())
+        return true;
+    if (x1 - x0 > 16384 || y1 - y0 > 16384)
+        return false;
+    // The run's coverage added up in one mask, as one fill of all its outlines adds up
+    // the glyphs that share a pixel; the colour goes through it once.
+    cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+    if (cairo_surface_status(coverage) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(coverage);
+        return false;
+    }
+    unsigned char* data = cairo_image_surface_get_data(coverage);
+    const int stride = cairo_image_surface_get_stride(coverage);
+    for (const Placed& p : placed) {
+        const GlyphMaskCache::Mask& mask = *p.mask;
+        for (int row = 0; row < mask.height; ++row) {
+            unsigned char* to = data + std::ptrdiff_t(p.y - y0 + row) * stride + (p.x - x0);
+            const std::uint8_t* from = mask.coverage.data() + std::size_t(row) * std::size_t(mask.width);
+            for (int k = 0; k < mask.width; ++k)
+                to[k] = std::uint8_t(std::min(255, int(to[k]) + int(from[k])));
+        }
+    }
+    cairo_surface_mark_dirty(coverage);
+    const RGBAColor color = s.fill;
+    const Rect extents(x0, y0, x1 - x0, y1 - y0);
+    Operation operation;
+    operation.paint = [&](cairo_t* cr, double alpha) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        setSourceColor(cr, color, alpha);
+        cairo_mask_surface(cr, coverage, x0, y0);
+        cairo_restore(cr);
+    };
+    operation.shape = [&](cairo_t* cr) { addDeviceRect(cr, extents); };
+    operation.deviceExtents = extents;
+    render(operation);
+    cairo_surface_destroy(coverage);
+    return true;
 }
 
 void GraphicsContext::setGlyphRunDrawer(GlyphRunDrawer drawer)

@@ -164,6 +164,17 @@ public:
     // PDF contexts keep text as text; other targets fill outlines unless told otherwise.
     bool keepsTextAsText() const { return m_keepsTextAsText; }
     void setKeepsTextAsText(bool keeps) { m_keepsTextAsText = keeps; }
+    // A bitmap context told so draws glyphs from coverage masks kept per font, glyph,
+    // device scale and quarter-pixel position (GlyphMaskCache) instead of filling their
+    // outlines each time: the same shapes, placed within an eighth of a pixel. Other
+    // targets ignore it (a PDF stays vector).
+    bool cachesGlyphMasks() const { return m_cachesGlyphMasks; }
+    void setCachesGlyphMasks(bool caches) { m_cachesGlyphMasks = caches; }
+    // Fills the run's glyphs from masks of the outlines `outline` gives (glyph space),
+    // with the context's fill, alpha and clip; false, drawing nothing, where masks do not
+    // apply (the option off, a target other than a bitmap, a rotated or skewed
+    // transformation, a shadow or a blend mode): then fill the outlines.
+    bool fillGlyphRunFromMasks(const GlyphRun& run, const std::function<const Path&(std::uint32_t)>& outline);
 
     // ---- Transparency layers
     // Everything drawn until the matching end is composited as one picture, with the
@@ -242,6 +253,7 @@ private:
     bool m_flipped = false;
     bool m_allowsAntialiasing = true;
     bool m_keepsTextAsText = false;
+    bool m_cachesGlyphMasks = false;
     mutable unsigned m_warned = 0;
     std::atomic<int> m_currentCount{0};
     // How often each picture name was drawn on this page (PDF only): see namePicture.

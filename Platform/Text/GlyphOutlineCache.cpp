@@ -106,6 +106,10 @@ Path GlyphOutlineCache::pathForGlyphRun(const GlyphRun& run)
 
 void GlyphOutlineCache::drawGlyphRun(GraphicsContext& context, const GlyphRun& run)
 {
+    // A bitmap that keeps glyph masks draws from them, made from these same outlines.
+    if (context.cachesGlyphMasks() && !context.keepsTextAsText()
+        && context.fillGlyphRunFromMasks(run, [&run](std::uint32_t glyph) -> const Path& { return outline(run.font, glyph); }))
+        return;
     const Path path = pathForGlyphRun(run);
     if (!path.isEmpty())
         context.fillGlyphRun(run, path);

@@ -82,6 +82,7 @@ struct Line {
 struct Cursor {
     std::size_t container = 0;
     double y = 0;
+    double lastLineHeight = -1;   // the height of the line before, the first proposal's
 };
 
 struct Completion {
@@ -180,8 +181,90 @@ struct LayoutManager::State {
     std::size_t pendingDiscard = kNone;
     AttributedString temporary;   // temporary attributes over spaces, one per character
 
+    // The layout of the paragraphs after an edit, set aside while the edited ones are
+    // laid out again: when those end where the first kept paragraph began, the kept
+    // lines are taken back instead of laying out the rest of the text (typing in a long
+    // text lays out one paragraph).
+    struct KeptLayout {
+        std::size_t firstParagraph = 0;   // its index today
+        std::vector<Line> lines;          // moved to today's glyphs and paragraph indexes
+        std::vector<Cursor> starts;       // of the kept paragraphs
+        // The end of the layout as it was.
+        std::size_t nextParagraph = 0;
+        std::size_t container = 0;
+        double y = 0;
+        double lastLineHeight = -1;
+        bool finished = false;
+        bool overflowed = false;
+        Rect extraRect = RectZero;
+        Rect extraUsed = RectZero;
+        std::size_t extraContainer = kNone;
+    };
+    std::optional<KeptLayout> kept;
+
+    // Sets aside the layout of paragraphs from `oldFirst` on (old indexes), which are
+    // `newFirst` on today, their characters moved by `delta`.
+    std::optional<KeptLayout> takeLayoutFrom(std::size_t oldFirst, std::size_t newFirst, std::int64_t delta)
+    {
+        if (oldFirst >= paragraphStarts.size() || overflowed)
+            return std::nullopt;
+        KeptLayout k;
+        k.firstParagraph = newFirst;
+        const std::int64_t shift = std::int64_t(newFirst) - std::int64_t(oldFirst);
+        const auto firstLine = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.paragraph >= oldFirst; });
+        k.lines.assign(std::make_move_iterator(firstLine), std::make_move_iterator(lines.end()));
+        lines.erase(firstLine, lines.end());
+        for (Line& l : k.lines) {
+            l.glyphs.location = std::uint64_t(std::int64_t(l.glyphs.location) + delta);
+            l.paragraph = std::size_t(std::int64_t(l.paragraph) + shift);
+        }
+        k.starts.assign(paragraphStarts.begin() + std::ptrdiff_t(oldFirst), paragraphStarts.end());
+        paragraphStarts.resize(oldFirst);
+        k.nextParagraph = std::size_t(std::int64_t(nextParagraph) + shift);
+        k.container = container;
+        k.y = y;
+        k.lastLineHeight = lastLineHeight;
+        k.finished = finished;
+        k.overflowed = overflowed;
+        k.extraRect = extraRect;
+        k.extraUsed = extraUsed;
+        k.extraContainer = extraContainer;
+        return k;
+    }
+
+    // At the first kept paragraph: takes the kept layout back when the layout reached
+    // it just where it began before (same container, height and line before); the
+    // containers it completed are reported again. False, dropping it, otherwise.
+    bool resumeKeptLayout(std::size_t containerCount)
+    {
+        if (!kept || nextParagraph != kept->firstParagraph)
+            return false;
+        KeptLayout k = std::move(*kept);
+        kept.reset();
+        const Cursor& at = k.starts.front();
+        if (at.container != container || at.y != y || at.lastLineHeight != lastLineHeight)
+            return false;
+        for (std::size_t c = container; c < k.container && c < containerCount; ++c)
+            completions.push_back({c, false});
+        lines.insert(lines.end(), std::make_move_iterator(k.lines.begin()), std::make_move_iterator(k.lines.end()));
+        paragraphStarts.insert(paragraphStarts.end(), k.starts.begin(), k.starts.end());
+        nextParagraph = std::min(k.nextParagraph, paragraphs.size());
+        container = k.container;
+        y = k.y;
+        lastLineHeight = k.lastLineHeight;
+        finished = k.finished;
+        overflowed = k.overflowed;
+        extraRect = k.extraRect;
+        extraUsed = k.extraUsed;
+        extraContainer = k.extraContainer;
+        if (finished && container < containerCount)
+            completions.push_back({container, true});
+        return true;
+    }
+
     void reset()
     {
+        kept.reset();
         lines.clear();
         paragraphStarts.clear();
         nextParagraph = 0;
@@ -210,6 +293,37 @@ struct LayoutManager::State {
         auto last = std::upper_bound(first, lines.end(), index,
                                      [](std::size_t i, const Line& line) { return i < line.container; });
         return {std::size_t(first - lines.begin()), std::size_t(last - lines.begin())};
+    }
+
+    // Lines [first, last) of a container that hold glyphs of the range: lines hold
+    // their glyphs in order, so the range's lines are found by halving, not walked to.
+    std::pair<std::size_t, std::size_t> linesOfContainerInGlyphRange(std::size_t index, Range glyphRange) const
+    {
+        auto [first, last] = linesOfContainer(index);
+        const auto begin = lines.begin();
+        const std::size_t from = std::size_t(std::upper_bound(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(last),
+                                                              glyphRange.location,
+                                                              [](std::uint64_t g, const Line& line) { return g < line.glyphs.max(); })
+                                             - begin);
+        std::size_t to = from;
+        while (to < last && lines[to].glyphs.location < glyphRange.max())
+            ++to;
+        return {from, to};
+    }
+
+    // Lines [first, last) of a container whose fragments reach into the heights
+    // (minY, maxY): a container's lines lie top to bottom, one below the other.
+    std::pair<std::size_t, std::size_t> linesOfContainerInHeights(std::size_t index, double minY, double maxY) const
+    {
+        auto [first, last] = linesOfContainer(index);
+        const auto begin = lines.begin();
+        const std::size_t from = std::size_t(std::partition_point(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(last),
+                                                                  [&](const Line& line) { return line.fragment.maxY() <= minY; })
+                                             - begin);
+        const std::size_t to = std::size_t(std::partition_point(begin + std::ptrdiff_t(from), begin + std::ptrdiff_t(last),
+                                                                [&](const Line& line) { return line.fragment.minY() < maxY; })
+                                           - begin);
+        return {from, to};
     }
 
     // Calls visit(line, its paragraph) for each laid-out line holding glyphs of the range.
@@ -523,6 +637,7 @@ void LayoutManager::invalidateGlyphsForCharacterRange(Range charRange, std::int6
     const std::uint64_t start = first < s.paragraphs.size() ? s.paragraphs[first]->range().location
                                                             : (s.paragraphs.empty() ? 0 : s.paragraphs.back()->range().max());
     // Old paragraphs after the change, moved by the change in length, are kept.
+    const std::size_t oldCount = s.paragraphs.size();
     std::vector<std::unique_ptr<ParagraphLayout>> after;
     for (std::size_t i = first; i < s.paragraphs.size(); ++i)
         if (s.paragraphs[i]->range().location >= std::uint64_t(std::int64_t(charRange.max()) - delta) &&
@@ -531,7 +646,9 @@ void LayoutManager::invalidateGlyphsForCharacterRange(Range charRange, std::int6
     s.paragraphs.resize(first);
     for (auto& paragraph : after)
         paragraph->moveBy(delta);
+    const std::size_t firstAfter = oldCount - after.size();
     std::size_t reuse = 0;
+    std::size_t oldFirstKept = kNone, newFirstKept = kNone;
     std::uint64_t position = std::min(start, length);
     while (position < length) {
         while (reuse < after.size() && after[reuse]->range().location < position)
@@ -539,6 +656,8 @@ void LayoutManager::invalidateGlyphsForCharacterRange(Range charRange, std::int6
         if (reuse < after.size() && after[reuse]->range().location == position && position >= charRange.max()) {
             const Range expected = text.paragraphRangeForRange(Range(position, 0));
             if (expected == after[reuse]->range()) {
+                oldFirstKept = firstAfter + reuse;
+                newFirstKept = s.paragraphs.size();
                 for (; reuse < after.size(); ++reuse)
                     s.paragraphs.push_back(std::move(after[reuse]));
                 break;
@@ -550,7 +669,12 @@ void LayoutManager::invalidateGlyphsForCharacterRange(Range charRange, std::int6
     }
     if (actualCharRange)
         *actualCharRange = Range(start, (s.paragraphs.empty() ? 0 : s.paragraphs.back()->range().max()) - start);
+    // The layout of the untouched paragraphs after the edit waits to be taken back.
+    std::optional<State::KeptLayout> kept;
+    if (oldFirstKept != kNone)
+        kept = s.takeLayoutFrom(oldFirstKept, newFirstKept, delta);
     discardLayoutFrom(first);
+    s.kept = std::move(kept);
 }
 
 void LayoutManager::invalidateLayoutForCharacterRange(Range charRange, Range* actualCharRange)
@@ -592,6 +716,7 @@ void LayoutManager::discardLayoutFrom(std::size_t paragraph)
         s.pendingDiscard = std::min(s.pendingDiscard, paragraph);
         return;
     }
+    s.kept.reset();
     if (paragraph >= s.paragraphStarts.size() && !s.finished)
         return;
     if (paragraph >= s.paragraphStarts.size())
@@ -683,12 +808,13 @@ void LayoutManager::Pass::run(const std::function<bool()>& done)
             return;
         }
         ++s.nextParagraph;
+        s.resumeKeptLayout(containers.size());
     }
 }
 
 bool LayoutManager::Pass::layoutParagraph(ParagraphLayout& paragraph)
 {
-    s.paragraphStarts.push_back({s.container, s.y});
+    s.paragraphStarts.push_back({s.container, s.y, s.lastLineHeight});
     QTextLayout& layout = paragraph.textLayout();
     paragraph.beginLineLayout();
     bool placedAll = true, firstLine = true;
@@ -1289,7 +1415,7 @@ Rect LayoutManager::boundingRectForGlyphRange(Range glyphRange, TextContainer* c
     if (index == kNone || glyphRange.length == 0)
         return RectZero;
     ensureLayoutForGlyphRange(glyphRange);
-    const auto [first, last] = d->linesOfContainer(index);
+    const auto [first, last] = d->linesOfContainerInGlyphRange(index, glyphRange);
     bool any = false;
     Rect bounds = RectZero;
     for (std::size_t i = first; i < last; ++i) {
@@ -1317,7 +1443,7 @@ Range LayoutManager::glyphRangeForBoundingRect(Rect bounds, TextContainer* conta
     if (index == kNone)
         return Range(0, 0);
     ensureLayoutForBoundingRect(bounds, container);
-    const auto [first, last] = d->linesOfContainer(index);
+    const auto [first, last] = d->linesOfContainerInHeights(index, bounds.minY(), bounds.maxY());
     std::uint64_t start = std::numeric_limits<std::uint64_t>::max(), end = 0;
     for (std::size_t i = first; i < last; ++i) {
         Line& line = d->lines[i];
@@ -1364,10 +1490,11 @@ namespace {
 // it, else the last.
 std::size_t lineNearY(const std::vector<Line>& lines, std::size_t first, std::size_t last, double y)
 {
-    for (std::size_t i = first; i < last; ++i)
-        if (lines[i].fragment.maxY() > y)
-            return i;
-    return last - 1;
+    // The lines lie top to bottom: halve.
+    const auto begin = lines.begin();
+    const auto it = std::partition_point(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(last),
+                                         [y](const Line& line) { return line.fragment.maxY() <= y; });
+    return it == begin + std::ptrdiff_t(last) ? last - 1 : std::size_t(it - begin);
 }
 
 // A container x turned into the Qt line's x.
@@ -1463,7 +1590,7 @@ std::vector<Rect> LayoutManager::rectArrayForCharacterRange(Range charRange, Tex
         rects.push_back(Rect(cursorX(line, paragraph, position), line.fragment.minY(), 0, line.fragment.size.height));
         return rects;
     }
-    const auto [first, last] = s.linesOfContainer(index);
+    const auto [first, last] = s.linesOfContainerInGlyphRange(index, charRange);
     for (std::size_t i = first; i < last; ++i) {
         Line& line = s.lines[i];
         const Range part = line.glyphs.intersection(charRange);

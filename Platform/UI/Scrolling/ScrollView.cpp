@@ -168,9 +168,20 @@ void ScrollView::layoutDocument()
     if (m_verticalLineScroll > 0)
         m_verticalScroller->setSingleStep(std::max(1, int(std::lround(m_verticalLineScroll))));
     m_documentView->move(-m_horizontalScroller->value(), -m_verticalScroller->value());
-    for (RulerView* ruler : {m_horizontalRuler.data(), m_verticalRuler.data()})
-        if (ruler)
-            ruler->update();
+    // A ruler shows the document along its own axis only: a vertical scroll leaves the
+    // horizontal ruler as it is, and the other way round.
+    const QRect geometry(-m_horizontalScroller->value(), -m_verticalScroller->value(), doc.width(), doc.height());
+    const bool first = !m_rulerGeometry;
+    const bool alongX = first || m_rulerGeometry->x() != geometry.x() || m_rulerGeometry->width() != geometry.width()
+                        || m_rulerShown.width() != shown.width();
+    const bool alongY = first || m_rulerGeometry->y() != geometry.y() || m_rulerGeometry->height() != geometry.height()
+                        || m_rulerShown.height() != shown.height();
+    m_rulerGeometry = geometry;
+    m_rulerShown = shown;
+    if (m_horizontalRuler && (alongX || !alongY))
+        m_horizontalRuler->update();
+    if (m_verticalRuler && (alongY || !alongX))
+        m_verticalRuler->update();
 }
 
 // ---- Scrollers

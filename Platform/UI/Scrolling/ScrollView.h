@@ -23,9 +23,12 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QScrollBar>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -130,6 +133,9 @@ private:
     bool m_hasVerticalScroller = true;
     QPointer<RulerView> m_horizontalRuler;
     QPointer<RulerView> m_verticalRuler;
+    // The document's place and size, and the viewport's, when the rulers were last told.
+    std::optional<QRect> m_rulerGeometry;
+    QSize m_rulerShown;
     bool m_hasHorizontalRuler = false;
     bool m_hasVerticalRuler = false;
     bool m_rulersVisible = false;

@@ -80,6 +80,8 @@ private:
 
 TextView::TextView(QWidget* parent) : View(parent)
 {
+    // The same glyphs are painted again with every scroll and keystroke.
+    setCachesGlyphMasks(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setCursor(Qt::IBeamCursor);

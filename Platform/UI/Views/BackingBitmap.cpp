@@ -21,7 +21,14 @@ QRectF BackingBitmap::widgetRectFromViewRect(const Rect& rect, double height, bo
     return QRectF(r.origin.x, height - r.origin.y - r.size.height, r.size.width, r.size.height);
 }
 
-bool BackingBitmap::prepare(const QRect& area, QSizeF size, double ratio, bool flipped, bool* redrawAll)
+void BackingBitmap::setCachesGlyphMasks(bool caches)
+{
+    m_cachesGlyphMasks = caches;
+    if (m_context)
+        m_context->setCachesGlyphMasks(caches);
+}
+
+bool BackingBitmap::prepare(const QRect& area, QSizeF size, double ratio, bool flipped, bool redrawn, bool* redrawAll)
 {
     *redrawAll = false;
     const int wide = int(std::ceil(area.width() * ratio - 1e-9));
@@ -36,7 +43,9 @@ bool BackingBitmap::prepare(const QRect& area, QSizeF size, double ratio, bool f
         // Scrolled: the pixels move with the view when the move is whole device pixels.
         const double dx = (m_origin.x() - origin.x()) * ratio;
         const double dy = (m_origin.y() - origin.y()) * ratio;
-        if (size.height() == m_height && dx == std::round(dx) && dy == std::round(dy)) {
+        if (redrawn) {
+            // Nothing to keep.
+        } else if (size.height() == m_height && dx == std::round(dx) && dy == std::round(dy)) {
             m_context->scrollPixels(int(dx), int(dy));
         } else {
             *redrawAll = true;
@@ -47,6 +56,8 @@ bool BackingBitmap::prepare(const QRect& area, QSizeF size, double ratio, bool f
     }
     m_context.reset();   // the old pixels go before the new ones are allocated
     m_context = BitmapContext::create(wide, high, ratio, flipped);
+    if (m_context)
+        m_context->setCachesGlyphMasks(m_cachesGlyphMasks);
     m_ratio = ratio;
     m_flipped = flipped;
     m_origin = origin;
@@ -74,7 +85,7 @@ void BackingBitmap::paint(QPainter& painter, const QRect& dirty, const QRect& vi
     if (area.width() * ratio > kMaxPixels || area.height() * ratio > kMaxPixels)
         area = dirty;
     bool redrawAll = false;
-    if (!prepare(area, size, ratio, flipped, &redrawAll))
+    if (!prepare(area, size, ratio, flipped, dirty.contains(area), &redrawAll))
         return;
     // Pixels that came in with a scroll, or a bitmap made anew, are drawn in full: the
     // bitmap then always holds the whole of what it covers.

@@ -41,6 +41,10 @@ public:
     // Where the bitmap's top left pixel lies in the widget (points).
     QPointF origin() const { return m_origin; }
 
+    // Whether the bitmap draws glyphs from kept masks (GraphicsContext::setCachesGlyphMasks):
+    // views that paint the same text again and again (text views) say so.
+    void setCachesGlyphMasks(bool caches);
+
     // The context of the last paint (null before the first); tests read its pixels.
     BitmapContext* context() const { return m_context.get(); }
 
@@ -52,13 +56,15 @@ public:
 private:
     // The bitmap for the widget rect `area`; `redrawAll` says its pixels are not the
     // view's any longer and the whole area must be drawn.
-    bool prepare(const QRect& area, QSizeF size, double ratio, bool flipped, bool* redrawAll);
+    // `redrawn`: the whole area is drawn now anyway, so a scroll moves no pixels.
+    bool prepare(const QRect& area, QSizeF size, double ratio, bool flipped, bool redrawn, bool* redrawAll);
 
     std::unique_ptr<BitmapContext> m_context;
     QPointF m_origin;
     double m_height = 0;
     double m_ratio = 0;
     bool m_flipped = false;
+    bool m_cachesGlyphMasks = false;
 };
 
 }  // namespace platform

@@ -65,6 +65,8 @@ public:
     EventRouter& eventRouter() { return m_router; }
 
 protected:
+    // Glyphs drawn from kept masks in the view's bitmap (BackingBitmap::setCachesGlyphMasks).
+    void setCachesGlyphMasks(bool caches) { m_backing.setCachesGlyphMasks(caches); }
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 

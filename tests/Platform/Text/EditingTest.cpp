@@ -6,6 +6,7 @@
 
 #include <Platform/Text/TextAttributes.h>
 #include <Platform/Text/TextStorageDelegate.h>
+#include <Platform/Text/Typesetter.h>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,65 @@ TEST(Editing, LayoutAfterAnEditEqualsAFreshLayout)
         ASSERT_EQ(*edited.storage, expected);
         TextSystem fresh = makeTextSystem(expected, Size(160, 2000), 5);
         EXPECT_EQ(snapshot(*edited.layoutManager, edited.container.get()), snapshot(*fresh.layoutManager, fresh.container.get()));
+    }
+}
+
+TEST(Editing, TypingInALongTextLaysOutItsParagraphOnly)
+{
+    // The lines after an edited paragraph are kept when it ends where it did; when it
+    // grows or splits, the text after it is laid out again. Either way the layout equals
+    // a fresh one.
+    class CountingTypesetter : public Typesetter {
+    public:
+        void getLineFragmentRect(Rect* fragment, Rect* used, Rect* remaining, std::uint64_t glyph, Rect proposed,
+                                 double lineSpacing, double before, double after) override
+        {
+            ++proposals;
+            Typesetter::getLineFragmentRect(fragment, used, remaining, glyph, proposed, lineSpacing, before, after);
+        }
+        int proposals = 0;
+    };
+    QString long_;
+    for (int i = 0; i < 200; ++i)
+        long_ += QStringLiteral("Paragraph %1 of the long text, which wraps over two lines here.\n").arg(i);
+    const std::uint64_t middle = std::uint64_t(long_.indexOf(QStringLiteral("Paragraph 100 ")) + 12);
+    struct Case {
+        const char* name;
+        std::function<void(AttributedString&)> edit;
+        int mostProposals;   // of the layout after the edit
+    };
+    const std::vector<Case> cases = {
+        {"one character", [&](AttributedString& s) { s.replaceCharactersInRange(Range(middle, 0), QStringLiteral("x")); }, 8},
+        {"one deleted", [&](AttributedString& s) { s.deleteCharactersInRange(Range(middle, 1)); }, 8},
+        {"a line more",
+         [&](AttributedString& s) { s.replaceCharactersInRange(Range(middle, 0), QStringLiteral("and a sentence long enough to wrap ")); },
+         1000},
+        {"a paragraph split", [&](AttributedString& s) { s.replaceCharactersInRange(Range(middle, 0), QStringLiteral("\n")); }, 1000},
+        {"a separator deleted",
+         [&](AttributedString& s) { s.deleteCharactersInRange(Range(std::uint64_t(long_.indexOf(QChar(u'\n'), qsizetype(middle))), 1)); },
+         1000},
+        {"a word in a larger font",
+         [&](AttributedString& s) { s.addAttribute(NSFontAttributeName, dejaVu(30).toValue(), Range(middle, 4)); }, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextSystem edited = makeTextSystem(text(long_), Size(300, 1e6), 5);
+        auto counting = std::make_shared<CountingTypesetter>();
+        edited.layoutManager->setTypesetter(counting);
+        snapshot(*edited.layoutManager, edited.container.get());
+        ASSERT_GT(counting->proposals, 400);
+        counting->proposals = 0;
+        c.edit(*edited.storage);
+        AttributedString expected = text(long_);
+        c.edit(expected);
+        TextSystem fresh = makeTextSystem(expected, Size(300, 1e6), 5);
+        EXPECT_EQ(snapshot(*edited.layoutManager, edited.container.get()), snapshot(*fresh.layoutManager, fresh.container.get()));
+        EXPECT_LE(counting->proposals, c.mostProposals);
+        // A second edit after the kept layout came back.
+        c.edit(*edited.storage);
+        c.edit(expected);
+        TextSystem again = makeTextSystem(expected, Size(300, 1e6), 5);
+        EXPECT_EQ(snapshot(*edited.layoutManager, edited.container.get()), snapshot(*again.layoutManager, again.container.get()));
     }
 }
 

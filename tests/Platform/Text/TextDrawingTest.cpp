@@ -7,6 +7,7 @@
 #include "TextLayoutTestSupport.h"
 
 #include <Platform/Graphics/Color.h>
+#include <Platform/Graphics/GlyphMaskCache.h>
 #include <Platform/Graphics/GraphicsContext.h>
 #include <Platform/Graphics/PDFContext.h>
 #include <Platform/Text/GlyphOutlineCache.h>
@@ -162,6 +163,73 @@ TEST_F(TextDrawing, BackgroundsUnderlinesAndTheContextState)
     const Point stem = inkCentre(*plain.layoutManager, 0, dejaVu(24));
     EXPECT_TRUE(pixelNear(pixelAt(half->image(), int(stem.x), int(stem.y) - 3), Pixel{128, 0, 0, 0}, 3));
     EXPECT_EQ(pixelAt(half->image(), int(stem.x), int(stem.y) + 3).a, 0);
+}
+
+TEST_F(TextDrawing, GlyphMasksDrawWhatOutlinesDraw)
+{
+    // Bitmaps that keep glyph masks draw the glyphs their outlines fill, within the
+    // eighth of a pixel the quarter-pixel phases move them: at both scales, flipped or
+    // not (the glyphs then stand on their heads in both), in colours, with alpha and a
+    // clip; a rotated context fills the outlines as before.
+    AttributedString s = text(QStringLiteral("Waltz, nymph, for quick jigs vex Bud. Il1 mm"), dejaVu(13.3));
+    s.addAttribute(NSForegroundColorAttributeName, colorValue({0.8, 0.1, 0.2, 1}), Range(7, 5));
+    s.addAttribute(NSFontAttributeName, comicNeue(17.1).toValue(), Range(20, 10));
+    TextSystem system = makeTextSystem(s, Size(190, 200), 0);
+    LayoutManager& lm = *system.layoutManager;
+    const Range all = lm.glyphRangeForTextContainer(system.container.get());
+    struct Case {
+        double scale;
+        bool flipped;
+        double alpha;
+        double rotation;
+    };
+    for (const Case c : {Case{1, true, 1, 0}, Case{2, true, 1, 0}, Case{1, false, 1, 0}, Case{2, true, 0.5, 0},
+                         Case{1, true, 1, 0.3}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " flipped " << c.flipped << " alpha " << c.alpha
+                                        << " rotation " << c.rotation);
+        auto draw = [&](bool masks) {
+            auto bitmap = tftest::makeBitmap(int(200 * c.scale), int(200 * c.scale), c.scale, c.flipped);
+            bitmap->setCachesGlyphMasks(masks);
+            GraphicsContext::CurrentScope scope(bitmap.get());
+            bitmap->setAlpha(c.alpha);
+            bitmap->clipToRect(Rect(0, 0, 200, 150));
+            if (c.rotation != 0)
+                bitmap->rotateCTM(c.rotation);
+            lm.drawGlyphsForGlyphRange(all, Point(3.3, c.flipped ? 2.7 : 60.2));
+            return bitmap->image().copy();
+        };
+        GlyphMaskCache::clear();
+        const QImage outlines = draw(false);
+        const std::size_t masksBefore = GlyphMaskCache::cachedMaskCount();
+        const QImage masks = draw(true);
+        const std::size_t masksMade = GlyphMaskCache::cachedMaskCount() - masksBefore;
+        // Drawn again, the text needs no new masks.
+        draw(true);
+        EXPECT_EQ(GlyphMaskCache::cachedMaskCount() - masksBefore, masksMade);
+        long inkOutlines = 0, inkMasks = 0;
+        int largest = 0;
+        for (int y = 0; y < outlines.height(); ++y)
+            for (int x = 0; x < outlines.width(); ++x) {
+                const Pixel a = pixelAt(outlines, x, y), b = pixelAt(masks, x, y);
+                inkOutlines += a.a;
+                inkMasks += b.a;
+                largest = std::max({largest, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                // The clip holds for both.
+                if (c.rotation == 0 && (c.flipped ? y >= 150 * c.scale : y < 50 * c.scale)) {
+                    ASSERT_EQ(b.a, 0) << x << ", " << y;
+                }
+            }
+        EXPECT_GT(inkOutlines, 2000 * c.scale * c.scale * c.alpha);
+        if (c.rotation != 0) {
+            EXPECT_EQ(largest, 0);   // outlines
+            EXPECT_EQ(masksMade, 0u);
+        } else {
+            EXPECT_GT(masksMade, 10u);
+            // An edge moved by at most an eighth of a pixel, or two edges in one pixel.
+            EXPECT_LE(largest, 80);
+            EXPECT_NEAR(double(inkMasks) / double(inkOutlines), 1.0, 0.01);
+        }
+    }
 }
 
 TEST_F(TextDrawing, PDFKeepsTextAsText)
