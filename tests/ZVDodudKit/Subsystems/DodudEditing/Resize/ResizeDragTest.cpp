@@ -167,6 +167,7 @@ TEST_F(ResizeDragTest, ADegenerateElementWhoseEditorKeepsTheRatioStaysFiniteAndS
         auto handles = std::static_pointer_cast<CaseResizeAffordance>(
             stampEditor->newAffordanceOfClass(&CaseResizeAffordance::staticClassInfo()));
         stampEditor->addAffordance(handles);
+        handles->keepRatio = true;
         // Grabbed first: the handles of the degenerate frame lie on each other.
         ASSERT_TRUE(handles->hitTest(Point(stamp->frame().maxX() + 3, stamp->frame().maxY() + 3)));
         stamp->setSize(degenerate);
