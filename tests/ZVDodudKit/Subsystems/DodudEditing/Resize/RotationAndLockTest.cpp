@@ -1,5 +1,6 @@
 #include <tests/ZVDodudKit/Subsystems/DodudEditing/Resize/ResizeFixtures.h>
 #include <tests/support/Pixels.h>
+#include <tests/support/TestPaths.h>
 
 #include <ZVDodudKit/Subsystems/DodudEditing/Affordances/HVEditorLockedAffordance.h>
 #include <ZVDodudKit/Subsystems/DodudEditing/Core/HVOperatorTags.h>
@@ -182,6 +183,16 @@ TEST_F(LockedMarkerSwapTest, TheCrossesOfATurnedElementLieOnItsTurnedFrame)
         EXPECT_EQ(bitmap.alpha(int(std::floor(p.x - 240)), int(std::floor(p.y - 250))), 0) << p.x << ", " << p.y;
     }
     EXPECT_GE(clear, 2);
+
+    // For the eye: the turned marker at zoom 4 over mid grey, upright.
+    tftest::CurrentBitmap sheet(480, 400);
+    sheet.context().setFillColor(RGBAColor(0.5, 0.5, 0.5, 1));
+    sheet.context().fillRect(Rect(0, 0, 480, 400));
+    sheet.context().scaleCTM(4, 4);
+    sheet.context().translateCTM(-240, -250);
+    editor->draw();
+    const QString path = tftest::testOutputPath(QStringLiteral("editing/resize/locked-marker.png"));
+    ASSERT_TRUE(sheet.context().image().mirrored().save(path)) << path.toStdString();
 }
 
 TEST_F(LockedMarkerSwapTest, TheEditorReportsTheResizeHandlesModeDuringTheirDrag)
