@@ -42,7 +42,7 @@ public:
     // With snapping on, the offset corrected so that p plus it lies on the nearest minor
     // line on each axis (captured within half an interval, strictly: a point exactly
     // midway stays); otherwise the offset as given.
-    platform::Point guideDragOfPoint(platform::Point p, platform::Point delta);
+    virtual platform::Point guideDragOfPoint(platform::Point p, platform::Point delta);
     // Per axis the smallest correction of the four corners: the near or the far edge
     // lands on a line, whichever needs less movement (the later corner on a tie).
     virtual platform::Point guideDragOfRect(platform::Rect r, platform::Point delta);

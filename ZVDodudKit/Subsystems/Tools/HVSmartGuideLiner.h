@@ -62,7 +62,7 @@ public:
     virtual platform::Point guideDragOfRect(platform::Rect r, platform::Point delta);
     // The same for a point; the mask chooses the axes (SnapVertical, SnapHorizontal).
     // Points have no spacing step.
-    platform::Point guideDragOfPoint(platform::Point p, platform::Point delta, unsigned mask);
+    virtual platform::Point guideDragOfPoint(platform::Point p, platform::Point delta, unsigned mask);
     platform::Point guideDragOfPoint(platform::Point p, platform::Point delta)
     {
         return guideDragOfPoint(p, delta, SnapVertical | SnapHorizontal);
