@@ -51,11 +51,13 @@ void buildTemplateView(platform::InterfaceLoader& load)
     categories->setFixedWidth(kSidebarWidth);
     categories->setFrameShape(QFrame::NoFrame);
     categories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    categories->setUniformItemSizes(true);
-    categories->setSpacing(1);
+    categories->setSpacing(0);
     QPalette palette = categories->palette();
     palette.setColor(QPalette::Base, sidebarColour());
     palette.setColor(QPalette::Text, QColor(40, 42, 48));
+    // The selection of the comic's own panes (the pages pane's selection colours).
+    palette.setColor(QPalette::Highlight, QColor(122, 138, 166));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
     categories->setPalette(palette);
     row->addWidget(categories);
 
@@ -72,6 +74,14 @@ void buildTemplateView(platform::InterfaceLoader& load)
     const QColor background = browserColour();
     browser->setBackgroundColor(platform::Color::colorWithCalibratedRed(background.redF(), background.greenF(), background.blueF()));
     scroll->setDocumentView(browser);
+    // The grid is only as tall as its rows: the clip view shows the same grey below them.
+    scroll->setHasHorizontalScroller(false);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(true);
+    QPalette clip = scroll->viewport()->palette();
+    clip.setColor(QPalette::Window, background);
+    clip.setColor(QPalette::Base, background);
+    scroll->viewport()->setPalette(clip);
     row->addWidget(scroll, 1);
 
     load.addTopLevelObject(view);

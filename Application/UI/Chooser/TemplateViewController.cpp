@@ -2,6 +2,7 @@
 
 #include <Application/Documents/Settings/DocumentSettings.h>
 #include <Application/Documents/Storage/ApplicationFolders.h>
+#include <Application/Documents/Storage/ApplicationStorage.h>
 #include <Application/UI/Chooser/DodudTemplate.h>
 #include <Application/UI/Chooser/DodudTemplatesCollection.h>
 
@@ -47,6 +48,14 @@ QSet<QString>& watchedFolders()
     return folders;
 }
 
+// The user's folder is where the installed storage saves templates.
+QString userTemplatesFolder()
+{
+    if (const auto& storage = ToonfoldDocuments::ApplicationStorage::shared())
+        return storage->userTemplatesFolder();
+    return ToonfoldDocuments::ApplicationFolders::system().templatesPathForDomain(kUserDomain);
+}
+
 bool isTemplatePackageName(const QString& name)
 {
     const QString suffix = QFileInfo(name).suffix();
@@ -73,7 +82,7 @@ void TemplateViewController::initialize()
         watcher();
         const ToonfoldDocuments::ApplicationFolders folders = ToonfoldDocuments::ApplicationFolders::system();
         needsToObserveDirectory(folders.templatesPathForDomain(kLocalDomain));
-        needsToObserveDirectory(folders.templatesPathForDomain(kUserDomain));
+        needsToObserveDirectory(userTemplatesFolder());
     });
 }
 
@@ -143,7 +152,9 @@ void TemplateViewController::configureBrowser()
     ZVImageBrowser* browser = _templateBrowser;
     if (!browser)
         return;
-    browser->setLabelColor(platform::Color::whiteColor());
+    // Dark labels: the browser lies on the comic view's light grey, where white would
+    // not read.
+    browser->setLabelColor(platform::Color::colorWithCalibratedWhite(0.12));
     browser->setImagePosition(5);
     browser->setAutosizeCells(false);
     browser->setCellSize(platform::Size(150, 150));
@@ -246,13 +257,16 @@ void TemplateViewController::refillCategories()
     m_refilling = true;
     _categories->clear();
     for (const auto& collection : m_templateCollections) {
-        auto* item = new QListWidgetItem(collection->displayName().replace(QLatin1Char('\t'), QStringLiteral("      ")));
-        if (collection->categoryCollection()) {
-            QFont font = _categories->font();
-            font.setBold(true);
-            font.setPointSizeF(11);
-            item->setFont(font);
-        }
+        // A heading is set off by its weight and a little air above it; the rows under
+        // it are indented (the tab of the row's name).
+        const bool heading = collection->categoryCollection();
+        auto* item = new QListWidgetItem((heading ? QStringLiteral("  ") : QStringLiteral("      ")) + collection->name());
+        QFont font = _categories->font();
+        font.setPointSizeF(heading ? 11 : 10);
+        font.setBold(heading);
+        item->setFont(font);
+        item->setSizeHint(QSize(0, heading ? 28 : 22));
+        item->setTextAlignment(Qt::AlignLeft | (heading ? Qt::AlignBottom : Qt::AlignVCenter));
         _categories->addItem(item);
     }
     m_refilling = false;
@@ -275,7 +289,7 @@ void TemplateViewController::handleReloadTemplateList()
 {
     m_templateCollections.clear();
     const ToonfoldDocuments::ApplicationFolders folders = ToonfoldDocuments::ApplicationFolders::system();
-    const QString user = folders.templatesPathForDomain(kUserDomain);
+    const QString user = userTemplatesFolder();
     const QString computer = folders.templatesPathForDomain(kLocalDomain);
     // A folder made since start (the first saved template) is watched from now on.
     needsToObserveDirectory(user);
