@@ -121,7 +121,8 @@ void layOutPage(Dodud& comic, const std::shared_ptr<Page>& page, const QString& 
         const double band = area.size.height * 0.22;
         auto title = Lettering::letteringWithStyleAndText(
             comic.stylesheet()->styleWithName(StyleNameDefault, QStringLiteral("Lettering")), QStringLiteral("TITLE"));
-        title->setCenter(platform::Point(area.midX(), area.origin.y + band / 2));
+        title->resizeToSize(platform::Size(area.size.width * 0.7, band * 0.7));
+        title->moveToPoint(platform::Point(area.midX(), area.origin.y + band / 2));
         comic.addElementToElement(title, page);
         addGrid(comic, page, platform::Rect(area.origin.x, area.origin.y + band + kGutter, area.size.width,
                                             area.size.height - band - kGutter), 1, 1);

@@ -82,7 +82,16 @@ void buildTemplateView(platform::InterfaceLoader& load)
     clip.setColor(QPalette::Window, background);
     clip.setColor(QPalette::Base, background);
     scroll->viewport()->setPalette(clip);
-    row->addWidget(scroll, 1);
+    // A little air above the first row of the grid, in the grid's grey.
+    auto* well = new QWidget();
+    well->setAutoFillBackground(true);
+    QPalette wellPalette = well->palette();
+    wellPalette.setColor(QPalette::Window, background);
+    well->setPalette(wellPalette);
+    auto* wellLayout = new QVBoxLayout(well);
+    wellLayout->setContentsMargins(0, 10, 0, 0);
+    wellLayout->addWidget(scroll);
+    row->addWidget(well, 1);
 
     load.addTopLevelObject(view);
     load.connectOutlet(&TemplateViewController::_view, view);

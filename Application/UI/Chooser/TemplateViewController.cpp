@@ -161,6 +161,8 @@ void TemplateViewController::configureBrowser()
     browser->setShouldDrawShadow(true);
     browser->setShouldDrawFrame(false);
     browser->setShouldSelectBeforeShowingPopUp(true);
+    // The browser is flipped (top down); previews are stored top down too.
+    browser->setShouldFlipImages(true);
     browser->setShouldShowTooltips(true);
     browser->setDataSource(this);
     browser->setDelegate(this);
