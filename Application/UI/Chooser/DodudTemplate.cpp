@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 DodudTemplate::DodudTemplate(QString title, QUrl url, std::shared_ptr<platform::Image> thumbnail)
     : m_title(std::move(title)), m_fileURL(std::move(url)), m_thumbnail(std::move(thumbnail))
@@ -31,9 +32,14 @@ std::shared_ptr<DodudTemplate> DodudTemplate::templateWithURL(const QUrl& url)
     const QDir package(url.toLocalFile());
     std::shared_ptr<platform::Image> thumbnail;
     for (const char* name : {"QuickLook/Thumbnail.png", "QuickLook/Thumbnail.tiff"}) {
-        const QString path = package.filePath(QString::fromLatin1(name));
-        if (QFileInfo(path).isFile() && (thumbnail = platform::Image::imageWithContentsOfFile(path)))
+        // Read straight from the file: a preview needs no format probing, frames or
+        // resolution (the chooser lists hundreds of them). A missing one fails to open.
+        QImageReader reader(package.filePath(QString::fromLatin1(name)));
+        const QImage picture = reader.read();
+        if (!picture.isNull()) {
+            thumbnail = platform::Image::imageWithCGImage(picture);
             break;
+        }
     }
     if (!thumbnail)
         return nullptr;

@@ -53,7 +53,8 @@ void DodudTemplatesCollection::loadTemplates()
             ZV_INFO(QStringLiteral("rejected candidate: %1").arg(entry));
             continue;
         }
-        if (item->isScript() && !m_collectScripts) {
+        // Only a row that leaves scripts out needs to look for the comic's index.
+        if (!m_collectScripts && item->isScript()) {
             ZV_INFO(QStringLiteral("rejected script template: %1").arg(entry));
             continue;
         }
