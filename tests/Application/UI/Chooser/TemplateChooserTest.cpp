@@ -192,7 +192,9 @@ TEST_F(TemplateChooserTest, DoubleClickingTheBlankTemplateOpensAnUntitledComicAn
     TemplateViewController& view = *chooser->viewController();
     view.selectCollectionAtIndex(view.indexOfCollectionNamed(QStringLiteral("Blank")));
     ASSERT_EQ(QFileInfo(view.selectedPath()).fileName(), QStringLiteral("Blank (with Styles).tftemplate"));
-    view.doubleClick();
+    // Return in the grid sends its double action, as a double click does.
+    view.templateBrowser()->setFocus();
+    QTest::keyClick(view.templateBrowser(), Qt::Key_Return);
     QTest::qWait(20);
     ASSERT_EQ(windows->documentResponders().size(), 1u);
     auto document = std::dynamic_pointer_cast<DodudDocument>(windows->documentResponders().front()->document());
