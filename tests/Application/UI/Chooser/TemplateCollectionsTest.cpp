@@ -65,6 +65,13 @@ TEST_F(TemplateCollectionsTest, RowsFromTheUsersAndTheComputersFolders)
     EXPECT_EQ(QFileInfo(controller.selectedPath()).fileName(), QStringLiteral("One Panel.tftemplate"));
     EXPECT_EQ(controller.categories()->count(), 8);
     EXPECT_TRUE(controller.categories()->item(0)->font().bold());
+
+    // The row chosen last is chosen again by the next browser.
+    controller.selectCollectionAtIndex(3);
+    EXPECT_EQ(defaults->integerForKey(TFLastTemplateCollectionSelectedKey), 3);
+    TemplateViewController next;
+    EXPECT_EQ(next.categories()->currentRow(), 3);
+    EXPECT_EQ(next.selectedCollection()->name(), QStringLiteral("Sub"));
 }
 
 TEST_F(TemplateCollectionsTest, TheBundledComicsAndTheirAllRow)
