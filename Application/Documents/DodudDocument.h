@@ -224,6 +224,10 @@ public:
     // the resources unless absolute), detached: untitled, of the preferred save type.
     // False, with the error presented and given back, when it cannot be read.
     bool createNewDodudFromDefaultTemplate(platform::Error* error = nullptr);
+    // The comic of a template (the start-comic sheet of a script alone): only the comic
+    // is taken, the document's script, file and type stay. False with the error when the
+    // package holds no comic or cannot be read.
+    bool readDodudFromPath(const QString& path, const QString& type, platform::Error* error);
 
     // --- Questions and sounds
 

@@ -1,6 +1,7 @@
 #include <Application/UI/ToonfoldUIInitialize.h>
 
 #include <Application/Exporters/ToonfoldExportersInitialize.h>
+#include <Application/UI/Chooser/ChooserInterfaces.h>
 #include <Application/UI/Exporters/ExporterInterfaces.h>
 
 #include <ZVDodudKit/ZVDodudKitInitialize.h>
@@ -14,5 +15,6 @@ void ToonfoldUIInitialize()
         ZVDodudKitInitialize();
         ToonfoldExportersInitialize();
         ToonfoldUI::registerExporterInterfaces();
+        ToonfoldUI::registerChooserInterfaces();
     });
 }

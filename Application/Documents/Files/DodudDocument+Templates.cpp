@@ -8,16 +8,20 @@
 
 #include <Application/Documents/Files/Dodud+TFAdditions.h>
 #include <Application/Documents/Files/TFDocumentTypes.h>
+#include <Application/Documents/Files/PackageReader.h>
 #include <Application/Documents/Files/TFFileIOError.h>
 #include <Application/Documents/Settings/DocumentSettings.h>
+#include <Application/Documents/Settings/RegisteredDefaults.h>
 #include <Application/Documents/Storage/ApplicationStorage.h>
 
 #include <ZVDodudKit/Model/Dodud/Dodud.h>
+#include <ZVDodudKit/Model/Formats/ViewSettings.h>
 #include <ZVFoundation/Logging/ZVLog.h>
 
 #include <Platform/Core/Bundle.h>
 #include <Platform/Core/SafeReplacement.h>
 #include <Platform/Core/StringsFile.h>
+#include <Platform/Core/UserDefaults.h>
 
 #include <QDir>
 #include <QFile>
@@ -167,4 +171,35 @@ bool DodudDocument::createNewDodudFromDefaultTemplate(platform::Error* error)
     setFileURL(QUrl());
     setFileType(preferredSaveType());
     return ok;
+}
+
+bool DodudDocument::readDodudFromPath(const QString& path, const QString& type, platform::Error* error)
+{
+    PackageReader::Options options;
+    options.workingStorage = workingStorage(error);
+    if (options.workingStorage.isNull())
+        return false;
+    options.isTemplate = type == TFTemplateUTIType || type == TF2TemplateUTIType;
+    std::optional<PackageReader::Result> result = PackageReader::readPackageFromPath(path, options, error);
+    if (!result)
+        return false;
+    if (!result->dodud) {
+        // A template of a script alone has no comic to give.
+        platform::setError(error, TFFileIOError::fileIOError(ZVFileIOErrorAccessFolder, path));
+        return false;
+    }
+    m_documentWarningsArray.append(result->warnings);
+    setDodud(result->dodud);
+    for (const qint64 index : result->dirtyPages)
+        markDirtyPagesFrom(index, index + 1);
+    if (options.isTemplate) {
+        const platform::UserDefaults& defaults = DocumentSettings::userDefaults();
+        if (const auto& settings = m_dodud->viewSettings()) {
+            settings->setZoomLevel(defaults.floatForKey(DefaultZoomKey));
+            settings->setScriptVerticalLayout(int(defaults.floatForKey(VerticalEditorLayoutKey)) != 0);
+        }
+        m_dodud->setImportImages(!DocumentSettings::userDefaults().boolForKey(DontImportImagesKey));
+    }
+    updateChangeCount(ChangeType::Done);
+    return true;
 }

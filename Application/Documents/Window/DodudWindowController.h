@@ -37,6 +37,11 @@ public:
     virtual void refreshStyleToolbarItem() {}
     // A tool is tracking the mouse or the keyboard in the comic view.
     virtual bool isRespondingToUserInput() const { return false; }
+    // A script alone got a comic (the start-comic sheet): the window is prepared for
+    // comic editing, then the element well, the pages-and-styles pane, the libraries
+    // pane, the page editor and the format bar come into view.
+    virtual void prepareForDodudEditing() {}
+    virtual void showComicEditingPanes() {}
     // The document closes: the window's own steps of closing (selection, views, panes,
     // the thumbnail timer and queue) run here, before the document releases its comic.
     virtual void documentWillClose() {}

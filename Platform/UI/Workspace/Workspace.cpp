@@ -47,6 +47,39 @@ Workspace::URLOpener Workspace::setURLOpener(URLOpener opener)
     return std::exchange(urlOpener(), std::move(opener));
 }
 
+namespace {
+
+Workspace::FileRevealer& fileRevealer()
+{
+    static Workspace::FileRevealer revealer;
+    return revealer;
+}
+
+}  // namespace
+
+bool Workspace::revealFiles(const QList<QUrl>& urls)
+{
+    if (const Workspace::FileRevealer& revealer = fileRevealer())
+        return revealer(urls);
+    // Without a file-manager service here, each file's folder is opened (once).
+    QStringList folders;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) {
+            const QString folder = QFileInfo(url.toLocalFile()).absolutePath();
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+    bool shown = false;
+    for (const QString& folder : folders)
+        shown = QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) || shown;
+    return shown;
+}
+
+Workspace::FileRevealer Workspace::setFileRevealer(FileRevealer revealer)
+{
+    return std::exchange(fileRevealer(), std::move(revealer));
+}
+
 bool Workspace::getFileSystemInfoForPath(const QString& path, bool* removable, bool* writable, bool* unmountable,
                                          QString* description, QString* type)
 {

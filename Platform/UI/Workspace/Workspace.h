@@ -2,6 +2,7 @@
 
 // The platform's workspace: what the desktop knows about files and volumes.
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -27,6 +28,14 @@ public:
     // test installs another. An empty opener restores the desktop; the old one is returned.
     using URLOpener = std::function<bool(const QUrl&)>;
     static URLOpener setURLOpener(URLOpener opener);
+
+    // Shows the files selected in the desktop's file manager (its D-Bus ShowItems where
+    // one answers, else their folder opened); false when nothing could show them.
+    static bool revealFiles(const QList<QUrl>& urls);
+    // What revealFiles hands the URLs to (the desktop unless a program or a test
+    // installs another); an empty one restores the desktop, the old one is returned.
+    using FileRevealer = std::function<bool(const QList<QUrl>&)>;
+    static FileRevealer setFileRevealer(FileRevealer revealer);
 };
 
 }  // namespace platform
