@@ -1,5 +1,7 @@
 #include <Platform/Graphics/GlyphMaskCache.h>
 
+#include <Platform/Graphics/detail/CairoPaths.h>
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -33,20 +35,7 @@ ThreadCache& threadCache()
     return cache;
 }
 
-void appendPath(cairo_t* cr, const Path& path)
-{
-    for (const Path::Element& e : path.elements()) {
-        switch (e.type) {
-        case Path::ElementType::MoveTo: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
-        case Path::ElementType::LineTo: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
-        case Path::ElementType::CurveTo:
-            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                           e.points[2].y);
-            break;
-        case Path::ElementType::Close: cairo_close_path(cr); break;
-        }
-    }
-}
+using platform::detail::appendPath;
 
 GlyphMaskCache::Mask render(const GlyphMaskCache::Face& face, const Path& outline, double phaseX, double phaseY)
 {

@@ -1,4 +1,6 @@
 #include <Platform/Graphics/GraphicsContext.h>
+
+#include <Platform/Graphics/detail/CairoPaths.h>
 #include <Platform/Graphics/GlyphMaskCache.h>
 #include <Platform/Graphics/PDFDocument.h>
 #include <Platform/Graphics/PictureIdentity.h>
@@ -98,20 +100,7 @@ cairo_matrix_t toCairo(const AffineTransform& t)
     return m;
 }
 
-void appendPath(cairo_t* cr, const Path& path)
-{
-    for (const Path::Element& e : path.elements()) {
-        switch (e.type) {
-        case Path::ElementType::MoveTo: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
-        case Path::ElementType::LineTo: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
-        case Path::ElementType::CurveTo:
-            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                           e.points[2].y);
-            break;
-        case Path::ElementType::Close: cairo_close_path(cr); break;
-        }
-    }
-}
+using platform::detail::appendPath;
 
 cairo_fill_rule_t cairoFillRule(FillRule rule)
 {

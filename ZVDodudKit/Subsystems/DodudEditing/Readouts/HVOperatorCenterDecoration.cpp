@@ -13,11 +13,7 @@ QString HVOperatorCenterDecoration::text() const
     const std::shared_ptr<HVOperator> owner = operator_();
     if (!owner)
         return QString();
-    std::shared_ptr<HVUnitsFormatter> units = formatter();
-    if (!units) {
-        units = std::make_shared<HVUnitsFormatter>();
-        const_cast<HVOperatorCenterDecoration&>(*this).setFormatter(units);
-    }
+    const std::shared_ptr<HVUnitsFormatter> units = lengthFormatter();
     const platform::Point center = owner->editingCenter();
     return fill(localized(QStringLiteral("x: %@ y: %@")), {length(*units, center.x), length(*units, center.y)});
 }

@@ -13,11 +13,7 @@ QString HVOperatorSizeDecoration::text() const
     const std::shared_ptr<HVOperator> owner = operator_();
     if (!owner)
         return QString();
-    std::shared_ptr<HVUnitsFormatter> units = formatter();
-    if (!units) {
-        units = std::make_shared<HVUnitsFormatter>();
-        const_cast<HVOperatorSizeDecoration&>(*this).setFormatter(units);
-    }
+    const std::shared_ptr<HVUnitsFormatter> units = lengthFormatter();
     const platform::Size size = owner->editingSize();
     return fill(localized(QStringLiteral("w: %@ h: %@")), {length(*units, size.width), length(*units, size.height)});
 }

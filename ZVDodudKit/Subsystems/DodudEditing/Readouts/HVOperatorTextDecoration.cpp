@@ -53,6 +53,16 @@ QString HVOperatorTextDecoration::fill(const QString& format, const QStringList&
     return result;
 }
 
+std::shared_ptr<HVUnitsFormatter> HVOperatorTextDecoration::lengthFormatter() const
+{
+    std::shared_ptr<HVUnitsFormatter> units = formatter();
+    if (!units) {
+        units = std::make_shared<HVUnitsFormatter>();
+        const_cast<HVOperatorTextDecoration&>(*this).setFormatter(units);
+    }
+    return units;
+}
+
 QString HVOperatorTextDecoration::length(const HVUnitsFormatter& formatter, double points)
 {
     return formatter.stringForObjectValue(platform::Value(float(points)));

@@ -49,6 +49,8 @@ protected:
     static QString fill(const QString& format, const QStringList& arguments);
     // A length, rounded to single precision as the read-outs show it, in the formatter.
     static QString length(const HVUnitsFormatter& formatter, double points);
+    // The formatter, made (and kept) at the first read-out that shows lengths.
+    std::shared_ptr<HVUnitsFormatter> lengthFormatter() const;
 
 private:
     std::atomic<std::shared_ptr<HVUnitsFormatter>> _formatter;
