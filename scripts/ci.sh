@@ -116,8 +116,9 @@ run_stage() {
   kind=warm
   if [ $((hits + misses)) -gt 0 ]; then
     rate="$((100 * hits / (hits + misses))) % cache hits ($hits of $((hits + misses)))"
-    # Mostly compiled afresh: a cold figure.
-    [ $((2 * hits)) -lt $((hits + misses)) ] && kind=cold
+    # Mostly compiled afresh, and much of it: a cold figure. A change of a few files
+    # misses on those alone and is still a warm run.
+    [ $misses -gt $hits ] && [ $misses -ge 300 ] && kind=cold
   fi
   echo "$took" > "$times_dir/$stage.$kind"
   if [ $status -eq 0 ]; then
