@@ -1,6 +1,7 @@
 #include <ZVDodudKit/AppKit/DodudEditing/HVEditorAppKitInterface.h>
 
 #include <ZVDodudKit/AppKit/Tools/HVDodudViewServices.h>
+#include <ZVDodudKit/Subsystems/DodudEditing/Affordances/HVEditorLockedAffordance.h>
 #include <ZVDodudKit/Subsystems/DodudEditing/Core/HVOperatorDelegate.h>
 #include <ZVDodudKit/Subsystems/DodudEditing/Editors/HVElementEditor.h>
 
@@ -10,6 +11,12 @@ const platform::ClassInfo& HVEditorAppKitInterface::staticClassInfo()
     static const platform::ClassInfo info =
         platform::ClassBuilder<HVEditorAppKitInterface, HVElementEditorInterface>("HVEditorAppKitInterface").build();
     return info;
+}
+
+void HVEditorAppKitInterface::registerAffordanceClasses()
+{
+    // The locked marker is the same on every platform.
+    setLockedAffordanceClass(&HVEditorLockedAffordance::staticClassInfo());
 }
 
 std::shared_ptr<HVOperatorDelegate> HVEditorAppKitInterface::delegate() const

@@ -19,6 +19,10 @@ public:
     static const platform::ClassInfo& staticClassInfo();
     const platform::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
+    // Fills the affordance-class registry with the handle classes the Qt editors use
+    // (the kit's initialisation calls it once).
+    static void registerAffordanceClasses();
+
     // The editor's delegate (the selection tool) and the comic view it answers.
     std::shared_ptr<HVOperatorDelegate> delegate() const;
     // Kept alive by its owner (the view's stand-in object) for the call only.

@@ -11,6 +11,7 @@
 #include <ZVDodudKit/Model/Images/Image.h>
 #include <ZVDodudKit/Model/Pages/Page.h>
 #include <ZVDodudKit/Model/Panels/Panel.h>
+#include <ZVDodudKit/Subsystems/DodudEditing/Affordances/HVEditorLockedAffordance.h>
 #include <ZVDodudKit/Subsystems/DodudEditing/Editors/HVElementEditor.h>
 
 #include <Platform/UI/Cursors/CursorStack.h>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace editingtest;
@@ -55,6 +57,20 @@ TEST(EditorAppKitFactory, EveryElementGetsItsEditorInOrderWithItsOwnInterface)
     EXPECT_EQ(interfaces.size(), editors.size());
     EXPECT_TRUE(HVEditorAppKitFactory::editorsForElements({}, view.toolDelegate()).empty());
     EXPECT_FALSE(HVEditorAppKitFactory::editorForElement(nullptr, view.toolDelegate()));
+}
+
+TEST(EditorAppKitInterface, TheKitRegistersTheLockedMarkerSoALockedElementShowsIt)
+{
+    ASSERT_EQ(HVElementEditorInterface::lockedAffordanceClass(), &HVEditorLockedAffordance::staticClassInfo());
+    EditingComic comic;
+    TestDodudView view(comic);
+    const auto panel = comic.first<Panel>(0);
+    panel->setLocked(true);
+    const auto editor = HVEditorAppKitFactory::editorForElement(panel, view.toolDelegate());
+    const auto affordances = editor->affordances();
+    EXPECT_TRUE(std::any_of(affordances.begin(), affordances.end(), [](const auto& affordance) {
+        return affordance && affordance->isKindOfClass(HVEditorLockedAffordance::staticClassInfo());
+    }));
 }
 
 TEST(EditorAppKitInterface, ConvertsThroughTheViewAndAnswersZeroWithoutOne)
