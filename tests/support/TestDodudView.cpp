@@ -1,12 +1,17 @@
 #include <tests/support/TestDodudView.h>
 
 #include <ZVDodudKit/AppKit/Tools/HVPanAppKitTool.h>
+#include <ZVDodudKit/AppKit/Tools/HVSelectionAppKitTool.h>
+#include <ZVDodudKit/Model/Pages/Page.h>
+#include <ZVDodudKit/Subsystems/DodudEditing/Editors/HVElementEditor.h>
 #include <ZVDodudKit/AppKit/Tools/HVToolAppKitFactory.h>
 #include <ZVDodudKit/AppKit/Tools/HVToolAppKitInterface.h>
 
 #include <Platform/UI/Events/DragSession.h>
 
 #include <QCursor>
+
+#include <algorithm>
 
 namespace editingtest {
 
@@ -28,6 +33,18 @@ float TestDodudViewObject::currentScale() const { return m_view.currentScale(); 
 Rect TestDodudViewObject::visibleRect() const { return m_view.documentVisibleRect(); }
 void TestDodudViewObject::scrollPoint(Point point) { m_view.scrollPoint(point); }
 void TestDodudViewObject::setNeedsDisplay() { m_view.setNeedsDisplay(true); }
+void TestDodudViewObject::setNeedsDisplayInRect(Rect rect) { m_view.setNeedsDisplayInRect(rect); }
+bool TestDodudViewObject::autoscroll(const platform::Event& event) { return m_view.autoscroll(event); }
+void TestDodudViewObject::deselectAll() { m_view.toolDelegate()->setSelection({}); }
+
+void TestDodudViewObject::selectElements(const Element::ElementList& elements, bool byExtendingSelection)
+{
+    Element::ElementList selection = byExtendingSelection ? m_view.toolDelegate()->selection : Element::ElementList();
+    for (const auto& element : elements)
+        if (std::find(selection.begin(), selection.end(), element) == selection.end())
+            selection.push_back(element);
+    m_view.toolDelegate()->setSelection(std::move(selection));
+}
 
 Point TestDodudViewObject::convertEventToPointInView(const platform::Event& event) const
 {
@@ -64,10 +81,73 @@ void TestDodudViewObject::beginDragSession(std::shared_ptr<platform::DragSession
 
 std::shared_ptr<HVOperatorDelegate> TestDodudViewObject::toolOperatorDelegate() { return m_view.toolDelegate(); }
 
+// --- TestDodudViewDelegate
+
+void TestDodudViewDelegate::setSelection(Element::ElementList elements)
+{
+    selection = std::move(elements);
+    if (selectionChanged)
+        selectionChanged();
+}
+
+float TestDodudViewDelegate::scaleForOperator(HVOperator&)
+{
+    const auto view = m_view.lock();
+    return view ? view->currentScale() : 1.0f;
+}
+
+float TestDodudViewDelegate::drawingScaleForTool(HVTool&)
+{
+    const auto view = m_view.lock();
+    return view ? view->currentScale() : 1.0f;
+}
+
+Point TestDodudViewDelegate::convertPointToPage(Point point, const std::shared_ptr<Page>& page) { return strip->toPage(point, page); }
+Point TestDodudViewDelegate::convertPointFromPage(Point point, const std::shared_ptr<Page>& page) { return strip->fromPage(point, page); }
+Rect TestDodudViewDelegate::pageRectForTool(HVTool&) { return Rect(Point(), strip->pageSize()); }
+
+std::shared_ptr<Page> TestDodudViewDelegate::toolPageUnderPoint(HVTool&, Point point) { return strip->pageAtPoint(point); }
+
+Element::ElementList TestDodudViewDelegate::unlockedSelectedElementsForSelectionToolOnPage(HVSelectionTool&,
+                                                                                          const std::shared_ptr<Page>& page)
+{
+    Element::ElementList result;
+    for (const auto& element : selection)
+        if (!element->locked() && element->page() == page)
+            result.push_back(element);
+    return result;
+}
+
+void TestDodudViewDelegate::selectionToolDeselectedElement(HVSelectionTool&, const std::shared_ptr<Element>& element)
+{
+    Element::ElementList rest = selection;
+    std::erase(rest, element);
+    setSelection(std::move(rest));
+}
+
+void TestDodudViewDelegate::selectionToolExtendedSelectionWithElement(HVSelectionTool&, const std::shared_ptr<Element>& element)
+{
+    Element::ElementList more = selection;
+    if (std::find(more.begin(), more.end(), element) == more.end())
+        more.push_back(element);
+    setSelection(std::move(more));
+}
+
+std::shared_ptr<Page> TestDodudViewDelegate::pageForElementEditor(HVElementEditor& editor)
+{
+    return editor.element() ? editor.element()->page() : nullptr;
+}
+
+// --- TestDodudView
+
 TestDodudView::TestDodudView(const EditingComic& comic) : ZVZoomView(stripFrame(*comic.strip)), m_strip(comic.strip)
 {
     m_services = std::make_shared<TestDodudViewObject>(*this);
     m_delegate = std::make_shared<TestDodudViewDelegate>(m_strip, m_services);
+    m_delegate->editingPage = m_strip->pages().front();
+    m_selectionTool = HVToolAppKitFactory::selectionToolForDodudView(m_services.get());
+    m_delegate->selectionChanged = [this] { m_selectionTool->activateEditorForSelection(); };
+    setActiveTool(m_selectionTool);
 }
 
 TestDodudView::~TestDodudView()
@@ -144,7 +224,7 @@ void TestDodudView::keyUp(const platform::Event& event)
         return;
     if (event.characters() == QStringLiteral(" ")) {
         // Back to the selection tool, never to a tool that was active before the space.
-        setActiveTool(nullptr);
+        setActiveTool(m_selectionTool);
         return;
     }
     ZVZoomView::keyUp(event);

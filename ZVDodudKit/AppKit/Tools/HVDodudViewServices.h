@@ -8,6 +8,8 @@
 //
 // Main thread only.
 
+#include <ZVDodudKit/Model/Elements/Element.h>
+
 #include <Platform/Core/Geometry.h>
 #include <Platform/UI/Events/Event.h>
 
@@ -33,6 +35,13 @@ public:
     virtual bool isFlipped() const = 0;
     virtual void scrollPoint(platform::Point point) = 0;
     virtual void setNeedsDisplay() = 0;
+    virtual void setNeedsDisplayInRect(platform::Rect rect) = 0;
+    // While a drag rests outside the view, scrolls toward it; whether it scrolled.
+    virtual bool autoscroll(const platform::Event& event) = 0;
+
+    // The selection: emptied, or made the elements (added to it when extending).
+    virtual void deselectAll() = 0;
+    virtual void selectElements(const Element::ElementList& elements, bool byExtendingSelection) = 0;
 
     // An event's window location in view coordinates.
     virtual platform::Point convertEventToPointInView(const platform::Event& event) const = 0;
@@ -51,4 +60,6 @@ public:
 
     // The delegate every tool gets (the view's HVToolDelegate answers).
     virtual std::shared_ptr<HVOperatorDelegate> toolOperatorDelegate() = 0;
+    // The object editors get as dodudViewForOperator (it derives from this class too).
+    virtual std::shared_ptr<platform::Object> dodudViewObject() = 0;
 };

@@ -7,11 +7,14 @@
 
 class HVDodudViewServices;
 class HVPanAppKitTool;
+class HVSelectionAppKitTool;
 
 class HVToolAppKitFactory {
 public:
     HVToolAppKitFactory() = delete;
 
+    // Asked once, when the view is set up; the view keeps it for its life.
+    static std::shared_ptr<HVSelectionAppKitTool> selectionToolForDodudView(HVDodudViewServices* view);
     // Asked at every space-bar press while another tool is active.
     static std::shared_ptr<HVPanAppKitTool> panToolForDodudView(HVDodudViewServices* view);
 };

@@ -6,6 +6,7 @@
 #include <ZVDodudKit/AppKit/DodudEditing/HVEditorAppKitFactory.h>
 #include <ZVDodudKit/AppKit/DodudEditing/HVEditorAppKitInterface.h>
 #include <ZVDodudKit/AppKit/Tools/HVPanAppKitTool.h>
+#include <ZVDodudKit/AppKit/Tools/HVSelectionAppKitTool.h>
 #include <ZVDodudKit/AppKit/Tools/HVToolAppKitFactory.h>
 #include <ZVDodudKit/Model/Balloons/Balloon.h>
 #include <ZVDodudKit/Model/Images/Image.h>
@@ -31,6 +32,11 @@ using platform::Point;
 using platform::Rect;
 
 namespace {
+
+bool contains(const Element::ElementList& list, const std::shared_ptr<Element>& element)
+{
+    return std::find(list.begin(), list.end(), element) != list.end();
+}
 
 TEST(EditorAppKitFactory, EveryElementGetsItsEditorInOrderWithItsOwnInterface)
 {
@@ -154,7 +160,7 @@ TEST(PanAppKitTool, SpaceShowsTheHandAndADragScrollsByTheScreenDistanceOverTheSc
     EXPECT_EQ(platform::CursorStack::depth(), 0);
 
     pan.key(QEvent::KeyRelease);
-    EXPECT_FALSE(pan.view.activeTool());
+    EXPECT_EQ(pan.view.activeTool(), pan.view.selectionTool());
     ASSERT_TRUE(pan.view.documentCursor());
     EXPECT_EQ(pan.view.documentCursor()->shape(), Qt::ArrowCursor);
 }
@@ -181,7 +187,7 @@ TEST(PanAppKitTool, EveryWayOutOfTheDragPopsTheClosedHand)
         case End::SpaceReleasedFirst:
             // The view drops the tool; the gesture keeps it and goes on panning.
             pan.key(QEvent::KeyRelease);
-            EXPECT_FALSE(pan.view.activeTool());
+            EXPECT_EQ(pan.view.activeTool(), pan.view.selectionTool());
             pan.mouse(QEvent::MouseMove, QPoint(120, 100));
             EXPECT_EQ(pan.origin(), Point(90, 100));
             pan.mouse(QEvent::MouseButtonRelease, QPoint(120, 100));
@@ -205,6 +211,94 @@ TEST(ToolAppKitFactory, EachPanToolIsNewWithTheViewAsItsDelegate)
     const platform::Event key = platform::Event::keyEvent(platform::EventType::KeyDown, QStringLiteral("a"), 0, 0, 0, &view);
     EXPECT_FALSE(a->keyDown(key));
     EXPECT_FALSE(a->flagsChanged(key));
+}
+
+}  // namespace
+
+namespace {
+
+// The rubber-band tests' view: the whole strip in sight at a quarter scale.
+struct BandView {
+    EditingComic comic;
+    TestDodudView view{comic};
+
+    BandView()
+    {
+        view.resize(500, 400);
+        view.show();
+        view.zoomViewToAbsoluteScale(0.25f);
+        view.scrollPoint(Point(0, 0));
+    }
+    ~BandView() { platform::CursorStack::popAll(); }
+
+    void mouse(QEvent::Type type, Point documentPoint, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const QPointF at = view.convertPointToViewport(documentPoint);
+        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton, held, modifiers);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+    // The gap between the two pages, beside the point's height: on no page.
+    Point inTheGap(double y) const { return Point(comic.strip->pageSize().width + 20, y); }
+    Point centreInView(const std::shared_ptr<Element>& element) const
+    {
+        const Rect extent = element->extent();
+        return comic.strip->fromPage(Point(extent.midX(), extent.midY()), element->page());
+    }
+    bool selected(const std::shared_ptr<Element>& element) const
+    {
+        const auto& selection = view.toolDelegate()->selection;
+        return std::find(selection.begin(), selection.end(), element) != selection.end();
+    }
+};
+
+TEST(SelectionAppKitTool, ARubberBandTakesThePanelNeverItsClippedPhotoAndPreviewsItsEditors)
+{
+    BandView band;
+    const auto panel = band.comic.first<Panel>(0);
+    const auto photo = band.comic.first<Image>(0);
+    ASSERT_TRUE(photo->shouldClip() && photo->panel() == panel);
+    const auto& tool = band.view.selectionTool();
+
+    const Point centre = band.centreInView(panel);
+    band.mouse(QEvent::MouseButtonPress, band.inTheGap(centre.y + 10));
+    EXPECT_EQ(tool->state(), HVSelectionTool::HVSelectionToolStateRubberBand);
+    band.mouse(QEvent::MouseMove, centre);
+    EXPECT_TRUE(contains(tool->dragSelectedElements(), panel));
+    EXPECT_FALSE(contains(tool->dragSelectedElements(), photo));
+    EXPECT_EQ(tool->dragSelectedEditors().size(), tool->dragSelectedElements().size());
+    EXPECT_TRUE(band.view.toolDelegate()->selection.empty());   // only previewed so far
+    const Element::ElementList chosen = tool->dragSelectedElements();
+
+    band.mouse(QEvent::MouseButtonRelease, centre);
+    EXPECT_EQ(tool->state(), HVSelectionTool::HVSelectionToolStateIdle);
+    EXPECT_EQ(band.view.toolDelegate()->selection, chosen);
+    EXPECT_EQ(tool->editors().size(), chosen.size());
+    EXPECT_TRUE(tool->dragSelectedEditors().empty());
+}
+
+TEST(SelectionAppKitTool, ShiftTogglesTheBandAgainstTheSelectionAndEscapePutsTheSelectionBack)
+{
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape);
+        BandView band;
+        const auto panel = band.comic.first<Panel>(0);
+        band.view.toolDelegate()->setSelection({panel});
+        const Point centre = band.centreInView(panel);
+
+        band.mouse(QEvent::MouseButtonPress, band.inTheGap(centre.y + 10), Qt::ShiftModifier);
+        band.mouse(QEvent::MouseMove, centre, Qt::ShiftModifier);
+        EXPECT_FALSE(contains(band.view.selectionTool()->dragSelectedElements(), panel));
+        if (escape) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&band.view, &key);
+            EXPECT_EQ(band.view.toolDelegate()->selection, Element::ElementList{panel});
+        } else {
+            band.mouse(QEvent::MouseButtonRelease, centre, Qt::ShiftModifier);
+            EXPECT_FALSE(band.selected(panel));
+        }
+        EXPECT_EQ(band.view.selectionTool()->state(), HVSelectionTool::HVSelectionToolStateIdle);
+    }
 }
 
 }  // namespace
