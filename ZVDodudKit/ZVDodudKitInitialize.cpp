@@ -1,6 +1,7 @@
 #include <ZVDodudKit/ZVDodudKitInitialize.h>
 
 #include <ZVAppKit/ZVAppKitInitialize.h>
+#include <ZVDodudKit/AppKit/DodudEditing/HVEditorAppKitInterface.h>
 #include <ZVDodudKit/AppKit/Interfaces/DodudKitInterfaces.h>
 #include <ZVDodudKit/AppKit/ScriptEditing/ScriptInspectorInterface.h>
 #include <ZVDodudKit/Model/ZVDodudModelInitialize.h>
@@ -15,5 +16,6 @@ void ZVDodudKitInitialize()
         ZVAppKitInitialize();
         ZVDodudKit::registerInterfaces();
         ZVDodudKit::registerScriptInspectorInterface();
+        HVEditorAppKitInterface::registerAffordanceClasses();
     });
 }
