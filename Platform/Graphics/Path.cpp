@@ -218,7 +218,8 @@ void Path::flattenCubic(Point p0, Point p1, Point p2, Point p3, double tolerance
     const double ddy = std::max(std::fabs(p0.y - 2 * p1.y + p2.y), std::fabs(p1.y - 2 * p2.y + p3.y));
     const double dd = 6 * pointmath::length(Point(ddx, ddy));
     const double steps = std::ceil(std::sqrt(dd / (8 * tolerance)));
-    const int n = std::isfinite(steps) ? std::clamp(static_cast<int>(steps), 1, 1000) : 1;
+    // Clamped before the conversion: a huge curve's count does not fit an int.
+    const int n = std::isfinite(steps) ? static_cast<int>(std::clamp(steps, 1.0, 1000.0)) : 1;
     for (int i = 1; i < n; ++i)
         out.push_back(pointmath::cubicPoint(p0, p1, p2, p3, double(i) / n));
     out.push_back(p3);

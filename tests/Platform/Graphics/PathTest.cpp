@@ -127,6 +127,20 @@ TEST(Path, TransformsAndFlattensWithinTheTolerance)
 }
 
 // The stroked outline, filled, covers what stroking covers.
+// A curve whose step count overflows an int (coordinates from a damaged brush file) is
+// flattened in the largest number of steps; one whose bend overflows a double, in one.
+// Either ends where the curve ends.
+TEST(Path, AHugeCurveFlattensInAtMostAThousandSteps)
+{
+    for (const auto& [size, steps] : {std::pair{1e12, 1000u}, std::pair{1e300, 1u}}) {
+        std::vector<Point> flat;
+        Path::flattenCubic(Point(0, 0), Point(size, -size), Point(-size, size), Point(1, 1), 0.1, flat);
+        EXPECT_EQ(flat.size(), steps) << size;
+        ASSERT_FALSE(flat.empty());
+        EXPECT_EQ(flat.back(), Point(1, 1));
+    }
+}
+
 TEST(Path, StrokedOutlineCoversWhatTheStrokeCovers)
 {
     Path open;   // a sharp V, a shallow bend and a curve
