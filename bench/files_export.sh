@@ -18,17 +18,8 @@ build=$1
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-# --- The driver, built as scripts/build.sh builds (one build at a time per folder).
-[ -f "$root/scripts/ccache-env.sh" ] && source "$root/scripts/ccache-env.sh"
-(
-  flock 9
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOONFOLD_BUILD_BENCH=ON >/dev/null
-  elif ! grep -q '^TOONFOLD_BUILD_BENCH:BOOL=ON' "$build/CMakeCache.txt"; then
-    cmake -S "$root" -B "$build" -DTOONFOLD_BUILD_BENCH=ON >/dev/null
-  fi
-  cmake --build "$build" --parallel "${TF_BUILD_JOBS:-$(nproc)}" --target bench_files_export >/dev/null
-) 9>"$build/.build-lock"
+source "$root/bench/support/build_bench_target.sh"
+build_bench_target "$root" "$build" bench_files_export
 driver=$build/bench/Application/Files/bench_files_export
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/files-export.XXXXXX")

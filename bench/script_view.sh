@@ -17,16 +17,8 @@ build=$1
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-[ -f "$root/scripts/ccache-env.sh" ] && source "$root/scripts/ccache-env.sh"
-(
-  flock 9
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOONFOLD_BUILD_BENCH=ON >/dev/null
-  elif ! grep -q '^TOONFOLD_BUILD_BENCH:BOOL=ON' "$build/CMakeCache.txt"; then
-    cmake -S "$root" -B "$build" -DTOONFOLD_BUILD_BENCH=ON >/dev/null
-  fi
-  cmake --build "$build" --parallel "${TF_BUILD_JOBS:-$(nproc)}" --target bench_script_view >/dev/null
-) 9>"$build/.build-lock"
+source "$root/bench/support/build_bench_target.sh"
+build_bench_target "$root" "$build" bench_script_view
 program=$build/bench/ZVDodudKit/scriptview/bench_script_view
 
 if [ "$quick" -eq 1 ]; then pages=20 rounds=1; else pages=300 rounds=5; fi
